@@ -1,0 +1,71 @@
+// TRUNCDUP <file>,<new_file>,N: a copy of the first N bytes of a file.
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "platform/numconv.h"
+#include "runtime/module.h"
+#include "runtime/screen.h"
+
+namespace {
+
+// Copies at most n bytes from in to out, stopping at the end of the input.
+// Returns false when a byte could not be written.
+bool copy_bytes(dos::File* in, dos::File* out, std::int32_t n) {
+  for (std::int32_t count = 0; count < n; ++count) {
+    const int c = dos::fgetc(in);
+    if (c == EOF) break;
+    if (dos::fputc(c, out) == EOF) return false;
+  }
+  return true;
+}
+
+// The whole module after binding; returns the main function's result.
+int truncdup_run() {
+  using namespace rt;
+  if (command_word_count < 4) {
+    message_show("\nUsage: TRUNCDUP <file>,<new_file>,N");
+    message_show("\nTRUNCDUP simply makes a copy of the first N bytes in the file.");
+    press_any_key();
+    return 0;
+  }
+  const char* from = command_words[1];
+  const char* to = command_words[2];
+  const std::int32_t n = pc::dos_atol(command_words[3]);
+  dos::File* in = dos::fopen(from, "rb");
+  if (!in) {
+    message_error("\nCannot open file %s", from);
+    return 0;
+  }
+  if (dos::same_file(in, to)) {
+    dos::fclose(in);
+    message_error("\nCannot copy %s onto itself!", from);
+    return 0;
+  }
+  dos::File* out = dos::fopen(to, "wb");
+  if (!out) {
+    dos::fclose(in);
+    message_error("\nCannot open output file %s", to);
+    return 0;
+  }
+  const bool copied = copy_bytes(in, out, n);
+  dos::fclose(in);
+  const bool closed = dos::fclose(out) == 0;
+  if (!copied || !closed) {
+    // A partial copy is worse than none.
+    dos::remove(to);
+    message_error("\nWrite error on %s!", to);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::puts("This program can be used as a MELTA 77K module only.");
+    return 0;
+  }
+  rt::module_start(argv[1]);
+  return truncdup_run();
+}

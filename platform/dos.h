@@ -1,0 +1,227 @@
+// The stand-in DOS: names, paths, files, streams, directories and programs.
+//
+// Every DOS name is canonicalised lexically first (drive, upper case, '\',
+// '.' and '..' resolved without ever climbing above the drive root, 8.3
+// components), then looked up case-insensitively below the host folder the
+// drive is mapped to. Nothing outside a drive's folder is ever reached: a
+// symbolic link that leads out of it is refused, a linked directory is not
+// entered. A name that cannot be mapped is an open failure like a missing
+// file. The drive map, the current drive and each drive's current directory
+// live in the shared image (DosState), so children see and keep them.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// Attribute bits of directory entries.
+constexpr std::uint8_t kAttrReadOnly = 0x01;
+constexpr std::uint8_t kAttrHidden = 0x02;
+constexpr std::uint8_t kAttrSystem = 0x04;
+constexpr std::uint8_t kAttrVolume = 0x08;
+constexpr std::uint8_t kAttrDirectory = 0x10;
+constexpr std::uint8_t kAttrArchive = 0x20;
+
+constexpr int kMaxPath = 63;  // longest full path, not counting "X:"
+
+// ---- drives (host set-up and queries) ----
+
+// Maps drive (0 = A:) to a host folder, which must exist; its current
+// directory becomes the root. Returns false with a reason in err.
+bool map_drive(int drive, const std::string& host_dir, std::string& err);
+bool drive_mapped(int drive);
+int get_drive();                 // current drive, 0 = A:
+bool set_drive(int drive);       // false when the drive is not mapped
+// Current directory of a drive (0 = A:, -1 = current) as "\DIR\SUB" ("\" at
+// the root); empty when the drive is not mapped.
+std::string get_cwd(int drive = -1);
+// Changes the current directory of the name's drive (the current drive too
+// only when set_drive is called). Returns 0, or -1 when there is no such
+// directory.
+int chdir(const char* name);
+
+// Canonical form "C:\DIR\NAME.EXT" of a DOS name, lexically (no host access).
+// Returns false for an invalid character, an unmapped drive or a result longer
+// than kMaxPath + 2.
+bool canonicalize(std::string_view name, std::string& out);
+// Host path of the object a DOS name refers to, following the confinement
+// rules; with must_exist false the last component may be missing (the host
+// path then ends in the name as the program spelled it, upper-cased 8.3).
+// Returns false when the name cannot be mapped. Device names are not mapped.
+bool host_path(std::string_view name, bool must_exist, std::string& out);
+// Full path of a name into out (at most kMaxPath + 2 characters), as _fullpath
+// would give it. Returns false when it does not fit or the name is invalid.
+bool full_path(std::string_view name, std::string& out);
+
+// ---- streams ----
+
+struct File;  // an open stream; modes as C's fopen ("r", "wb", "a+t", ...)
+
+// Opens a DOS name. Text mode unless the mode holds 'b': reading drops a CR
+// before LF and stops at Ctrl-Z; writing passes LF unchanged. A name of the
+// device NUL (any directory, any extension) is a sink that reads as empty.
+// Opening for writing fails on a read-only file. Returns nullptr on failure.
+File* fopen(const char* name, const char* mode);
+int fclose(File* f);             // 0, or EOF when flushing failed
+int fgetc(File* f);              // byte or EOF
+int ungetc(int c, File* f);
+char* fgets(char* buf, int n, File* f);
+std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f);
+std::size_t fwrite(const void* buf, std::size_t size, std::size_t n, File* f);
+int fputc(int c, File* f);
+int fputs(const char* s, File* f);
+int fprintf(File* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+int vfprintf(File* f, const char* fmt, std::va_list ap);
+int fseek(File* f, long offset, int whence);
+long ftell(File* f);
+void rewind(File* f);
+int feof(File* f);
+int ferror(File* f);
+int fflush(File* f);
+// True when the DOS name refers to an existing file that is the same file as
+// the open stream f (same device and inode).
+bool same_file(File* f, const char* name);
+// Flushes and closes every open stream (the exit path calls it).
+void close_all();
+
+// ---- files ----
+
+int remove(const char* name);                        // 0 or -1
+int rename(const char* from, const char* to);        // 0 or -1
+// Attribute byte of an existing file or directory, or -1.
+int get_attributes(const char* name);
+
+// ---- directory search ----
+
+struct FindData {
+  std::uint8_t attrib = 0;
+  std::uint16_t time = 0;   // (hour << 11) | (minute << 5) | (second / 2)
+  std::uint16_t date = 0;   // ((year - 1980) << 9) | (month << 5) | day
+  std::uint32_t size = 0;
+  char name[13] = {};       // NAME.EXT
+  // search state
+  std::vector<FindData>* pending = nullptr;
+  std::size_t next = 0;
+};
+// findfirst/findnext as in the C run time of DOS: 0 when an entry was found,
+// -1 when there is none (more). The search state is freed as soon as the last
+// entry has been handed out; call find_close to abandon a search early. A
+// FindData with a search in progress must not be copied.
+//
+// An entry is found when each of its hidden, system, directory and volume
+// bits is also in attrib (read-only and archive never matter). Entries come
+// sorted by name (8 + 3 blank-padded form), "." and ".." first in a
+// subdirectory. attrib exactly kAttrVolume gives the volume label alone: the
+// upper-cased base name of the drive's host folder, cut to 11 characters
+// (a dot after the eighth), or "MELTA" when that name has no usable letter.
+int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib);
+int findnext(FindData* fd);
+void find_close(FindData* fd);
+
+// ---- programs ----
+
+// Starts the program named by a DOS name (NAME.EXE maps to the executable
+// "name" in the same host folder when no NAME.EXE exists there) with the
+// given arguments, without a shell, and waits for it. Returns its exit code,
+// or -1 when it cannot be started.
+int spawn_wait(const char* program, const std::vector<std::string>& args);
+
+// ---- shared by the dos_*.cpp files; modules use the calls above ----
+
+namespace detail {
+
+// A DOS name taken apart lexically: drive and canonical 8.3 components.
+struct Name {
+  int drive = 0;
+  std::vector<std::string> parts;  // empty for the root
+};
+
+// Parses and canonicalises a DOS name (see canonicalize); with wild_last the
+// last component may hold '*' and '?'. Returns false when the name is invalid,
+// the drive is not mapped or the path is longer than kMaxPath.
+bool parse_name(std::string_view name, bool wild_last, Name& out);
+// "C:\DIR\NAME.EXT" of a parsed name.
+std::string name_text(const Name& n);
+// True for an allowed name character (upper case only).
+bool name_char(unsigned char c);
+// True when a canonical component names a device (NUL, CON, COM1...).
+bool is_device(std::string_view component);
+bool is_nul_device(std::string_view component);
+// The 11-byte blank-padded form of a name or pattern ("A?.TXT" ->
+// "A?      TXT"; '*' fills its part with '?'; "." and ".." stay as they are).
+void fcb_form(std::string_view name, char out[11]);
+
+// Owns a file descriptor.
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+  Fd& operator=(Fd&& o) noexcept;
+  ~Fd();
+  int release() { int f = fd; fd = -1; return f; }
+};
+
+// Host folder of a mapped drive, empty when not mapped.
+std::string drive_root(int drive);
+// Descriptor (O_PATH) of a drive's host folder, -1 when not mapped.
+int open_root(int drive);
+// openat2 below root: rel ("." for the root itself) may not leave the
+// drive's folder, through ".." or a link. Returns the descriptor or -1.
+int open_beneath(int root, const std::string& rel, int flags, unsigned mode = 0);
+
+// A regular file or directory of a host folder, under its DOS name.
+struct Entry {
+  std::string host;            // name in the host folder
+  std::string dos;             // NAME.EXT
+  bool is_dir = false;
+  bool read_only = false;      // owner write bit clear
+  std::uint64_t size = 0;
+  std::int64_t mtime = 0;      // seconds since the epoch
+  std::uint64_t dev = 0, ino = 0;
+  std::uint8_t attrib = 0;     // filled by entry_attrib
+};
+// Gives each entry (sorted by host name) its DOS name: a host name that is
+// a valid 8.3 name keeps it upper-cased, unless an earlier host name took it;
+// any other gets the first free alias NAME~N.EXT.
+void assign_dos_names(std::vector<Entry>& entries);
+// Attribute byte of an entry found at host path full.
+std::uint8_t entry_attrib(const std::string& full, const Entry& e);
+// DOS time and date words of a host time, local time, clamped to 1980-2107.
+void dos_time(std::int64_t t, std::uint16_t& time, std::uint16_t& date);
+
+// Where a parsed name lands on the host.
+struct Target {
+  Fd root;                // the drive's folder
+  std::string root_path;  // its host path
+  std::string rel = ".";  // host path below root
+  bool exists = false;
+  bool is_root = false;
+  Entry entry;            // the object itself when it exists and is not the root
+};
+// Looks each component up case-insensitively; with must_exist false the last
+// one may be missing (rel then ends in its canonical spelling), unless a host
+// object that is left out (a link out of the drive, a FIFO...) has that name
+// in any case. Device names are not looked up. Returns false when the name
+// cannot be mapped.
+bool locate(const Name& n, bool must_exist, Target& out);
+// Entries of the host folder dir.rel, sorted by host name, each with its DOS
+// name; links leading out of the drive, FIFOs, sockets and devices are left
+// out (their host names go to skipped when given). with_attrib also fills the
+// attribute bytes. False when the folder cannot be read.
+bool list_dir(const Target& dir, bool with_attrib, std::vector<Entry>& out,
+              std::vector<std::string>* skipped = nullptr);
+// "rel" joined with a host name.
+std::string join_rel(const std::string& rel, std::string_view name);
+
+}  // namespace detail
+
+}  // namespace dos
+

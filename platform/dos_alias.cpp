@@ -1,0 +1,83 @@
+// DOS names of host names: a valid 8.3 host name shows as itself in upper
+// case, any other under an alias NAME~N.EXT.
+#include <set>
+#include <string>
+
+#include "platform/dos.h"
+
+namespace dos {
+namespace detail {
+namespace {
+
+unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// Upper-cased 8.3 name of a host name that is valid as it is, else false.
+bool short_name(std::string_view host, std::string& dos) {
+  if (host.empty() || host[0] == '.') return false;
+  std::size_t dot = host.find('.');
+  std::size_t base = dot == std::string_view::npos ? host.size() : dot;
+  std::size_t ext = dot == std::string_view::npos ? 0 : host.size() - dot - 1;
+  if (base > 8 || ext > 3 || (dot != std::string_view::npos && ext == 0)) return false;
+  dos.clear();
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    unsigned char c = upper(static_cast<unsigned char>(host[i]));
+    if (i == dot) {
+      dos.push_back('.');
+      continue;
+    }
+    if (!name_char(c)) return false;
+    dos.push_back(static_cast<char>(c));
+  }
+  return !is_device(dos);
+}
+
+// The characters of s that may stand in an alias: upper-cased, blanks and
+// dots dropped, other invalid characters as '_'.
+std::string alias_chars(std::string_view s) {
+  std::string out;
+  for (char ch : s) {
+    unsigned char c = upper(static_cast<unsigned char>(ch));
+    if (c == ' ' || c == '.') continue;
+    out.push_back(name_char(c) ? static_cast<char>(c) : '_');
+  }
+  return out;
+}
+
+// The first alias of host that is not in taken.
+std::string alias(std::string_view host, const std::set<std::string>& taken) {
+  std::size_t lead = host.find_first_not_of('.');
+  host = lead == std::string_view::npos ? std::string_view() : host.substr(lead);
+  std::size_t dot = host.rfind('.');
+  std::string base = alias_chars(host.substr(0, dot));
+  std::string ext = dot == std::string_view::npos ? std::string() : alias_chars(host.substr(dot + 1));
+  if (base.empty()) base = "_";
+  if (ext.size() > 3) ext.resize(3);
+  for (unsigned n = 1;; ++n) {
+    std::string num = "~" + std::to_string(n);
+    std::string cand = base.substr(0, 8 - num.size()) + num;
+    if (!ext.empty()) cand += "." + ext;
+    if (!taken.count(cand)) return cand;
+  }
+}
+
+}  // namespace
+
+void assign_dos_names(std::vector<Entry>& entries) {
+  std::set<std::string> taken;
+  std::vector<bool> named(entries.size(), false);
+  std::string dos;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (short_name(entries[i].host, dos) && taken.insert(dos).second) {
+      entries[i].dos = dos;
+      named[i] = true;
+    }
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (named[i]) continue;
+    entries[i].dos = alias(entries[i].host, taken);
+    taken.insert(entries[i].dos);
+  }
+}
+
+}  // namespace detail
+}  // namespace dos

@@ -1,0 +1,108 @@
+// The drive map, the current drive and each drive's current directory, all
+// kept in the image's DosState so that programs started later see them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/state.h"
+
+namespace dos {
+namespace {
+
+// The DOS state in the image, or nullptr when no image is mapped.
+pc::DosState* state() {
+  if (!pc::image_base()) return nullptr;
+  return &pc::platform_state().dos;
+}
+
+// The drive record of a mapped drive, or nullptr.
+pc::DosDrive* mapped(int drive) {
+  pc::DosState* s = state();
+  if (!s || drive < 0 || drive >= pc::kDriveCount) return nullptr;
+  pc::DosDrive& d = s->drives[drive];
+  if (d.host_root[0] == '\0' || strnlen(d.host_root, pc::kHostRootMax) == pc::kHostRootMax) return nullptr;
+  return &d;
+}
+
+}  // namespace
+
+bool map_drive(int drive, const std::string& host_dir, std::string& err) {
+  pc::DosState* s = state();
+  if (!s) {
+    err = "no memory image";
+    return false;
+  }
+  if (drive < 0 || drive >= pc::kDriveCount) {
+    err = "no such drive";
+    return false;
+  }
+  char real[PATH_MAX];
+  struct stat st {};
+  if (!realpath(host_dir.c_str(), real) || stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    err = "not a folder: " + host_dir;
+    return false;
+  }
+  std::size_t n = std::strlen(real);
+  if (n >= static_cast<std::size_t>(pc::kHostRootMax)) {
+    err = "folder name too long: " + host_dir;
+    return false;
+  }
+  pc::DosDrive& d = s->drives[drive];
+  std::memcpy(d.host_root, real, n + 1);
+  std::memcpy(d.cwd, "\\", 2);
+  return true;
+}
+
+bool drive_mapped(int drive) { return mapped(drive) != nullptr; }
+
+int get_drive() {
+  pc::DosState* s = state();
+  return s ? s->current_drive : 0;
+}
+
+bool set_drive(int drive) {
+  if (!mapped(drive)) return false;
+  state()->current_drive = static_cast<std::uint8_t>(drive);
+  return true;
+}
+
+std::string get_cwd(int drive) {
+  if (drive == -1) drive = get_drive();
+  pc::DosDrive* d = mapped(drive);
+  if (!d) return {};
+  std::string cwd(d->cwd, strnlen(d->cwd, pc::kDosDirMax - 1));
+  return cwd.empty() || cwd[0] != '\\' ? std::string("\\") : cwd;
+}
+
+int chdir(const char* name) {
+  detail::Name n;
+  if (!name || !detail::parse_name(name, false, n)) return -1;
+  detail::Target t;
+  if (!detail::locate(n, true, t) || !(t.is_root || t.entry.is_dir)) return -1;
+  std::string text = detail::name_text(n).substr(2);  // drop "X:"
+  if (text.size() >= static_cast<std::size_t>(pc::kDosDirMax)) return -1;
+  pc::DosDrive* d = mapped(n.drive);
+  std::memcpy(d->cwd, text.c_str(), text.size() + 1);
+  return 0;
+}
+
+namespace detail {
+
+std::string drive_root(int drive) {
+  pc::DosDrive* d = mapped(drive);
+  return d ? std::string(d->host_root) : std::string();
+}
+
+int open_root(int drive) {
+  std::string root = drive_root(drive);
+  if (root.empty()) return -1;
+  return ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace detail
+}  // namespace dos

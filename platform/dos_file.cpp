@@ -1,0 +1,46 @@
+// Removing and renaming files by DOS name.
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include "platform/dos.h"
+
+namespace dos {
+namespace {
+
+// Splits a target's host path into a descriptor of its folder and the last
+// name; false when the folder cannot be opened.
+bool split(const detail::Target& t, detail::Fd& dir, std::string& leaf) {
+  std::size_t slash = t.rel.rfind('/');
+  std::string parent = slash == std::string::npos ? std::string(".") : t.rel.substr(0, slash);
+  leaf = slash == std::string::npos ? t.rel : t.rel.substr(slash + 1);
+  dir = detail::Fd(detail::open_beneath(t.root.fd, parent, O_PATH | O_DIRECTORY));
+  return dir.fd >= 0;
+}
+
+}  // namespace
+
+int remove(const char* name) {
+  detail::Name n;
+  detail::Target t;
+  if (!name || !detail::parse_name(name, false, n) || !detail::locate(n, true, t)) return -1;
+  if (t.is_root || t.entry.is_dir || t.entry.read_only) return -1;
+  detail::Fd dir;
+  std::string leaf;
+  if (!split(t, dir, leaf)) return -1;
+  return unlinkat(dir.fd, leaf.c_str(), 0) == 0 ? 0 : -1;
+}
+
+int rename(const char* from, const char* to) {
+  detail::Name a, b;
+  detail::Target s, d;
+  if (!from || !to || !detail::parse_name(from, false, a) || !detail::parse_name(to, false, b)) return -1;
+  if (a.drive != b.drive || !detail::locate(a, true, s) || s.is_root) return -1;
+  if (!detail::locate(b, false, d) || d.exists) return -1;
+  detail::Fd sdir, ddir;
+  std::string sleaf, dleaf;
+  if (!split(s, sdir, sleaf) || !split(d, ddir, dleaf)) return -1;
+  return renameat2(sdir.fd, sleaf.c_str(), ddir.fd, dleaf.c_str(), RENAME_NOREPLACE) == 0 ? 0 : -1;
+}
+
+}  // namespace dos

@@ -1,0 +1,130 @@
+// Directory search: findfirst / findnext over a folder's DOS names.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos.h"
+
+namespace dos {
+namespace {
+
+constexpr std::uint8_t kSearchBits = kAttrHidden | kAttrSystem | kAttrDirectory | kAttrVolume;
+
+// True when name (NAME.EXT, "." or "..") matches an 11-byte pattern.
+bool matches(std::string_view name, const char pat[11]) {
+  char f[11];
+  detail::fcb_form(name, f);
+  for (int i = 0; i < 11; ++i)
+    if (pat[i] != '?' && pat[i] != f[i]) return false;
+  return true;
+}
+
+// A found entry for a name and its host facts.
+FindData found(std::string_view name, std::uint8_t attrib, std::int64_t mtime, std::uint64_t size) {
+  FindData d;
+  d.attrib = attrib;
+  detail::dos_time(mtime, d.time, d.date);
+  d.size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
+  std::size_t n = std::min(name.size(), sizeof d.name - 1);
+  std::memcpy(d.name, name.data(), n);
+  d.name[n] = '\0';
+  return d;
+}
+
+// The volume label of a drive: its folder's base name, upper-cased, as
+// NAME.EXT of at most 8 + 3 characters; "MELTA" when nothing usable is left.
+FindData volume_label(const detail::Target& root) {
+  std::string base = root.root_path.substr(root.root_path.rfind('/') + 1);
+  std::string label;
+  for (char ch : base) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    if (detail::name_char(c) && label.size() < 11) label.push_back(static_cast<char>(c));
+  }
+  if (label.empty()) label = "MELTA";
+  if (label.size() > 8) label.insert(8, ".");
+  struct stat st {};
+  std::int64_t mtime = fstat(root.root.fd, &st) == 0 ? st.st_mtim.tv_sec : 0;
+  return found(label, kAttrVolume, mtime, 0);
+}
+
+// Copies the entry part of a found record, leaving the search state alone.
+void hand_out(const FindData& src, FindData* dst) {
+  dst->attrib = src.attrib;
+  dst->time = src.time;
+  dst->date = src.date;
+  dst->size = src.size;
+  std::memcpy(dst->name, src.name, sizeof dst->name);
+}
+
+// Hands out the first of hits and keeps the rest as the search state;
+// returns 0, or -1 when there are none.
+int start(std::vector<FindData>& hits, FindData* fd) {
+  if (hits.empty()) return -1;
+  hand_out(hits[0], fd);
+  if (hits.size() > 1) {
+    fd->pending = new std::vector<FindData>(std::move(hits));
+    fd->next = 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib) {
+  if (!fd) return -1;
+  find_close(fd);
+  detail::Name n;
+  if (!pattern || !detail::parse_name(pattern, true, n)) return -1;
+  std::vector<FindData> hits;
+  if (attrib == kAttrVolume) {
+    detail::Target root;
+    if (!detail::locate(detail::Name{n.drive, {}}, true, root)) return -1;
+    hits.push_back(volume_label(root));
+    return start(hits, fd);
+  }
+  if (n.parts.empty()) return -1;
+  char pat[11];
+  detail::fcb_form(n.parts.back(), pat);
+  n.parts.pop_back();
+  detail::Target dir;
+  std::vector<detail::Entry> entries;
+  if (!detail::locate(n, true, dir) || !(dir.is_root || dir.entry.is_dir)) return -1;
+  if (!detail::list_dir(dir, true, entries)) return -1;
+  auto wanted = [attrib](std::uint8_t a) { return (a & kSearchBits & ~attrib) == 0; };
+  if (!dir.is_root && wanted(kAttrDirectory)) {
+    for (const char* dots : {".", ".."})
+      if (matches(dots, pat)) hits.push_back(found(dots, kAttrDirectory, dir.entry.mtime, 0));
+  }
+  std::size_t first = hits.size();
+  for (const detail::Entry& e : entries)
+    if (wanted(e.attrib) && matches(e.dos, pat)) hits.push_back(found(e.dos, e.attrib, e.mtime, e.is_dir ? 0 : e.size));
+  std::sort(hits.begin() + static_cast<long>(first), hits.end(), [](const FindData& a, const FindData& b) {
+    char fa[11], fb[11];
+    detail::fcb_form(a.name, fa);
+    detail::fcb_form(b.name, fb);
+    return std::memcmp(fa, fb, 11) < 0;
+  });
+  return start(hits, fd);
+}
+
+int findnext(FindData* fd) {
+  if (!fd || !fd->pending || fd->next >= fd->pending->size()) {
+    find_close(fd);
+    return -1;
+  }
+  hand_out((*fd->pending)[fd->next++], fd);
+  if (fd->next == fd->pending->size()) find_close(fd);
+  return 0;
+}
+
+void find_close(FindData* fd) {
+  if (!fd) return;
+  delete fd->pending;
+  fd->pending = nullptr;
+  fd->next = 0;
+}
+
+}  // namespace dos

@@ -1,0 +1,30 @@
+// The objects the host keeps for its modules, as the host lays them out in
+// the image: sizes of the buffers that modules write and the defaults of the
+// value entries. Both the host and the module runtime use these numbers.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+constexpr int kHostTableEntries = 59;
+
+// Text buffers that modules write, each with room for its NUL.
+constexpr std::uint32_t kDataPathSize = 128;
+constexpr std::uint32_t kResultsFileNameSize = 128;
+constexpr std::uint32_t kKelmoFileNameSize = 128;
+constexpr std::uint32_t kActiveDataNameSize = 128;
+constexpr std::uint32_t kKelmoMemorySize = 1024;
+constexpr std::uint32_t kTempDirectorySize = 128;
+constexpr std::uint32_t kSystemDirectorySize = 128;
+constexpr std::uint32_t kEditorTitleSize = 64;
+constexpr std::uint32_t kSystemParametersSize = 16384;
+constexpr std::uint32_t kKeyNameCount = 256;
+constexpr std::uint32_t kSpecialKeyNames = 40;
+constexpr std::uint32_t kSpecialKeyNameWidth = 9;
+constexpr std::uint32_t kShadowAttributesSize = 256;
+
+// Largest line width a module can hold in its 256-byte line buffers.
+constexpr int kMaxLineWidth = 255;
+
+}  // namespace pc

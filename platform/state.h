@@ -1,0 +1,85 @@
+// Fixed places in the image and the stand-in's own shared state.
+//
+// Memory map of the image (linear addresses):
+//   00000-003FF  interrupt vectors (unused)
+//   00400-004FF  BIOS data area: keyboard buffer, cursor, screen columns
+//   00500-0FFFF  PlatformState: what DOS and the machine keep for all programs
+//   10000-9FFFF  host arena: the host table and every object it points to
+//   B8000-B8F9F  colour text screen, 80 x 25 cells of (character, attribute)
+//   C0000-10FFEF shared arena: blocks a module hands to a program it starts
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/image.h"
+
+namespace pc {
+
+// BIOS data area (segment 0040h).
+constexpr std::uint32_t kBdaBase = 0x400;
+constexpr std::uint32_t kBdaScreenColumns = kBdaBase + 0x4A;  // word
+constexpr std::uint32_t kBdaKbdHead = kBdaBase + 0x1A;        // word, offset in segment 0040
+constexpr std::uint32_t kBdaKbdTail = kBdaBase + 0x1C;        // word, offset in segment 0040
+constexpr std::uint16_t kKbdBufferStart = 0x1E;               // 16 words, 1E..3D
+constexpr std::uint16_t kKbdBufferEnd = 0x3E;
+constexpr std::uint32_t kBdaCursorPos = kBdaBase + 0x50;      // column byte, row byte (page 0)
+constexpr std::uint32_t kBdaCursorShape = kBdaBase + 0x60;    // end line byte, start line byte
+
+constexpr std::uint32_t kScreenBase = 0xB8000;
+constexpr int kScreenCols = 80;
+constexpr int kScreenRows = 25;
+constexpr std::uint32_t kScreenBytes = kScreenCols * kScreenRows * 2;
+
+constexpr std::uint32_t kStateBase = 0x500;
+constexpr std::uint32_t kHostArenaBase = 0x10000;
+constexpr std::uint32_t kHostArenaEnd = 0xA0000;
+constexpr std::uint32_t kSharedArenaBase = 0xC0000;
+constexpr std::uint32_t kSharedArenaEnd = kImageSize;
+
+// DOS state shared by every program of the session: drive mapping, the
+// current drive and each drive's current directory.
+constexpr int kDriveCount = 26;
+constexpr int kHostRootMax = 1024;   // host folder of a drive, NUL-terminated
+constexpr int kDosDirMax = 68;       // "\DIR\SUB" without the drive, NUL-terminated
+
+struct DosDrive {
+  char host_root[kHostRootMax];  // empty: drive not mapped
+  char cwd[kDosDirMax];          // current directory, "\" for the root
+};
+
+struct DosState {
+  std::uint8_t current_drive;  // 0 = A:
+  std::uint8_t reserved[7];
+  DosDrive drives[kDriveCount];
+};
+
+struct PlatformState {
+  char magic[8];                 // "MELTAPC1"
+  std::int32_t host_pid;         // the host process, for children to notice it is gone
+  // Keyboard: a program that finds the buffer empty and must wait raises
+  // key_requests; the host answers each request with one key (batch use).
+  std::uint32_t key_requests;
+  std::uint32_t key_waiting;     // nonzero while a program waits for a key
+  // Clock: fixed_clock_ms == 0 means the real clock; otherwise the current
+  // instant in milliseconds since the epoch, advanced by clock_step_ms on
+  // every reading.
+  std::int64_t fixed_clock_ms;
+  std::uint32_t clock_step_ms;
+  // Next free linear address of the shared arena (bump allocation; the host
+  // resets it before each module run).
+  std::uint32_t shared_arena_next;
+  std::uint32_t reserved[8];
+  DosState dos;
+};
+
+static_assert(sizeof(PlatformState) <= kHostArenaBase - kStateBase, "state must fit below the host arena");
+
+// The state inside the mapped image. The image must be mapped.
+PlatformState& platform_state();
+
+// Takes n bytes (rounded up to 16) of the shared arena; returns the linear
+// address, or 0 when the arena is full.
+std::uint32_t shared_arena_alloc(std::uint32_t n);
+
+}  // namespace pc

@@ -1,0 +1,208 @@
+// DOS names on the host: case-insensitive lookup, aliases of long names,
+// confinement to the drive's folder, attributes, remove and rename.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos.h"
+#include "platform/state.h"
+
+namespace {
+
+constexpr int kC = 2, kD = 3;
+
+// C: mapped to <top>/c and current, D: to <top>/d; <top>/outside is not a drive.
+struct DosHost : ::testing::Test {
+  std::string top, c;
+  void SetUp() override {
+    std::string err;
+    ASSERT_TRUE(pc::image_create_private(err)) << err;
+    std::memset(&pc::platform_state(), 0, sizeof(pc::PlatformState));
+    char tmpl[] = "/tmp/doshostXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    top = std::filesystem::canonical(tmpl).string();
+    c = top + "/c";
+    for (const char* d : {"/c", "/d", "/outside"}) ASSERT_EQ(mkdir((top + d).c_str(), 0755), 0);
+    put(top + "/outside/secret", "secret");
+    ASSERT_TRUE(dos::map_drive(kC, c, err)) << err;
+    ASSERT_TRUE(dos::map_drive(kD, top + "/d", err)) << err;
+    ASSERT_TRUE(dos::set_drive(kC));
+  }
+  void TearDown() override {
+    dos::close_all();
+    std::filesystem::remove_all(top);
+    pc::image_release();
+  }
+  static void put(const std::string& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary) << data;
+  }
+  static std::string get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // Content of a DOS file, or "<none>" when it does not open.
+  static std::string read_dos(const char* name) {
+    dos::File* f = dos::fopen(name, "rb");
+    if (!f) return "<none>";
+    std::string s;
+    for (int ch; (ch = dos::fgetc(f)) != EOF;) s.push_back(static_cast<char>(ch));
+    dos::fclose(f);
+    return s;
+  }
+  // DOS names found by a pattern and mask, in order.
+  static std::vector<std::string> names(const char* pattern, std::uint8_t mask) {
+    std::vector<std::string> out;
+    dos::FindData fd;
+    for (int r = dos::findfirst(pattern, &fd, mask); r == 0; r = dos::findnext(&fd)) out.push_back(fd.name);
+    return out;
+  }
+};
+
+TEST_F(DosHost, LookupIgnoresCaseFirstHostNameWins) {
+  put(c + "/ReadMe.Txt", "mixed");
+  put(c + "/abc.txt", "lower");
+  put(c + "/ABC.TXT", "upper");  // sorts before "abc.txt"
+  ASSERT_EQ(mkdir((c + "/Docs").c_str(), 0755), 0);
+  put(c + "/Docs/Note", "note");
+  EXPECT_EQ(read_dos("readme.txt"), "mixed");
+  EXPECT_EQ(read_dos("C:\\README.TXT"), "mixed");
+  EXPECT_EQ(read_dos("abc.txt"), "upper");
+  EXPECT_EQ(read_dos("ABC~1.TXT"), "lower");  // the other one stays reachable
+  EXPECT_EQ(read_dos("docs\\NOTE"), "note");
+  std::string host;
+  ASSERT_TRUE(dos::host_path("DOCS\\note", true, host));
+  EXPECT_EQ(host, c + "/Docs/Note");
+  // A new file takes its canonical spelling.
+  ASSERT_TRUE(dos::host_path("docs\\new.txt", false, host));
+  EXPECT_EQ(host, c + "/Docs/NEW.TXT");
+  EXPECT_FALSE(dos::host_path("docs\\new.txt", true, host));
+  EXPECT_FALSE(dos::host_path("nodir\\new.txt", false, host));
+  EXPECT_FALSE(dos::host_path("C:\\X\\NUL", false, host));
+}
+
+TEST_F(DosHost, LongHostNamesShowUnderAliases) {
+  put(c + "/longfilename.text", "one");
+  put(c + "/longfileother.text", "two");
+  put(c + "/a b.txt", "blank");
+  put(c + "/x.y.z", "dots");
+  put(c + "/.profile", "dot");
+  put(c + "/nul.txt", "device-like");  // would be the device: aliased
+  put(c + "/PLAIN.TXT", "plain");
+  EXPECT_EQ(names("*.*", 0x16),
+            (std::vector<std::string>{"AB~1.TXT", "LONGFI~1.TEX", "LONGFI~2.TEX", "NUL~1.TXT", "PLAIN.TXT",
+                                      "PROFIL~1", "XY~1.Z"}));
+  EXPECT_EQ(read_dos("longfi~1.tex"), "one");
+  EXPECT_EQ(read_dos("LONGFI~2.TEX"), "two");
+  EXPECT_EQ(read_dos("AB~1.TXT"), "blank");
+  EXPECT_EQ(read_dos("XY~1.Z"), "dots");
+  EXPECT_EQ(read_dos("PROFIL~1"), "dot");
+  EXPECT_EQ(read_dos("NUL~1.TXT"), "device-like");
+  EXPECT_EQ(dos::get_attributes("PROFIL~1") & dos::kAttrHidden, dos::kAttrHidden);
+  EXPECT_EQ(dos::get_attributes("PLAIN.TXT") & dos::kAttrHidden, 0);
+  // The long name itself is cut to 8.3 and names nothing.
+  EXPECT_EQ(read_dos("longfilename.text"), "<none>");
+  // Writing through the alias changes the same host file.
+  dos::File* f = dos::fopen("LONGFI~1.TEX", "w");
+  ASSERT_NE(f, nullptr);
+  dos::fputs("new", f);
+  dos::fclose(f);
+  EXPECT_EQ(get(c + "/longfilename.text"), "new");
+}
+
+TEST_F(DosHost, NothingOutsideTheDriveIsReached) {
+  put(c + "/real.txt", "inside");
+  ASSERT_EQ(mkdir((c + "/sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((top + "/outside/secret").c_str(), (c + "/out.txt").c_str()), 0);
+  ASSERT_EQ(symlink("../outside/secret", (c + "/rel.txt").c_str()), 0);
+  ASSERT_EQ(symlink((top + "/outside").c_str(), (c + "/outdir").c_str()), 0);
+  ASSERT_EQ(symlink("../real.txt", (c + "/sub/in.txt").c_str()), 0);  // stays inside: fine
+  ASSERT_EQ(symlink("missing", (c + "/dangle").c_str()), 0);
+  ASSERT_EQ(mkfifo((c + "/pipe").c_str(), 0644), 0);
+
+  // Neither read nor written, nor created anew in another case.
+  for (const char* name : {"OUT.TXT", "REL.TXT", "OUTDIR\\SECRET", "..\\OUTSIDE\\SECRET", "PIPE", "DANGLE"})
+    for (const char* mode : {"r", "w", "a", "r+", "w+b"}) EXPECT_EQ(dos::fopen(name, mode), nullptr) << name << " " << mode;
+  EXPECT_EQ(get(top + "/outside/secret"), "secret");
+  EXPECT_FALSE(std::filesystem::exists(c + "/missing"));
+  // '..' stops at the root: this names C:\SECRET.
+  EXPECT_EQ(dos::fopen("\\..\\..\\outside\\secret", "r"), nullptr);
+  dos::File* f = dos::fopen("\\..\\..\\secret", "w");
+  ASSERT_NE(f, nullptr);
+  dos::fclose(f);
+  EXPECT_TRUE(std::filesystem::exists(c + "/SECRET"));
+  ASSERT_EQ(dos::remove("SECRET"), 0);
+
+  EXPECT_EQ(dos::chdir("OUTDIR"), -1);
+  EXPECT_EQ(dos::get_attributes("OUT.TXT"), -1);
+  EXPECT_FALSE(dos::same_file(nullptr, "OUT.TXT"));
+  std::string host;
+  EXPECT_FALSE(dos::host_path("OUTDIR", true, host));
+  dos::FindData fd;
+  EXPECT_EQ(dos::findfirst("OUTDIR\\*.*", &fd, 0x16), -1);
+  EXPECT_EQ(fd.pending, nullptr);
+
+  EXPECT_EQ(names("*.*", 0x16), (std::vector<std::string>{"REAL.TXT", "SUB"}));
+  EXPECT_EQ(names("SUB\\*.*", 0x16), (std::vector<std::string>{".", "..", "IN.TXT"}));
+  EXPECT_EQ(read_dos("SUB\\IN.TXT"), "inside");
+
+  // Even a drive folder reached through a link cannot be climbed out of.
+  std::string err;
+  ASSERT_EQ(symlink(c.c_str(), (top + "/clink").c_str()), 0);
+  ASSERT_TRUE(dos::map_drive(kD, top + "/clink", err)) << err;
+  EXPECT_EQ(read_dos("D:\\REAL.TXT"), "inside");
+  EXPECT_EQ(read_dos("D:\\..\\OUTSIDE\\SECRET"), "<none>");
+}
+
+TEST_F(DosHost, Attributes) {
+  put(c + "/plain", "");
+  put(c + "/ro", "");
+  put(c + "/hid", "");
+  put(c + "/sys", "");
+  ASSERT_EQ(chmod((c + "/ro").c_str(), 0444), 0);
+  ASSERT_EQ(mkdir((c + "/dir").c_str(), 0755), 0);
+  ASSERT_EQ(setxattr((c + "/hid").c_str(), "user.DOSATTRIB", "0x2", 3, 0), 0);
+  ASSERT_EQ(setxattr((c + "/sys").c_str(), "user.DOSATTRIB", "0x24", 4, 0), 0);
+  EXPECT_EQ(dos::get_attributes("PLAIN"), 0x20);
+  EXPECT_EQ(dos::get_attributes("RO"), 0x21);
+  EXPECT_EQ(dos::get_attributes("DIR"), 0x10);
+  EXPECT_EQ(dos::get_attributes("C:\\"), 0x10);
+  EXPECT_EQ(dos::get_attributes("HID"), 0x02);
+  EXPECT_EQ(dos::get_attributes("SYS"), 0x24);
+  EXPECT_EQ(dos::get_attributes("MISSING"), -1);
+  EXPECT_EQ(dos::get_attributes("A B"), -1);
+}
+
+TEST_F(DosHost, RemoveAndRename) {
+  put(c + "/a.txt", "a");
+  put(c + "/b.txt", "b");
+  put(c + "/ro.txt", "ro");
+  ASSERT_EQ(chmod((c + "/ro.txt").c_str(), 0444), 0);
+  ASSERT_EQ(mkdir((c + "/dir").c_str(), 0755), 0);
+
+  EXPECT_EQ(dos::rename("A.TXT", "B.TXT"), -1);  // never over an existing file
+  EXPECT_EQ(dos::rename("A.TXT", "D:\\A.TXT"), -1);
+  EXPECT_EQ(dos::rename("MISSING", "X"), -1);
+  EXPECT_EQ(dos::rename("A.TXT", "NUL"), -1);
+  EXPECT_EQ(dos::rename("a.txt", "dir\\moved.txt"), 0);
+  EXPECT_EQ(get(c + "/dir/MOVED.TXT"), "a");
+  EXPECT_EQ(get(c + "/b.txt"), "b");
+
+  EXPECT_EQ(dos::remove("RO.TXT"), -1);  // read-only, even for root
+  EXPECT_EQ(dos::remove("DIR"), -1);
+  EXPECT_EQ(dos::remove("MISSING"), -1);
+  EXPECT_EQ(dos::remove("C:\\"), -1);
+  EXPECT_EQ(dos::remove("b.txt"), 0);
+  EXPECT_FALSE(std::filesystem::exists(c + "/b.txt"));
+  EXPECT_TRUE(std::filesystem::exists(c + "/ro.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// Starting programs by DOS name: the lookup of NAME.EXE, the argument vector,
+// the exit code and the failures.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos.h"
+#include "platform/state.h"
+
+namespace {
+
+constexpr int kZ = 25;
+
+// Z: mapped to a fresh folder holding a few programs.
+struct DosSpawn : ::testing::Test {
+  std::string z;
+  void SetUp() override {
+    std::string err;
+    ASSERT_TRUE(pc::image_create_private(err)) << err;
+    std::memset(&pc::platform_state(), 0, sizeof(pc::PlatformState));
+    char tmpl[] = "/tmp/dosspawnXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    z = std::filesystem::canonical(tmpl).string();
+    // Writes its argv[0], its arguments and one variable of its environment,
+    // one a line, to OUT beside itself, and exits with 7.
+    script("echoargs",
+           "#!/bin/sh\n"
+           "d=$(dirname \"$0\")\n"
+           "printf '%s\\n' \"$0\" \"$@\" \"$DOS_SPAWN_PROBE\" > \"$d/OUT\"\n"
+           "exit 7\n");
+    script("killed", "#!/bin/sh\nkill -9 $$\n");
+    std::filesystem::copy_file("/bin/true", z + "/true");
+    std::filesystem::copy_file("/bin/false", z + "/FALSE.EXE");
+    ASSERT_EQ(mkdir((z + "/dir").c_str(), 0755), 0);
+    std::ofstream(z + "/plain") << "not a program";
+    ASSERT_TRUE(dos::map_drive(kZ, z, err)) << err;
+    ASSERT_TRUE(dos::set_drive(kZ));
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(z);
+    pc::image_release();
+  }
+  void script(const char* name, const char* text) {
+    std::string p = z + "/" + name;
+    std::ofstream(p) << text;
+    ASSERT_EQ(chmod(p.c_str(), 0755), 0);
+  }
+};
+
+TEST_F(DosSpawn, PassesTheArgumentVectorUnchanged) {
+  setenv("DOS_SPAWN_PROBE", "inherited", 1);
+  std::vector<std::string> args = {"a b", "*", "$HOME", "", "\"q\"", "x;y"};
+  EXPECT_EQ(dos::spawn_wait("Z:\\ECHOARGS.EXE", args), 7);
+  std::ifstream in(z + "/OUT");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string want = z + "/echoargs\n";
+  for (const std::string& a : args) want += a + "\n";
+  want += "inherited\n";
+  EXPECT_EQ(ss.str(), want);
+  unsetenv("DOS_SPAWN_PROBE");
+}
+
+TEST_F(DosSpawn, ExitCodesAndNames) {
+  struct Case {
+    const char* program;
+    int code;
+  } cases[] = {
+      {"Z:\\TRUE.EXE", 0},  {"true.com", 0},    {"TRUE", 0},        {"Z:\\FALSE.EXE", 1},  // an existing .EXE itself
+      {"FALSE", -1},        {"MISSING.EXE", -1}, {"TRUE.BAT", -1},  {"DIR.EXE", -1},
+      {"PLAIN.EXE", -1},    {"KILLED.EXE", -1},  {"A B.EXE", -1},   {"Y:\\TRUE.EXE", -1},
+      {"NUL.EXE", -1},      {"C:\\", -1},
+  };
+  for (const Case& k : cases) EXPECT_EQ(dos::spawn_wait(k.program, {}), k.code) << k.program;
+  EXPECT_EQ(dos::spawn_wait(nullptr, {}), -1);
+}
+
+TEST_F(DosSpawn, WrittenDataIsThereForTheChild) {
+  script("cat", "#!/bin/sh\ngrep -q hello \"$1\"\n");
+  dos::File* f = dos::fopen("msg.txt", "w");
+  ASSERT_NE(f, nullptr);
+  dos::fputs("hello", f);  // not yet flushed
+  EXPECT_EQ(dos::spawn_wait("CAT.EXE", {z + "/MSG.TXT"}), 0);
+  dos::fclose(f);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// The text screen and messages: cursor and scrolling through the video BIOS,
+// cells written into the host's screen, and message_show, through which every
+// message, error and prompt reaches the screen. Rows and columns count from 1.
+#pragma once
+
+#include <cstdint>
+
+namespace rt {
+
+void cursor_set(std::int16_t row, std::int16_t column);
+void cursor_get(std::int16_t& row, std::int16_t& column);
+// Scrolls the rectangle up by n lines, new lines in attr; nothing while the
+// display is off (in the builds that read the flag).
+void screen_scroll_up(std::int16_t n, std::int16_t top, std::int16_t left, std::int16_t bottom,
+                      std::int16_t right, std::uint8_t attr);
+void cursor_move(std::int16_t row_step, std::int16_t column_step);
+// Blanks the module area in that shadow (unless the display is off) and puts
+// the cursor at row 1, column 1.
+void screen_clear(std::uint8_t shadow);
+// Blanks the cursor row from the cursor column to the end of the module row.
+void row_clear_to_end(std::uint8_t shadow);
+// Mode 1 saves the cursor position; any other mode restores it.
+void cursor_save_restore(int mode);
+// Writes n cells of text (NULs included) in the shadow's attribute from
+// (row, column); at most 80 cells, never past the last cell of the screen.
+void screen_write_at(const char* text, std::int16_t n, std::uint8_t shadow, std::int16_t row, std::int16_t column);
+// Prints text at the cursor in message_shadow, wrapping at the module row's
+// end and scrolling at the bottom; with new_line set, goes to a new row after.
+void screen_print(const char* text, int new_line);
+// Shows a message (its first 255 characters): each '\n' starts a new row.
+// Offers to stop the module when a space is waiting and the space break is on.
+void message_show(const char* text);
+// Copies count words to the screen (dest_cell counts cells from the top
+// left), each during a display retrace.
+void screen_write_retrace(const std::uint16_t* source, std::uint32_t dest_cell, std::uint32_t count);
+// Copies count words from the screen, reading each during a retrace.
+void screen_read_retrace(std::uint32_t source_cell, std::uint16_t* dest, std::uint32_t count);
+
+// Reads one whole key: its ASCII code, or 256 + its scan code for an
+// extended key (so one key press never answers two waits).
+int key_read();
+// Shows "Press any key!" on a new row and waits for one key.
+void press_any_key();
+// Formats a message into message_buffer (bounded), shows it, shows "Press
+// any key!" and waits for a key. Returns -1, the failure value of callers.
+int message_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace rt

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+using e2e::run_melta;
+using e2e::Scratch;
+
+TEST(Melta, RefusesWhatItCannotRun) {
+  Scratch s;
+  struct Case {
+    std::vector<std::string> field;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{" NOTAMODULE x"}, {"--line", "1"}, "is not a module"},
+      {{" just text"}, {}, "names a module"},
+      {{" ../melta x"}, {"--line", "1"}, "is not a module"},
+      {{" TRUNCDUP a b c"}, {"--bogus", "1"}, "unknown option"},
+      {{" TRUNCDUP a b c"}, {"--keys", "{NOPE}"}, "unknown key"},
+      {{" TRUNCDUP a b c"}, {"--clock", "yesterday"}, "--clock"},
+      {{" TRUNCDUP a b c"}, {"--host", "no_such=1"}, "unknown host value"},
+  };
+  for (const Case& c : cases) {
+    e2e::Run r = run_melta(s, c.field, c.args);
+    EXPECT_EQ(r.code, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  e2e::Run missing = e2e::run_program(s, "melta", {"run", "NOFIELD.TXT"});
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+}
+
+TEST(Melta, AModuleWithoutItsImageStopsWithAnError) {
+  Scratch s;
+  unsetenv("MELTA_IMAGE");
+  e2e::Run r = e2e::run_program(s, "truncdup", {"65536"});
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.err.find("no memory image"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+}
+
+TEST(Melta, SavesAPlainFieldWithoutTrailingBlanks) {
+  Scratch s;
+  e2e::Run r = run_melta(s, {"", "A TRUNCDUP x", " text   ", "", ""});
+  EXPECT_EQ(r.field, "\nA TRUNCDUP x\n text\n");
+}
+
+TEST(Melta, KeepsTheRecordFormat) {
+  Scratch s;
+  std::string header = "MELTA77ED 40 3";
+  header.resize(40, ' ');
+  std::string l1 = " TRUNCDUP A B";
+  l1.resize(40, ' ');
+  std::string l2(40, ' ');
+  std::string l3 = "Zlast";
+  l3.resize(40, ' ');
+  s.write("FIELD.ED", header + l1 + l2 + l3);
+  e2e::Run r = e2e::run_program(s, "melta", {"run", "FIELD.ED", "--keys", "x", "--out", "OUT.ED"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(s.read("OUT.ED"), header + l1 + l2 + l3);
+}
+
+}  // namespace
