@@ -66,3 +66,14 @@ TEST(Melta, KeepsTheRecordFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Melta, TypeAheadKeysWaitInTheBuffer) {
+  Scratch s;
+  e2e::Run r = run_melta(s, {" TRUNCDUP IN.DAT"}, {"--typeahead", "{F5}"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(e2e::screen_row(r.screen, 4), "TRUNCDUP simply makes a copy of the first N bytes in the file.");
+}
+
+}  // namespace
