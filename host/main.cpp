@@ -3,11 +3,12 @@
 // it keys, shows the screen and saves the field when the module ends.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +33,6 @@
 #include "platform/numconv.h"
 #include "platform/state.h"
 #include "platform/video.h"
-
-extern char** environ;
 
 namespace {
 
@@ -163,6 +162,22 @@ std::string read_file(const std::string& path) {
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// Starts the module with the table's address as its one argument and
+// standard input from /dev/null; the module dies with the host. Returns its
+// process id, or -1.
+pid_t start_module(const std::string& program, const char* argument) {
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+  const int null_fd = open("/dev/null", O_RDONLY);
+  if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument), nullptr};
+  execv(program.c_str(), argv);
+  _exit(127);
 }
 
 // Runs the module and feeds it keys until it ends; returns its exit code.
@@ -296,16 +311,10 @@ int main(int argc, char** argv) {
   if (!batch && !host::term_open()) fail(kExitUsage, "cannot use the terminal");
   char argument[16];
   std::snprintf(argument, sizeof argument, "%u", static_cast<unsigned>(layout.table));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  char* child_argv[] = {const_cast<char*>(program.c_str()), argument, nullptr};
-  pid_t child = 0;
-  const int rc = posix_spawn(&child, program.c_str(), &actions, nullptr, child_argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
+  const pid_t child = start_module(program, argument);
+  if (child < 0) {
     if (!batch) host::term_close();
-    fail(kExitUsage, "cannot start " + program + ": " + std::strerror(rc));
+    fail(kExitUsage, "cannot start " + program + ": " + std::strerror(errno));
   }
   const int code = supervise(child, o, batch, keys, o.screen, layout);
   if (!batch) host::term_close();

@@ -3,11 +3,16 @@
 // Every DOS name is canonicalised lexically first (drive, upper case, '\',
 // '.' and '..' resolved without ever climbing above the drive root, 8.3
 // components), then looked up case-insensitively below the host folder the
-// drive is mapped to. Nothing outside a drive's folder is ever reached: a
-// symbolic link that leads out of it is refused, a linked directory is not
-// entered. A name that cannot be mapped is an open failure like a missing
-// file. The drive map, the current drive and each drive's current directory
-// live in the shared image (DosState), so children see and keep them.
+// drive is mapped to (when several host names match, the first in byte
+// order wins). A host name that is not a valid 8.3 name shows, and opens,
+// under an alias NAME~N.EXT; host names starting with '.' are hidden.
+// Nothing outside a drive's folder is ever reached: a symbolic link that
+// leads out of it (or is absolute) is refused, a linked directory outside is
+// not entered; links that stay inside count as what they lead to. FIFOs,
+// sockets and devices of the host are neither listed nor opened. A name that
+// cannot be mapped is an open failure like a missing file. The drive map, the
+// current drive and each drive's current directory live in the shared image
+// (DosState), so children see and keep them.
 #pragma once
 
 #include <cstdarg>
@@ -55,7 +60,8 @@ bool canonicalize(std::string_view name, std::string& out);
 // Returns false when the name cannot be mapped. Device names are not mapped.
 bool host_path(std::string_view name, bool must_exist, std::string& out);
 // Full path of a name into out (at most kMaxPath + 2 characters), as _fullpath
-// would give it. Returns false when it does not fit or the name is invalid.
+// would give it: canonicalize, but '*' and '?' may stand in the last
+// component. Returns false when it does not fit or the name is invalid.
 bool full_path(std::string_view name, std::string& out);
 
 // ---- streams ----
@@ -65,7 +71,10 @@ struct File;  // an open stream; modes as C's fopen ("r", "wb", "a+t", ...)
 // Opens a DOS name. Text mode unless the mode holds 'b': reading drops a CR
 // before LF and stops at Ctrl-Z; writing passes LF unchanged. A name of the
 // device NUL (any directory, any extension) is a sink that reads as empty.
-// Opening for writing fails on a read-only file. Returns nullptr on failure.
+// The other devices (CON, PRN, AUX, COM1-4, LPT1-3) are refused. Opening for
+// writing fails on a read-only file, also for root. In text mode only
+// positions from ftell may be given to fseek. The first open registers
+// close_all with atexit. Returns nullptr on failure.
 File* fopen(const char* name, const char* mode);
 int fclose(File* f);             // 0, or EOF when flushing failed
 int fgetc(File* f);              // byte or EOF
@@ -91,9 +100,14 @@ void close_all();
 
 // ---- files ----
 
-int remove(const char* name);                        // 0 or -1
-int rename(const char* from, const char* to);        // 0 or -1
-// Attribute byte of an existing file or directory, or -1.
+// 0 or -1; refuses directories and read-only files.
+int remove(const char* name);
+// 0 or -1; stays on one drive and never replaces an existing file.
+int rename(const char* from, const char* to);
+// Attribute byte of an existing file or directory, or -1: read-only from the
+// owner write bit, directory from the file type; hidden, system and archive
+// from the extended attribute user.DOSATTRIB ("0x%x") when there is one, else
+// archive for every file.
 int get_attributes(const char* name);
 
 // ---- directory search ----
@@ -116,9 +130,10 @@ struct FindData {
 // An entry is found when each of its hidden, system, directory and volume
 // bits is also in attrib (read-only and archive never matter). Entries come
 // sorted by name (8 + 3 blank-padded form), "." and ".." first in a
-// subdirectory. attrib exactly kAttrVolume gives the volume label alone: the
-// upper-cased base name of the drive's host folder, cut to 11 characters
-// (a dot after the eighth), or "MELTA" when that name has no usable letter.
+// subdirectory. attrib exactly kAttrVolume gives the volume label of the
+// name's drive alone: the name characters of its host folder's base name,
+// upper-cased and cut to 11 (shown with a dot after the eighth), or "MELTA"
+// when none is left.
 int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib);
 int findnext(FindData* fd);
 void find_close(FindData* fd);
@@ -127,8 +142,9 @@ void find_close(FindData* fd);
 
 // Starts the program named by a DOS name (NAME.EXE maps to the executable
 // "name" in the same host folder when no NAME.EXE exists there) with the
-// given arguments, without a shell, and waits for it. Returns its exit code,
-// or -1 when it cannot be started.
+// given arguments, without a shell, and waits for it: argv[0] is the host
+// path, the environment is inherited, open streams are flushed first. Returns
+// its exit code, or -1 when it cannot be started or was killed.
 int spawn_wait(const char* program, const std::vector<std::string>& args);
 
 // ---- shared by the dos_*.cpp files; modules use the calls above ----

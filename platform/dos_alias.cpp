@@ -9,6 +9,7 @@ namespace dos {
 namespace detail {
 namespace {
 
+// c with a-z upper-cased.
 unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // Upper-cased 8.3 name of a host name that is valid as it is, else false.

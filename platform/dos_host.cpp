@@ -18,6 +18,7 @@ namespace dos {
 namespace detail {
 namespace {
 
+// Closes a directory stream (for unique_ptr).
 struct DirCloser {
   void operator()(DIR* d) const { closedir(d); }
 };

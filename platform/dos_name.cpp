@@ -8,6 +8,7 @@ namespace dos {
 namespace detail {
 namespace {
 
+// c with a-z upper-cased.
 unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // Canonical 8.3 form of one component into out; false when it is not a

@@ -20,6 +20,7 @@ std::string program_file(const detail::Name& n) {
   return t.root_path + "/" + t.rel;
 }
 
+// True when s ends in tail.
 bool ends_with(const std::string& s, std::string_view tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }

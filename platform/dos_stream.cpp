@@ -77,6 +77,7 @@ File* enlist(std::FILE* fp, bool text) {
   return f;
 }
 
+// True when f is an open stream of the registry.
 bool enlisted(const File* f) {
   for (File* p = g_open; p; p = p->next)
     if (p == f) return true;

@@ -112,6 +112,12 @@ TEST_F(DosFind, Patterns) {
   for (const Case& k : cases) EXPECT_EQ(find(k.pattern, 0x10), k.want) << k.pattern;
 }
 
+TEST_F(DosFind, SortedByNameThenExtension) {
+  // In the blank-padded form "A" sorts before "A-B" and "A!": A.TXT first.
+  for (const char* f : {"sub/a-b", "sub/a!.z", "sub/a.txt", "sub/b"}) std::ofstream(c + "/" + f) << "";
+  EXPECT_EQ(find("SUB\\*.*", 0x10), (Names{".", "..", "A.TXT", "A!.Z", "A-B", "B", "X.TXT"}));
+}
+
 TEST_F(DosFind, DotsOnlyInSubdirectories) {
   EXPECT_EQ(find("SUB\\*.*", 0x10), (Names{".", "..", "X.TXT"}));
   EXPECT_EQ(find("SUB\\*", 0x10), (Names{".", ".."}));

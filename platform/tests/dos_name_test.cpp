@@ -96,6 +96,9 @@ TEST_F(DosNames, PathLengthLimit) {
   EXPECT_EQ(out.size(), 65u);
   EXPECT_FALSE(dos::canonicalize("C:" + seven + "\\X", out));
   EXPECT_TRUE(dos::canonicalize("C:" + seven + "\\X\\..", out));  // length after '..'
+  std::string five = seven.substr(0, 45);
+  EXPECT_TRUE(dos::canonicalize("C:" + five + "\\ABCD\\ABCDEFGH.XYZ", out));    // 63
+  EXPECT_FALSE(dos::canonicalize("C:" + five + "\\ABCDE\\ABCDEFGH.XYZ", out));  // 64
   // Cutting to 8.3 happens before the length is judged.
   EXPECT_TRUE(dos::canonicalize("C:" + seven.substr(0, 54) + "\\ABCDEFGHIJKLMNOP", out));
   // A relative name is judged with the current directory in front.

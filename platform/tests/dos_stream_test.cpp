@@ -151,6 +151,7 @@ TEST_F(DosStream, TextModeLinesAndPositions) {
 }
 
 TEST_F(DosStream, WritingPassesLfInBothModes) {
+  put("OUT.TXT", std::string(100, 'x'));  // "w" cuts what was there
   for (const char* mode : {"w", "wt", "wb"}) {
     dos::File* f = dos::fopen("out.txt", mode);
     ASSERT_NE(f, nullptr);
