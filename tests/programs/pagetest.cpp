@@ -1,0 +1,32 @@
+// PAGETEST: a module built only for the tests. It pages a short help text of
+// two pages through the pager (Part 1.104) and returns 0. With a second word
+// LONG its first page has 30 lines, more than the window holds below the
+// command line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "runtime/module.h"
+#include "runtime/pager.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::puts("This program can be used as a MELTA 77K module only.");
+    return 0;
+  }
+  rt::module_start(argv[1]);
+  const bool long_page = rt::command_word_count > 1 && std::strcmp(rt::command_words[1], "LONG") == 0;
+  rt::pager_start();
+  rt::pager_line("PAGETEST pages this text.");
+  if (long_page) {
+    for (int i = 2; i <= 30; ++i) rt::pager_line(("Long page line " + std::to_string(i)).c_str());
+  } else {
+    rt::pager_line("Page one, line two");
+    rt::pager_line("Page one, line three");
+  }
+  rt::pager_page_end(1);
+  rt::pager_line("Page two, line one");
+  rt::pager_line("Page two, line two");
+  rt::pager_page_end(2);
+  return 0;
+}
