@@ -22,6 +22,14 @@ struct ModuleSettings {
   int bound_entries = 59;  // 55: entries 0-54 only; 58: 0-57
   DisplayOff display_off = DisplayOff::kSkip;
   const char* too_many_specs = "\nToo many specifications!";
+  // MOMFREQ's DATA-table reader: a labels line without labels is shown as
+  // "\nLabels missing on line '%s'!" with the labels-line reference as
+  // typed, and no key is awaited.
+  bool labels_missing_by_reference = false;
+  // MOMFREQ's observation conditions: SELECT knows no '!' and no
+  // parentheses (CONDEVAL is never started) and its text is held in 256
+  // bytes.
+  bool select_flat_only = false;
 };
 
 // The module's view of the host table. Kept pointers stay far pointers into

@@ -1,4 +1,4 @@
-// Number text (Part 1.105): a double written by a mask (empty: full
+// Number text: a double written by a mask (empty: full
 // precision; beginning with '%': one floating-point conversion; else a
 // picture of '#' and '.') or into a field width with as many decimals as fit.
 #pragma once

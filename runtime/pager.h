@@ -1,4 +1,4 @@
-// The pager (Part 1.104): help texts shown page by page below the command
+// The pager: help texts shown page by page below the command
 // line. Each page is kept in the page file, temp_directory + "MELTA.REM",
 // and on request loaded into the empty edit lines after the command.
 //

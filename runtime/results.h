@@ -1,4 +1,4 @@
-// Results output (Part 1.104): a module's report written line by line into
+// Results output: a module's report written line by line into
 // an edit line below the command, onto the screen and to the end of the
 // host's results file.
 #pragma once

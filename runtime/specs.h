@@ -1,4 +1,4 @@
-// Specifications (Part 1.103): NAME=value items written in the edit field,
+// Specifications: NAME=value items written in the edit field,
 // on the command line, on the other lines of the command's block (between
 // "*.........." delimiter lines) and in a first block marked "*GLOBAL*".
 // They are collected into SPEC_LIST, as a rule once per run, and found by

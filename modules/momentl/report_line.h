@@ -1,4 +1,4 @@
-// The shared result-line routine of the statistics modules (Part 3.101):
+// The shared result-line routine of the statistics modules:
 // MOMENTL, MOMFREQ and SERIESCHK write every report line through it; it
 // hands the line to results_line_write and moves the next report line down.
 //

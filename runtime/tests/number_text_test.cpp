@@ -1,4 +1,4 @@
-// Part 1.105: the texts of the edge cases, pictures, '%' masks from user
+// Number text: the texts of the edge cases, pictures, '%' masks from user
 // text, field widths, and the bound of the output buffer.
 #include "runtime/number_text.h"
 

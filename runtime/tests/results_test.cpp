@@ -1,4 +1,4 @@
-// Part 1.104: result lines into the edit field, onto the screen and into the
+// Results output: result lines into the edit field, onto the screen and into the
 // results file; opening and closing the results file; the pager's state,
 // page file and loads (the keys and exit codes end to end in
 // tests/e2e/pager_test.cpp).

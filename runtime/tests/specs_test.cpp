@@ -1,4 +1,4 @@
-// Part 1.103: collection order, blocks, "*GLOBAL*", '&' continuation, the
+// Specifications: collection order, blocks, "*GLOBAL*", '&' continuation, the
 // limits and their messages, shadows, and the sound form of the first-block
 // rule.
 #include "runtime/specs.h"
@@ -253,7 +253,7 @@ TEST_F(Specs, AFirstBlockWithoutGlobalNeverCountsAgainstTheLimits) {
   // The same with a text buffer too small for the first block.
   bind(lines, 4, 81, 100, {}, {{"spec_buffer_size", 12}});
   EXPECT_EQ(rt::specs_collect(4), 2);
-  // With "*GLOBAL*" the first block's items count as the Part says.
+  // With "*GLOBAL*" the first block's items count against the limits.
   Lines global = lines;
   global[1] += " *GLOBAL*";
   bind(global, 4, 81, 100, {}, {{"spec_max", 3}});

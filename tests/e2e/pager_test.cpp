@@ -1,4 +1,4 @@
-// The pager (Part 1.104) end to end: melta runs PAGETEST, a module built only
+// The pager end to end: melta runs PAGETEST, a module built only
 // for the tests that pages a help text of two pages (three lines, then two),
 // and the keys answer its prompts.
 #include <gtest/gtest.h>

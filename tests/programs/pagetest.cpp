@@ -1,5 +1,5 @@
 // PAGETEST: a module built only for the tests. It pages a short help text of
-// two pages through the pager (Part 1.104) and returns 0. With a second word
+// two pages through the pager and returns 0. With a second word
 // LONG its first page has 30 lines, more than the window holds below the
 // command line.
 #include <cstdio>

@@ -1,4 +1,4 @@
-// Part 3.101: report_line_write hands each line to results_line_write and
+// report_line_write hands each line to results_line_write and
 // advances report_next_line while it is not 0.
 #include "modules/momentl/report_line.h"
 

@@ -1,0 +1,73 @@
+// The byte cache of an open data file: every read and write of the data
+// file code goes through here.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "data/data_file.h"
+#include "data/data_set.h"
+
+namespace da {
+namespace {
+
+// Seeks to position unless the stream is already there for the same kind of
+// operation. A change between reading and writing always seeks.
+void cache_seek(DATA_FILE_DESC* desc, std::int32_t position, std::int16_t operation) {
+  if (position != desc->cached_position || desc->last_operation != operation) {
+    dos::fseek(desc->stream, position, SEEK_SET);
+  }
+}
+
+}  // namespace
+
+std::int32_t datafile_bytes_read(DATA_FILE_DESC* desc, std::uint8_t* buffer, std::int32_t count, std::int32_t position) {
+  if (count < 0) count = 0;
+  std::int32_t got = 0;
+  if (desc->stream && position >= 0 && position <= INT32_MAX - count) {
+    cache_seek(desc, position, DATAFILE_OP_READ);
+    for (; got < count; ++got) {
+      const int c = dos::fgetc(desc->stream);
+      if (c == EOF) break;
+      buffer[got] = static_cast<std::uint8_t>(c);
+    }
+    desc->cached_position = position + count;
+    desc->last_operation = DATAFILE_OP_READ;
+  }
+  // Bytes at or past the end of the file read as 0xFF.
+  for (std::int32_t i = got; i < count; ++i) buffer[i] = 0xFF;
+  buffer[count] = 0;
+  return got;
+}
+
+std::int32_t datafile_bytes_write(DATA_FILE_DESC* desc, const std::uint8_t* buffer, std::int32_t count,
+                                  std::int32_t position) {
+  if (!desc->stream || count <= 0 || position < 0 || position > INT32_MAX - count) return 0;
+  cache_seek(desc, position, DATAFILE_OP_WRITE);
+  std::int32_t put = 0;
+  while (put < count && dos::fputc(buffer[put], desc->stream) != EOF) ++put;
+  desc->cached_position = position + put;
+  desc->last_operation = DATAFILE_OP_WRITE;
+  if (put < count) {
+    // The stream position is no longer known: the next access seeks.
+    desc->last_operation = DATAFILE_OP_NONE;
+  }
+  return put;
+}
+
+void datafile_rewind(DATA_FILE_DESC* desc) {
+  if (desc->stream) dos::rewind(desc->stream);
+  desc->cached_position = 0;
+  desc->last_operation = DATAFILE_OP_NONE;
+}
+
+int float_is_missing(const std::uint8_t* bytes) { return bytes[3] == 0xFF ? 1 : 0; }
+
+int double_is_missing(const std::uint8_t* bytes) { return bytes[7] == 0xFF && bytes[6] >= 0xE0 ? 1 : 0; }
+
+std::int16_t missing_value_set(std::uint8_t* block) {
+  const double x = MISSING_VALUE;
+  std::memcpy(block + 22, &x, sizeof x);
+  return 1;
+}
+
+}  // namespace da

@@ -1,0 +1,143 @@
+// Loading and saving one field of one observation of a data file, with the
+// missing codes of each storage type.
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "data/data_file.h"
+#include "data/data_set.h"
+#include "data/little_endian.h"
+#include "platform/numconv.h"
+#include "runtime/module.h"
+#include "runtime/screen.h"
+
+namespace da {
+namespace {
+
+// The value stored in a '4' field for a missing or unstorable value.
+constexpr float kFloatMissing = 1e38f;
+// Loads treat a '4' value above this as missing.
+constexpr double kFloatMissingAbove = 1e37;
+
+// True for a variable of the file while its stream is open.
+bool variable_ok(const DATA_FILE_DESC* desc, std::int16_t v) {
+  return desc->stream && v >= 0 && v < desc->variable_count && desc->field_positions && desc->field_lengths && desc->type_strings;
+}
+
+// File position of the field of variable v in observation j; -1 (read as
+// bytes past the end, never written) when it lies outside the 32-bit range.
+std::int32_t field_at(const DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v) {
+  const std::int64_t p = static_cast<std::int64_t>(desc->first_record_offset) +
+                         (static_cast<std::int64_t>(j) - 1) * desc->record_length + desc->field_positions[v];
+  if (p < 0 || p + desc->field_lengths[v] > INT32_MAX) return -1;
+  return static_cast<std::int32_t>(p);
+}
+
+// Copies text into field, cut to length or padded with blanks (blanks alone
+// for a null text).
+void text_field(std::uint8_t* field, std::int16_t length, const char* text) {
+  const std::size_t n = text ? strnlen(text, static_cast<std::size_t>(length)) : 0;
+  if (n > 0) std::memcpy(field, text, n);
+  std::memset(field + n, ' ', static_cast<std::size_t>(length) - n);
+}
+
+}  // namespace
+
+void datafile_number_load(DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v, double* x) {
+  *x = MISSING_VALUE;
+  if (!variable_ok(desc, v)) return;
+  const std::int16_t length = desc->field_lengths[v];
+  std::uint8_t field[256];
+  datafile_bytes_read(desc, field, length, field_at(desc, j, v));
+  switch (desc->type_strings[v][TYPE_STORAGE]) {
+    case '1':
+      if (field[0] != 255) *x = field[0];
+      break;
+    case '2': {
+      const std::int16_t k = get_le16(field);
+      if (k != 32767) *x = k;
+      break;
+    }
+    case '4':
+      if (!float_is_missing(field)) {
+        const float f = std::bit_cast<float>(static_cast<std::uint32_t>(get_le32(field)));
+        // A NaN is no value either.
+        if (!(static_cast<double>(f) > kFloatMissingAbove) && !std::isnan(f)) *x = f;
+      }
+      break;
+    case '8':
+      if (!double_is_missing(field)) {
+        const double y = std::bit_cast<double>(get_le64(field));
+        if (!std::isnan(y)) *x = y;
+      }
+      break;
+    case 'S':
+      if (std::memcmp(field, rt::blank_line, static_cast<std::size_t>(length)) != 0) {
+        *x = pc::dos_atof(reinterpret_cast<const char*>(field));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+std::int16_t datafile_number_save(DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v, double x, const char* text) {
+  if (j < 1) {
+    rt::message_show("MELTA 77K saving error!");
+    rt::key_read();
+    return -1;
+  }
+  if (!variable_ok(desc, v)) return -1;
+  const std::int16_t length = desc->field_lengths[v];
+  std::uint8_t field[256];
+  std::int32_t count = 0;
+  switch (desc->type_strings[v][TYPE_STORAGE]) {
+    case '1':
+      field[0] = std::isnan(x) || x < 0 || x > 255 ? 255 : static_cast<std::uint8_t>(x);
+      count = 1;
+      break;
+    case '2':
+      put_le16(field, std::isnan(x) || x < -32768 || x > 32767 ? std::int16_t{32767} : static_cast<std::int16_t>(x));
+      count = 2;
+      break;
+    case '4': {
+      const float f = std::isfinite(x) && std::fabs(x) <= FLT_MAX ? static_cast<float>(x) : kFloatMissing;
+      put_le32(field, static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(f)));
+      count = 4;
+      break;
+    }
+    case '8':
+      // The missing code: byte 7 0xFF and byte 6 at least 0xE0.
+      put_le64(field, std::isfinite(x) ? std::bit_cast<std::uint64_t>(x) : ~std::uint64_t{0});
+      count = 8;
+      break;
+    case 'S':
+      text_field(field, length, text);
+      count = length;
+      break;
+    default:
+      return -1;
+  }
+  return datafile_bytes_write(desc, field, count, field_at(desc, j, v)) == count ? 1 : -1;
+}
+
+std::int16_t datafile_field_read(DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v, char* text) {
+  if (!variable_ok(desc, v)) {
+    text[0] = 0;
+    return -1;
+  }
+  datafile_bytes_read(desc, reinterpret_cast<std::uint8_t*>(text), desc->field_lengths[v], field_at(desc, j, v));
+  return 1;
+}
+
+std::int16_t datafile_field_write(DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v, const char* text) {
+  if (!variable_ok(desc, v)) return -1;
+  const std::int16_t length = desc->field_lengths[v];
+  std::uint8_t field[256];
+  text_field(field, length, text);
+  return datafile_bytes_write(desc, field, length, field_at(desc, j, v)) == length ? 1 : -1;
+}
+
+}  // namespace da

@@ -1,0 +1,76 @@
+// The record of one open data set, whatever its source, and what every
+// source shares: type strings, the missing value, error tags for kelmo
+// playback and the lookup of variables.
+#pragma once
+
+#include <cstdint>
+
+#include "data/data_file.h"
+#include "data/data_table.h"
+
+namespace da {
+
+constexpr std::int16_t DATA_KIND_TABLE = 1;   // DATA table in the edit field
+constexpr std::int16_t DATA_KIND_FILE = 2;    // data file
+constexpr std::int16_t DATA_KIND_VALUES = 3;  // value list in the edit field
+constexpr std::int16_t DATA_KIND_MATRIX = 4;  // matrix file
+
+// Every numeric load gives this for a missing value.
+constexpr double MISSING_VALUE = 1e306;
+// Writers store a storage type's missing code for magnitudes beyond this.
+constexpr double MISSING_LIMIT = 1e303;
+
+// Positions in a type string.
+constexpr int TYPE_STORAGE = 0;     // '1', '2', '4', '8' or 'S'
+constexpr int TYPE_ACTIVATION = 1;  // '-' not used, 'A' active, 'W' weight, other roles
+constexpr int TYPE_PROTECTION = 2;  // 'P' protected against writing
+constexpr int TYPE_SCALE = 3;       // measurement-scale letter
+
+// Error tags written into the host's kelmo memory during playback.
+constexpr std::int16_t ERROR_FILE_OPEN = 1;
+constexpr std::int16_t ERROR_NOT_DATA_FILE = 2;
+constexpr std::int16_t ERROR_VARFIND = 3;
+constexpr std::int16_t ERROR_DATA_SAVE = 4;
+constexpr std::int16_t ERROR_DATA_SAVE_TABLE = 5;
+constexpr std::int16_t ERROR_CONDITIONS = 10;
+constexpr std::int16_t ERROR_CONDITIONS_STRING = 11;
+
+// One open data set, owned by the caller. The arrays belong to the source
+// reader; callers change only activation letters and the active list.
+struct DATA_SET {
+  MELTA_DATA_MATRIX table;    // kind 1
+  DATA_FILE_DESC file;        // kind 2 (kind 4 uses its stream and two offsets)
+  std::int16_t kind = 0;
+  void* block = nullptr;      // the one block the record owns (std::malloc)
+  std::int16_t variable_count = 0;     // m
+  std::int32_t observation_count = 0;  // n
+  std::int16_t active_count = 0;
+  std::int32_t first_observation = 0;
+  std::int32_t last_observation = 0;
+  std::int16_t type_string_length = 0;
+  std::int16_t* active_list = nullptr;     // variable indexes in use order
+  char** names = nullptr;                  // at least 8 characters, blank-padded
+  std::int16_t* field_lengths = nullptr;   // null for a table without a mask line
+  char** type_strings = nullptr;
+  std::int16_t* field_positions = nullptr; // kinds 1 with a mask line and 2
+};
+
+// Writes an error tag from the first byte of the host's kelmo memory: three
+// bytes 0xFE, then "@code@area@message@" and a NUL, the message cut so that
+// the tag fits. Returns -1, the failure value of its callers.
+int error_tag_write(std::int16_t code, const char* area, const char* message);
+// In kelmo playback writes the error tag; otherwise shows "\n", the message
+// and "\nPress any key!" and waits for one key. Returns -1.
+int data_error_report(std::int16_t code, const char* area, const char* message);
+
+// Index of the first variable whose activation letter is letter, or -1;
+// shows nothing.
+std::int16_t variable_find_by_activation(const DATA_SET* d, char letter);
+// Index of the variable of that name (#k: the k-th), or -1 after
+// "\nIllegal var %s" or "Variable %.8s not found!" (error tag 3 in kelmo
+// playback).
+std::int16_t variable_find(const DATA_SET* d, const char* name);
+// Shows "\nNot enough memory!" and waits for one key. Returns -1.
+int data_nomem_report();
+
+}  // namespace da

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "data/data_file.h"
+#include "data/data_set.h"
+#include "data_fixture.h"
+
+namespace {
+
+using da::MISSING_VALUE;
+using da_test::bytes;
+using da_test::DataFileSpec;
+using da_test::missing;
+using da_test::num;
+using da_test::text;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// One variable of each storage type, a protected one and one of an unknown
+// type; the header counts five observations, the file holds the rows given.
+DataFileSpec typed(std::vector<std::vector<da_test::Cell>> rows) {
+  DataFileSpec s;
+  s.variables = {{"B", "1A- ", 0, ""}, {"I", "2A- ", 0, ""}, {"F", "4A- ", 0, ""}, {"D", "8A- ", 0, ""},
+                 {"S", "SA- ", 6, ""},  {"P", "2AP ", 0, ""}, {"U", "XA- ", 2, ""}};
+  s.rows = std::move(rows);
+  s.observations = 5;
+  return s;
+}
+
+enum Var : std::int16_t { B, I, F, D, S, P, U };
+
+struct DataFileValues : da_test::DataFixture {
+  da::DATA_FILE_DESC desc;
+  void TearDown() override {
+    da::datafile_close(&desc);
+    da_test::DataFixture::TearDown();
+  }
+  void open_file(const DataFileSpec& spec, int update = 1) {
+    bind_data();
+    write("T.DSF", spec);
+    ASSERT_EQ(da::datafile_open_full("T", &desc, 0, 0, 0, update), 1);
+  }
+  double load(std::int32_t j, std::int16_t v) {
+    double x = -12345;
+    da::datafile_number_load(&desc, j, v, &x);
+    return x;
+  }
+  // The bytes of field v of observation j, as the file now holds them.
+  std::string field_bytes(std::int32_t j, std::int16_t v) {
+    char buffer[256];
+    da::datafile_field_read(&desc, j, v, buffer);
+    return std::string(buffer, static_cast<std::size_t>(desc.field_lengths[v]));
+  }
+};
+
+std::string le_float(float f) {
+  const auto u = std::bit_cast<std::uint32_t>(f);
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(u >> (8 * i));
+  return s;
+}
+
+std::string le_double(double x) {
+  const auto u = std::bit_cast<std::uint64_t>(x);
+  std::string s(8, '\0');
+  for (int i = 0; i < 8; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(u >> (8 * i));
+  return s;
+}
+
+TEST_F(DataFileValues, LoadsEachStorageTypeWithItsMissingCode) {
+  struct Case {
+    da_test::Cell cell;
+    Var v;
+    double expected;
+  };
+  const Case cases[] = {
+      {num(7), B, 7},           {num(0), B, 0},          {num(255), B, MISSING_VALUE},   {missing(), B, MISSING_VALUE},
+      {num(-3), I, -3},         {num(-32768), I, -32768}, {num(32767), I, MISSING_VALUE},
+      {num(1.5), F, 1.5},       {num(5e36), F, static_cast<double>(5e36f)},
+      {num(1e38), F, MISSING_VALUE},  {num(2e37), F, MISSING_VALUE},
+      {bytes("\x01\x02\x03\xFF"), F, MISSING_VALUE},  // byte 3 0xFF
+      {bytes(le_float(-1e38f)), F, static_cast<double>(-1e38f)},
+      {bytes(std::string("\x00\x00\xC0\x7F", 4)), F, MISSING_VALUE},  // a NaN
+      {num(2.25), D, 2.25},     {num(1e306), D, MISSING_VALUE}, {num(-1e300), D, -1e300},
+      {bytes(std::string("\x00\x00\x00\x00\x00\x00\xE0\xFF", 8)), D, MISSING_VALUE},
+      {bytes(std::string("\x00\x00\x00\x00\x00\x00\xF0\xFF", 8)), D, MISSING_VALUE},
+      {bytes(std::string("\x00\x00\x00\x00\x00\x00\xDF\xFF", 8)),
+       D, std::bit_cast<double>(std::uint64_t{0xFFDF000000000000})},
+      {bytes(std::string("\x00\x00\x00\x00\x00\x00\xF8\x7F", 8)), D, MISSING_VALUE},  // a NaN
+      {text(" 12.5 "), S, 12.5}, {text("ABC"), S, 0},    {missing(), S, MISSING_VALUE},
+      {text("-7"), S, -7},       {text("nan"), S, 0},    {text("inf"), S, 0},    {text("0x10"), S, 0},
+      {num(3), U, MISSING_VALUE},
+  };
+  for (const Case& c : cases) {
+    std::vector<da_test::Cell> row(7, num(1));
+    row[c.v] = c.cell;
+    open_file(typed({row}), 0);
+    EXPECT_EQ(load(1, c.v), c.expected) << "variable " << desc.names[c.v];
+    da::datafile_close(&desc);
+  }
+}
+
+TEST_F(DataFileValues, RecordsPastTheEndReadAsFFBytes) {
+  open_file(typed({{num(1), num(2), num(3), num(4), text("5"), num(6), num(7)}}), 0);
+  EXPECT_EQ(load(1, I), 2);
+  EXPECT_EQ(load(4, B), MISSING_VALUE);
+  EXPECT_EQ(load(4, F), MISSING_VALUE);
+  EXPECT_EQ(load(4, D), MISSING_VALUE);
+  EXPECT_EQ(load(4, I), -1);
+  EXPECT_EQ(load(4, S), 0);
+  EXPECT_EQ(field_bytes(4, S), std::string(6, '\xFF'));
+  // Out of the file's reach, and a variable it does not have.
+  EXPECT_EQ(load(2000000000, D), MISSING_VALUE);
+  EXPECT_EQ(load(1, 7), MISSING_VALUE);
+  EXPECT_EQ(load(1, -1), MISSING_VALUE);
+}
+
+TEST_F(DataFileValues, SavesByTheStorageTypeTable) {
+  struct Case {
+    Var v;
+    double x;
+    const char* text;
+    std::string stored;
+    double reloaded;
+  };
+  const Case cases[] = {
+      {B, -0.5, nullptr, "\xFF", MISSING_VALUE},
+      {B, 254.9, nullptr, "\xFE", 254},
+      {B, 0, nullptr, std::string(1, '\0'), 0},
+      {B, 256, nullptr, "\xFF", MISSING_VALUE},
+      {B, kNaN, nullptr, "\xFF", MISSING_VALUE},
+      {B, MISSING_VALUE, nullptr, "\xFF", MISSING_VALUE},
+      {I, -3.7, nullptr, "\xFD\xFF", -3},
+      {I, 1e5, nullptr, "\xFF\x7F", MISSING_VALUE},
+      {I, -32768.5, nullptr, "\xFF\x7F", MISSING_VALUE},
+      {I, -32768, nullptr, std::string("\x00\x80", 2), -32768},
+      {I, kNaN, nullptr, "\xFF\x7F", MISSING_VALUE},
+      {I, MISSING_VALUE, nullptr, "\xFF\x7F", MISSING_VALUE},
+      {F, 0.1, nullptr, le_float(0.1f), static_cast<double>(0.1f)},
+      {F, 1e38, nullptr, le_float(1e38f), MISSING_VALUE},
+      {F, 1e39, nullptr, le_float(1e38f), MISSING_VALUE},
+      {F, -1e39, nullptr, le_float(1e38f), MISSING_VALUE},
+      {F, kNaN, nullptr, le_float(1e38f), MISSING_VALUE},
+      {F, MISSING_VALUE, nullptr, le_float(1e38f), MISSING_VALUE},
+      {D, 2.5, nullptr, le_double(2.5), 2.5},
+      {D, MISSING_VALUE, nullptr, le_double(1e306), MISSING_VALUE},
+      {D, kNaN, nullptr, std::string(8, '\xFF'), MISSING_VALUE},
+      {D, kInf, nullptr, std::string(8, '\xFF'), MISSING_VALUE},
+      {S, 0, "AB", "AB    ", 0},
+      {S, 0, "12.5", "12.5  ", 12.5},
+      {S, 0, "ABCDEFGH", "ABCDEF", 0},
+      {S, 0, nullptr, "      ", MISSING_VALUE},
+      {P, 9, nullptr, std::string("\x09\x00", 2), 9},  // protection is the caller's part
+  };
+  for (const Case& c : cases) {
+    open_file(typed({std::vector<da_test::Cell>(7, num(1)), std::vector<da_test::Cell>(7, num(1))}));
+    EXPECT_EQ(da::datafile_number_save(&desc, 2, c.v, c.x, c.text), 1) << desc.names[c.v] << " " << c.x;
+    EXPECT_EQ(load(2, c.v), c.reloaded) << desc.names[c.v] << " " << c.x;
+    EXPECT_EQ(field_bytes(2, c.v), c.stored) << desc.names[c.v] << " " << c.x;
+    // The neighbours stay as they were.
+    EXPECT_EQ(load(1, c.v), 1);
+    da::datafile_close(&desc);
+  }
+}
+
+TEST_F(DataFileValues, RefusedSavesWriteNothing) {
+  open_file(typed({std::vector<da_test::Cell>(7, num(1))}));
+  const std::string before = da_test::file_read(host_file("T.DSF"));
+  answer();
+  EXPECT_EQ(da::datafile_number_save(&desc, 0, B, 5), -1);
+  EXPECT_EQ(keys_left(), 0);
+  EXPECT_NE(screen_text().find("MELTA 77K saving error!"), std::string::npos);
+  EXPECT_EQ(da::datafile_number_save(&desc, 1, U, 5), -1);
+  EXPECT_EQ(da::datafile_number_save(&desc, 1, 7, 5), -1);
+  EXPECT_EQ(da::datafile_field_write(&desc, 1, -1, "X"), -1);
+  da::datafile_close(&desc);
+  EXPECT_EQ(da_test::file_read(host_file("T.DSF")), before);
+}
+
+TEST_F(DataFileValues, FieldsAreReadAndWrittenAsTheyAre) {
+  open_file(typed({std::vector<da_test::Cell>(7, num(1)), {num(1), num(1), num(1), num(1), text("OSLO")}}));
+  char buffer[256];
+  ASSERT_EQ(da::datafile_field_read(&desc, 2, S, buffer), 1);
+  EXPECT_STREQ(buffer, "OSLO  ");
+  EXPECT_EQ(da::datafile_field_write(&desc, 2, S, "AB"), 1);  // shorter: padded
+  EXPECT_EQ(field_bytes(2, S), "AB    ");
+  EXPECT_EQ(da::datafile_field_write(&desc, 2, S, "ABCDEFGHIJ"), 1);
+  EXPECT_EQ(field_bytes(2, S), "ABCDEF");
+  // Reads and writes interleave over the same and adjacent bytes.
+  for (int round = 0; round < 3; ++round) {
+    for (std::int16_t v : {B, I, D}) {
+      EXPECT_EQ(da::datafile_number_save(&desc, 1, v, round * 10 + v), 1);
+      EXPECT_EQ(load(1, v), round * 10 + v);
+    }
+  }
+  // A save past the last record extends the file.
+  EXPECT_EQ(da::datafile_number_save(&desc, 4, I, 77), 1);
+  EXPECT_EQ(load(4, I), 77);
+}
+
+TEST_F(DataFileValues, ByteCacheAndMissingHelpers) {
+  open_file(typed({std::vector<da_test::Cell>(7, num(1))}));
+  std::uint8_t header[15];
+  EXPECT_EQ(da::datafile_bytes_read(&desc, header, 14, 0), 14);
+  EXPECT_EQ(std::memcmp(header, "MELTA 77K DATA", 15), 0);  // NUL appended
+  EXPECT_EQ(desc.cached_position, 14);
+  EXPECT_EQ(desc.last_operation, da::DATAFILE_OP_READ);
+  da::datafile_rewind(&desc);
+  EXPECT_EQ(desc.cached_position, 0);
+  EXPECT_EQ(desc.last_operation, da::DATAFILE_OP_NONE);
+  std::uint8_t tail[5];
+  EXPECT_EQ(da::datafile_bytes_read(&desc, tail, 4, 1 << 20), 0);
+  EXPECT_EQ(std::memcmp(tail, "\xFF\xFF\xFF\xFF", 5), 0);
+
+  const std::uint8_t f1[4] = {0, 0, 0, 0xFF}, f2[4] = {0xFF, 0xFF, 0xFF, 0x7F};
+  EXPECT_EQ(da::float_is_missing(f1), 1);
+  EXPECT_EQ(da::float_is_missing(f2), 0);
+  const std::uint8_t d1[8] = {0, 0, 0, 0, 0, 0, 0xE0, 0xFF}, d2[8] = {0, 0, 0, 0, 0, 0, 0xDF, 0xFF};
+  EXPECT_EQ(da::double_is_missing(d1), 1);
+  EXPECT_EQ(da::double_is_missing(d2), 0);
+  std::uint8_t block[32] = {};
+  EXPECT_EQ(da::missing_value_set(block), 1);
+  double x;
+  std::memcpy(&x, block + 22, 8);
+  EXPECT_EQ(x, MISSING_VALUE);
+}
+
+}  // namespace
