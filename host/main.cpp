@@ -181,10 +181,7 @@ pid_t start_module(const std::string& program, const char* argument) {
 }
 
 // Runs the module and feeds it keys until it ends; returns its exit code.
-int supervise(pid_t child, const Options& o, bool batch, const std::vector<std::uint16_t>& keys,
-              const std::string& screen_path, const host::HostLayout& layout) {
-  (void)screen_path;
-  (void)layout;
+int supervise(pid_t child, const Options& o, bool batch, const std::vector<std::uint16_t>& keys) {
   pc::PlatformState& st = pc::platform_state();
   std::atomic_ref<std::uint32_t> requests(st.key_requests);
   std::atomic_ref<std::uint32_t> waiting(st.key_waiting);
@@ -316,7 +313,7 @@ int main(int argc, char** argv) {
     if (!batch) host::term_close();
     fail(kExitUsage, "cannot start " + program + ": " + std::strerror(errno));
   }
-  const int code = supervise(child, o, batch, keys, o.screen, layout);
+  const int code = supervise(child, o, batch, keys);
   if (!batch) host::term_close();
 
   host::host_field_read_back(layout, doc);
