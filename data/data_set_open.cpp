@@ -1,0 +1,220 @@
+#include "data/data_set_open.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "data/conditions.h"
+#include "data/data_file.h"
+#include "data/data_table.h"
+#include "data/edit_text.h"
+#include "data/matrix_file.h"
+#include "data/value_list.h"
+#include "platform/host_objects.h"
+#include "platform/numconv.h"
+#include "runtime/edit_field.h"
+#include "runtime/module.h"
+#include "runtime/screen.h"
+
+namespace da {
+namespace {
+
+constexpr std::size_t kNameSize = 256;
+
+void upper_case(char* s) {
+  for (; *s; ++s) {
+    if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
+  }
+}
+
+// The active list of a table or data file: every variable whose activation
+// letter is not '-', in index order, in a block of its own. False when the
+// block cannot be had.
+bool active_list_build(DATA_SET* d) {
+  const std::size_t m = static_cast<std::size_t>(std::max<std::int16_t>(d->variable_count, 1));
+  auto* list = static_cast<std::int16_t*>(std::calloc(m, sizeof(std::int16_t)));
+  if (!list) return false;
+  d->block = list;
+  d->active_list = list;
+  d->active_count = 0;
+  for (std::int16_t v = 0; v < d->variable_count; ++v) {
+    if (d->type_strings[v][TYPE_ACTIVATION] != '-') list[d->active_count++] = v;
+  }
+  return true;
+}
+
+// The first DATA line (up to the edit line limit) whose second word,
+// upper-cased, is the name (upper case) or begins with the name and ':'.
+// Returns its line number, with *list set for the second form; 0 when none.
+std::int16_t data_line_find(const char* upper_name, bool* list) {
+  const std::size_t length = std::strlen(upper_name);
+  const std::int32_t limit = std::min(rt::host.edit_line_limit, rt::host.edit_line_count);
+  for (std::int32_t i = 1; i <= limit; ++i) {
+    char buffer[EDIT_LINE_BUFFER_SIZE];
+    char* words[2];
+    if (rt::split_words(edit_text_read(buffer, i), words, 2) != 2 || std::strcmp(words[0], "DATA") != 0) continue;
+    upper_case(words[1]);
+    if (std::strncmp(words[1], upper_name, length) != 0) continue;
+    if (words[1][length] == 0 || words[1][length] == ':') {
+      *list = words[1][length] == ':';
+      return static_cast<std::int16_t>(i);
+    }
+  }
+  return 0;
+}
+
+// "DATA name IN file[,first[,last]]" on line i, or a DATA table.
+std::int16_t data_line_open(const char* upper_name, std::int16_t i, DATA_SET* d, int all_slots, int full_names,
+                            int text_lines, int update) {
+  char buffer[EDIT_LINE_BUFFER_SIZE];
+  char* words[6];
+  const std::int16_t count = rt::split_words(edit_text_read(buffer, i), words, 6);
+  if (count < 4 || std::strcmp(words[2], "IN") != 0) return data_set_from_table(upper_name, d, i);
+  if (data_set_from_file(words[3], d, all_slots, full_names, text_lines, update) < 0) return -1;
+  const std::int32_t n = d->observation_count;
+  if (count >= 5) d->first_observation = std::max(obs_bound_parse(words[4], n), std::int32_t{1});
+  if (count >= 6) {
+    const std::int32_t last = obs_bound_parse(words[5], n);
+    d->last_observation = last < d->first_observation || last > n ? n : last;
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::int16_t data_set_open_full(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines,
+                                int update) {
+  char copy[kNameSize];
+  if (std::strcmp(name, "*") == 0) {
+    rt::host_text_copy(rt::host.active_data_name, copy, sizeof copy);
+  } else {
+    std::snprintf(copy, sizeof copy, "%s", name);
+  }
+  upper_case(copy);
+  if (std::strstr(copy, ".M")) return data_set_from_matrix(copy, d);
+  bool list = false;
+  const std::int16_t line = data_line_find(copy, &list);
+  if (line > 0 && list) return data_set_from_values(name, d, line);
+  if (line > 0) return data_line_open(copy, line, d, all_slots, full_names, text_lines, update);
+  return data_set_from_file(copy, d, all_slots, full_names, text_lines, update);
+}
+
+std::int16_t data_set_open_update(const char* name, DATA_SET* d) { return data_set_open_full(name, d, 0, 0, 0, 1); }
+
+std::int16_t data_set_open_read(const char* name, DATA_SET* d) { return data_set_open_full(name, d, 0, 0, 0, 0); }
+
+std::int16_t data_set_open_flags(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines) {
+  return data_set_open_full(name, d, all_slots, full_names, text_lines, 1);
+}
+
+std::int32_t obs_bound_parse(const char* word, std::int32_t n) {
+  const bool end = (word[0] == 'E' || word[0] == 'e') && (word[1] == 'N' || word[1] == 'n') &&
+                   (word[2] == 'D' || word[2] == 'd');
+  if (!end) return pc::dos_atol(word);
+  std::int64_t bound = n;
+  if (std::strlen(word) > 4) bound += pc::dos_atol(word + 3);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(bound, INT32_MIN, INT32_MAX));
+}
+
+std::int16_t data_set_from_table(const char* name, DATA_SET* d, std::int16_t line) {
+  d->kind = DATA_KIND_TABLE;
+  if (data_table_read(name, &d->table, line) < 0) return -1;
+  const MELTA_DATA_MATRIX& t = d->table;
+  d->variable_count = t.variable_count;
+  d->observation_count = t.observation_count;
+  d->first_observation = 1;
+  d->last_observation = t.observation_count;
+  d->type_string_length = 4;
+  d->names = t.names;
+  d->field_lengths = t.field_lengths;
+  d->type_strings = t.type_strings;
+  d->field_positions = t.field_positions;
+  if (!active_list_build(d)) {
+    data_table_free(&d->table);
+    return static_cast<std::int16_t>(data_nomem_report());
+  }
+  return 1;
+}
+
+std::int16_t data_set_from_file(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines,
+                                int update) {
+  d->kind = DATA_KIND_FILE;
+  if (datafile_open_full(name, &d->file, all_slots, full_names, text_lines, update) < 0) return -1;
+  const DATA_FILE_DESC& f = d->file;
+  d->variable_count = f.variable_count;
+  d->observation_count = f.observation_count;
+  d->first_observation = 1;
+  d->last_observation = f.observation_count;
+  d->type_string_length = static_cast<std::int16_t>(f.information_length - 4);
+  d->names = f.names;
+  d->field_lengths = f.field_lengths;
+  d->type_strings = f.type_strings;
+  d->field_positions = f.field_positions;
+  if (!active_list_build(d)) {
+    datafile_close(&d->file);
+    return static_cast<std::int16_t>(data_nomem_report());
+  }
+  return 1;
+}
+
+std::int16_t data_set_from_file_update(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines) {
+  return data_set_from_file(name, d, all_slots, full_names, text_lines, 1);
+}
+
+void data_set_close(DATA_SET* d) {
+  obs_conditions_free();
+  std::free(d->block);
+  d->block = nullptr;
+  switch (d->kind) {
+    case DATA_KIND_FILE: datafile_close(&d->file); break;
+    case DATA_KIND_TABLE: data_table_free(&d->table); break;
+    case DATA_KIND_MATRIX: matrix_data_close(d); break;
+    default: break;
+  }
+  *d = DATA_SET{};
+}
+
+std::int16_t data_set_reopen_write(const char* name, DATA_SET* d) {
+  if (d->kind != DATA_KIND_FILE) return 1;
+  return datafile_reopen_write(name, &d->file);
+}
+
+std::int16_t data_number_load(DATA_SET* d, std::int32_t j, std::int16_t v, double* x) {
+  *x = MISSING_VALUE;
+  if (v < 0 || v >= d->variable_count) return 1;
+  // Observations of the edit field and of matrix files outside the data set
+  // are missing; a data file reads them as its missing codes.
+  const bool outside = j < 1 || j > d->observation_count;
+  switch (d->kind) {
+    case DATA_KIND_FILE: datafile_number_load(&d->file, j, v, x); return 1;
+    case DATA_KIND_VALUES:
+      if (!outside) values_number_load(d, static_cast<std::int16_t>(j), v, x);
+      return 1;
+    case DATA_KIND_MATRIX: matrix_number_load(d, j, v, x); return 1;
+    case DATA_KIND_TABLE:
+      if (outside) return 1;
+      return data_table_value_load(d, static_cast<std::int16_t>(j), v, x, 0);
+    default: return -1;
+  }
+}
+
+std::int16_t data_alpha_load(DATA_SET* d, std::int32_t j, std::int16_t v, char* text) {
+  text[0] = 0;
+  if (d->kind == DATA_KIND_VALUES) {
+    rt::message_show("\ndata_alpha_load not in samples!");
+    return -1;
+  }
+  if (v < 0 || v >= d->variable_count) return 1;
+  const bool outside = j < 1 || j > d->observation_count;
+  switch (d->kind) {
+    case DATA_KIND_FILE: datafile_field_read(&d->file, j, v, text); return 1;
+    case DATA_KIND_MATRIX: return matrix_case_load(d, j, v, text);
+    case DATA_KIND_TABLE:
+      if (outside) return 1;
+      return data_table_value_load(d, static_cast<std::int16_t>(j), v, text, 1);
+    default: return -1;
+  }
+}
+
+}  // namespace da

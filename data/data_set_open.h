@@ -1,0 +1,58 @@
+// The one door to the four sources of data: a name is a matrix file when it
+// holds ".M", else a DATA table or value list when a DATA line of the edit
+// field names it, else a data file. Loads and closing work alike for all.
+#pragma once
+
+#include <cstdint>
+
+#include "data/data_set.h"
+
+namespace da {
+
+// Opens the data set called name ("*": the host's active data name) into d.
+// all_slots, full_names, text_lines and update matter only for a data file.
+// Opening a data file makes its name the host's active data name; a DATA
+// table, a value list or a matrix file empties it. Returns 1, or -1 after
+// the failure has been reported (d is then partly filled and not to be
+// closed).
+std::int16_t data_set_open_full(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines,
+                                int update);
+// data_set_open_full(name, d, 0, 0, 0, 1).
+std::int16_t data_set_open_update(const char* name, DATA_SET* d);
+// data_set_open_full(name, d, 0, 0, 0, 0).
+std::int16_t data_set_open_read(const char* name, DATA_SET* d);
+// data_set_open_full with the three flags and update 1.
+std::int16_t data_set_open_flags(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines);
+
+// An observation bound of "DATA name IN file,first,last": a word beginning
+// with END (any case) is n, plus the number after END when the word is longer
+// than 4 characters (END-5 is n - 5); any other word its leading decimal
+// number (0 without one). Saturates at the 32-bit limits.
+std::int32_t obs_bound_parse(const char* word, std::int32_t n);
+
+// The kind-specific openers of DATA tables (kind 1) and data files (kind 2):
+// the active list holds every variable whose activation letter is not '-'.
+// Return 1, or -1 after a report.
+std::int16_t data_set_from_table(const char* name, DATA_SET* d, std::int16_t line);
+std::int16_t data_set_from_file(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines,
+                                int update);
+std::int16_t data_set_from_file_update(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines);
+
+// Releases everything of d: the observation conditions, the block and the
+// source (file, table or matrix file). d is empty afterwards.
+void data_set_close(DATA_SET* d);
+// For a data file closes it and opens it again for writing (1, or -1 after a
+// report); 1 at once for the other kinds.
+std::int16_t data_set_reopen_write(const char* name, DATA_SET* d);
+
+// x = the value of variable v in observation j (MISSING_VALUE when missing,
+// and for a variable or, in the edit field and matrix files, an observation
+// outside the data set). Returns 1, or -1 after a DATA table's report.
+std::int16_t data_number_load(DATA_SET* d, std::int32_t j, std::int16_t v, double* x);
+// Copies the text of variable v in observation j into text (256 bytes).
+// Returns 1, or -1 with the empty text after a report: "\ndata_alpha_load not
+// in samples!" (no key awaited) for a value list, the reader's report for the
+// others.
+std::int16_t data_alpha_load(DATA_SET* d, std::int32_t j, std::int16_t v, char* text);
+
+}  // namespace da
