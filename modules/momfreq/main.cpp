@@ -1,0 +1,92 @@
+// MOMFREQ: the command, its help page and the order of the work.
+#include <cstdio>
+
+#include "data/conditions.h"
+#include "data/data_set.h"
+#include "data/data_set_open.h"
+#include "data/variables_select.h"
+#include "modules/momentl/report_line.h"
+#include "modules/momfreq/momfreq.h"
+#include "runtime/edit_field.h"
+#include "runtime/module.h"
+#include "runtime/pager.h"
+#include "runtime/screen.h"
+#include "runtime/specs.h"
+
+MOMFREQ_RUN momfreq{};
+
+namespace {
+
+constexpr const char* kHelp[] = {
+    "MOMFREQ <MELTA_data>,<output_line>",
+    "        LIMITS=<low1>,<up1>,<up2>,...",
+    "computes means, standard deviations, and frequency distributions",
+    "of active variables. Cases can be limited by IND and CASES specifications.",
+    "The frequencies are computed according to a classification given by the",
+    "LIMITS specification where <low1> is the lower limit of the first class 1",
+    "and <up1>,<up2>,... are the upper limits of the classes 1,2,...",
+    "The default setting is LIMITS=0,1,2,3,4,5 .",
+};
+
+// The builds of the libraries this module links.
+rt::ModuleSettings momfreq_settings() {
+  rt::ModuleSettings s;
+  s.bound_entries = 55;
+  s.display_off = rt::DisplayOff::kIgnored;
+  s.labels_missing_by_reference = true;
+  s.select_flat_only = true;
+  return s;
+}
+
+// Pages the help text; the pager may end the module.
+void momfreq_help() {
+  rt::pager_start();
+  for (const char* line : kHelp) rt::pager_line(line);
+  rt::pager_page_end(2);
+}
+
+// The command after binding. Returns the exit code; every failure has been
+// shown where it happened.
+int momfreq_run() {
+  using namespace rt;
+  if (command_word_count < 2) {
+    momfreq_help();
+    return 0;
+  }
+  std::uint16_t output_line = 0;
+  if (command_word_count > 2) {
+    output_line = edit_line_resolve(command_words[2], 1, 1);
+    if (output_line == 0) return 0;
+  }
+  da::DATA_SET* d = &momfreq.data;
+  if (da::data_set_open_update(command_words[1], d) < 0) return 0;
+  if (specs_collect(static_cast<std::uint16_t>(current_line())) < 0) return 0;
+  if (momfreq_limits_read() < 0) return 0;
+  if (da::variables_select(d) < 0) return 0;
+  momfreq.weight = da::variable_find_by_activation(d, 'W');
+  if (momfreq_scales_check() < 0) return 0;
+  if (da::obs_conditions_init(d) < 0) return 0;
+  if (d->active_count == 0) {
+    message_error("%s", "\nNo active (acceptable) variables!");
+    return 0;
+  }
+  if (momfreq_tables_alloc() < 0) return 0;
+  stats::report_next_line = output_line;
+  momfreq_scan();
+  momfreq_report();
+  da::data_set_close(d);
+  return 0;
+}
+
+}  // namespace
+
+int momfreq_main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs("\nThis program can be used as a MELTA 77K module only.", stdout);
+    return 0;
+  }
+  rt::module_start(argv[1], momfreq_settings());
+  return momfreq_run();
+}
+
+int main(int argc, char** argv) { return momfreq_main(argc, argv); }
