@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/testsupport/data_file_writer.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -27,21 +28,12 @@ const std::string kHead4Default = " Variable     Mean     Std.dev. N(missing)   
 
 constexpr double kMissing = 1e306;
 
-// ---- data file writer: a header, one descriptor a variable, '8' fields ----
+// ---- data files, through the test writer of the data library ----
 
 struct FileVar {
   std::string name;
   std::string type;  // four characters: storage '8', activation, protection, scale
 };
-
-void put16(std::string& b, std::size_t at, int v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-
-void put32(std::string& b, std::size_t at, std::int32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
 
 std::string double_bytes(double x) {
   std::string b(8, '\xFF');  // the missing code of a double field
@@ -51,33 +43,14 @@ std::string double_bytes(double x) {
 
 // A data file of double variables; kMissing stores the missing code.
 std::string data_file(const std::vector<FileVar>& vars, const std::vector<std::vector<double>>& rows) {
-  const int m = static_cast<int>(vars.size());
-  const int name_length = 8, info_length = 8, record_length = 8 * m;
-  const std::size_t descriptors = 64, records = descriptors + static_cast<std::size_t>(m) * 16;
-  std::string b(records, '\0');
-  std::memcpy(b.data(), "MELTA 77K DATA", 14);
-  put16(b, 16, record_length);
-  put16(b, 18, m);
-  put16(b, 20, m);
-  put32(b, 22, static_cast<std::int32_t>(rows.size()));
-  put16(b, 26, name_length);
-  put16(b, 28, info_length);
-  put32(b, 34, 64);
-  put32(b, 38, static_cast<std::int32_t>(descriptors));
-  put32(b, 42, static_cast<std::int32_t>(records));
-  for (int i = 0; i < m; ++i) {
-    const std::size_t at = descriptors + static_cast<std::size_t>(i) * 16;
-    put16(b, at, 8 * i);
-    put16(b, at + 2, 8);
-    std::string type = vars[i].type, name = vars[i].name;
-    type.resize(4, ' ');
-    name.resize(8, ' ');
-    b.replace(at + 4, 4, type);
-    b.replace(at + 8, 8, name);
+  da_test::DataFileSpec spec;
+  for (const FileVar& v : vars) spec.variables.emplace_back(v.name, v.type);
+  for (const std::vector<double>& row : rows) {
+    std::vector<da_test::Cell> cells;
+    for (double x : row) cells.push_back(x == kMissing ? da_test::missing() : da_test::num(x));
+    spec.rows.push_back(cells);
   }
-  for (const std::vector<double>& row : rows)
-    for (int i = 0; i < m; ++i) b += double_bytes(static_cast<std::size_t>(i) < row.size() ? row[i] : kMissing);
-  return b;
+  return da_test::data_file_bytes(spec);
 }
 
 // A matrix file: a 128-byte header, no text records, 8-byte column labels,
