@@ -1,0 +1,18 @@
+// MOMENTL's reads of its open data set.
+#pragma once
+
+#include <cstdint>
+
+namespace momentl {
+
+// The value of variable v in observation j; a load that fails (its report
+// already shown) counts as a missing value, never as an unset one, and so
+// does a field that holds a NaN.
+double value_get(std::int32_t j, std::int16_t v);
+// Copies the text of variable v in observation j into text (256 bytes).
+// Returns 1, or -1 with the empty text after the reader's report.
+int data_alpha_get(std::int32_t j, std::int16_t v, char* text);
+// 1 when variable v's scale letter is accepted by the letter set.
+bool scale_accepted(std::int16_t v, const char* letters);
+
+}  // namespace momentl

@@ -1,0 +1,7 @@
+#include "modules/momentl/state.h"
+
+namespace momentl {
+
+MOMENTL_STATE mo;
+
+}  // namespace momentl
