@@ -131,10 +131,10 @@ std::string exe_dir() {
   return ec ? std::string(".") : p.parent_path().string();
 }
 
-// The executable of a command word: 1 to 8 letters or digits, lower-cased,
+// The executable of a command word: 1 to 12 letters or digits, lower-cased,
 // beside melta. Empty when there is no such module.
 std::string module_program(const std::string& word, const std::string& dir) {
-  if (word.empty() || word.size() > 8) return {};
+  if (word.empty() || word.size() > 12) return {};
   std::string name;
   for (char c : word) {
     if (!std::isalnum(static_cast<unsigned char>(c))) return {};

@@ -1,0 +1,9 @@
+// The help pages of SERIESCHK.
+#pragma once
+
+namespace serieschk {
+
+// Pages the three help pages below the command line.
+void serieschk_help();
+
+}  // namespace serieschk

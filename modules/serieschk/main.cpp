@@ -1,0 +1,76 @@
+// SERIESCHK <data>,<variable>,<output line>: empirical tests that a variable
+// of a data set is a random sample from the uniform distribution on (0,1).
+#include <cstdint>
+
+#include "data/conditions.h"
+#include "data/data_set.h"
+#include "data/data_set_open.h"
+#include "modules/momentl/report_line.h"
+#include "modules/serieschk/help.h"
+#include "modules/serieschk/report.h"
+#include "modules/serieschk/scan.h"
+#include "modules/serieschk/settings.h"
+#include "modules/serieschk/tables.h"
+#include "runtime/edit_field.h"
+#include "runtime/module.h"
+#include "runtime/screen.h"
+#include "runtime/specs.h"
+
+namespace serieschk {
+namespace {
+
+// Collects the specifications a second time (PRIND is read from it).
+// Returns false after the failure has been shown.
+bool collect_again(std::uint16_t line) {
+  const char* before = rt::spec_text;
+  if (rt::specs_collect(line) >= 0) return true;
+  // A memory failure takes no new text block and has been reported; any
+  // other failure is a shortage of slots or text.
+  if (rt::spec_text != before) {
+    rt::message_show("\nToo many specifications!");
+    rt::press_any_key();
+  }
+  return false;
+}
+
+// The start-up, the scan and the report after binding; returns the main
+// function's result.
+int serieschk_run() {
+  using rt::command_words;
+  if (rt::command_word_count < 3) {
+    serieschk_help();
+    return 0;
+  }
+  const std::uint16_t line = static_cast<std::uint16_t>(rt::current_line());
+  if (rt::specs_load(line) < 0) return 0;
+  if (series_settings_read(rt::host.results_level) < 0) return 0;
+  stats::report_next_line = 0;
+  if (rt::command_word_count >= 4) {
+    stats::report_next_line = rt::edit_line_resolve(command_words[3], 1, 1);
+    if (stats::report_next_line == 0) return 0;
+  }
+  if (da::data_set_open_read(command_words[1], &series_data) < 0) return 0;
+  series_variable = da::variable_find(&series_data, command_words[2]);
+  if (series_variable < 0) return 0;
+  if (!collect_again(line)) return 0;
+  if (da::obs_conditions_init(&series_data) < 0) return 0;
+  const int tables = serieschk_tables_alloc();
+  if (tables == -1) rt::message_show("\nNot enough memory!");
+  if (tables < 0) return 0;
+  serieschk_scan();
+  serieschk_report();
+  da::data_set_close(&series_data);
+  return 0;
+}
+
+}  // namespace
+
+int serieschk_main(int argc, char** argv) {
+  if (argc < 2) return 0;
+  rt::module_start(argv[1]);
+  return serieschk_run();
+}
+
+}  // namespace serieschk
+
+int main(int argc, char** argv) { return serieschk::serieschk_main(argc, argv); }
