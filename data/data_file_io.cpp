@@ -25,11 +25,7 @@ std::int32_t datafile_bytes_read(DATA_FILE_DESC* desc, std::uint8_t* buffer, std
   std::int32_t got = 0;
   if (desc->stream && position >= 0 && position <= INT32_MAX - count) {
     cache_seek(desc, position, DATAFILE_OP_READ);
-    for (; got < count; ++got) {
-      const int c = dos::fgetc(desc->stream);
-      if (c == EOF) break;
-      buffer[got] = static_cast<std::uint8_t>(c);
-    }
+    got = static_cast<std::int32_t>(dos::fread(buffer, 1, static_cast<std::size_t>(count), desc->stream));
     desc->cached_position = position + count;
     desc->last_operation = DATAFILE_OP_READ;
   }
@@ -43,8 +39,7 @@ std::int32_t datafile_bytes_write(DATA_FILE_DESC* desc, const std::uint8_t* buff
                                   std::int32_t position) {
   if (!desc->stream || count <= 0 || position < 0 || position > INT32_MAX - count) return 0;
   cache_seek(desc, position, DATAFILE_OP_WRITE);
-  std::int32_t put = 0;
-  while (put < count && dos::fputc(buffer[put], desc->stream) != EOF) ++put;
+  const std::int32_t put = static_cast<std::int32_t>(dos::fwrite(buffer, 1, static_cast<std::size_t>(count), desc->stream));
   desc->cached_position = position + put;
   desc->last_operation = DATAFILE_OP_WRITE;
   if (put < count) {
