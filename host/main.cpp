@@ -55,6 +55,7 @@ struct Options {
   std::string typeahead;
   bool keys_given = false;
   std::string screen;
+  std::string state;
   int timeout = -1;
   std::map<std::string, int> values;
 };
@@ -70,7 +71,8 @@ void usage() {
       "usage: melta run FIELD [--out FILE] [--line N] [--width W] [--lines N]\n"
       "                 [--drive X=DIR]... [--path DOSPATH] [--results DOSNAME]\n"
       "                 [--params FILE] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--keys TEXT]\n"
-      "                 [--typeahead TEXT] [--screen FILE] [--timeout S] [--host NAME=VALUE]...\n",
+      "                 [--typeahead TEXT] [--screen FILE] [--state FILE] [--timeout S]\n"
+      "                 [--host NAME=VALUE]...\n",
       stderr);
 }
 
@@ -109,6 +111,7 @@ Options parse_options(int argc, char** argv) {
       o.keys_given = true;
     } else if (opt == "--typeahead") o.typeahead = v;
     else if (opt == "--screen") o.screen = v;
+    else if (opt == "--state") o.state = v;
     else if (opt == "--timeout") o.timeout = number_arg(opt, v, 0, 86400);
     else if (opt == "--host") {
       const std::size_t eq = v.find('=');
@@ -326,6 +329,14 @@ int main(int argc, char** argv) {
       !host::screen_dump_write(o.screen, pc::screen_cells(), pc::image_linear(layout.shadow_attributes, 256), err)) {
     std::fprintf(stderr, "melta: %s\n", err.c_str());
     result = kExitUsage;
+  }
+  if (!o.state.empty()) {
+    std::ofstream f(o.state, std::ios::binary | std::ios::trunc);
+    const std::string text = host::host_state_text(layout);
+    if (!f || !f.write(text.data(), static_cast<std::streamsize>(text.size()))) {
+      std::fprintf(stderr, "melta: cannot write the state file %s\n", o.state.c_str());
+      result = kExitUsage;
+    }
   }
   pc::image_release();
   if (!temp_folder.empty()) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dos.h"
 #include "platform/host_objects.h"
 #include "platform/state.h"
 #include "platform/video.h"
@@ -209,6 +210,9 @@ bool host_table_build(const EditFieldDoc& doc, const HostSettings& s, HostLayout
               pc::kSpecialKeyNames * pc::kSpecialKeyNameWidth);
   default_shadow_attributes(pc::image_linear(attrs, 256));
   l.shadow_attributes = attrs;
+  l.data_path = data_path;
+  l.active_data_name = active;
+  l.kelmo_memory = kelmo_memory;
 
   const std::map<std::string, std::uint32_t> objects = {
       {"edit_text", l.edit_text},         {"data_path", data_path},
@@ -249,6 +253,37 @@ void host_field_read_back(const HostLayout& l, EditFieldDoc& doc) {
     const std::uint8_t* line = line_at(l, j);
     doc.lines[static_cast<std::size_t>(j - 1)].assign(reinterpret_cast<const char*>(line), static_cast<std::size_t>(l.line_width));
   }
+}
+
+namespace {
+
+// A host text of at most cap bytes up to its NUL, unprintable bytes as \xHH.
+std::string escaped_text(std::uint32_t lin, std::uint32_t cap) {
+  const std::uint8_t* p = pc::image_linear(lin, cap);
+  std::string out;
+  for (std::uint32_t i = 0; p && i < cap && p[i]; ++i) {
+    if (p[i] < 0x20 || p[i] > 0x7E) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", p[i]);
+      out += hex;
+    } else {
+      out.push_back(static_cast<char>(p[i]));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string host_state_text(const HostLayout& l) {
+  std::string out = "data_path=" + escaped_text(l.data_path, pc::kDataPathSize) + "\n";
+  out += "active_data_name=" + escaped_text(l.active_data_name, pc::kActiveDataNameSize) + "\n";
+  out += "kelmo_memory=" + escaped_text(l.kelmo_memory, pc::kKelmoMemorySize) + "\n";
+  out += std::string("current_drive=") + static_cast<char>('A' + dos::get_drive()) + "\n";
+  for (int d = 0; d < pc::kDriveCount; ++d) {
+    if (dos::drive_mapped(d)) out += std::string("cwd_") + static_cast<char>('A' + d) + "=" + dos::get_cwd(d) + "\n";
+  }
+  return out;
 }
 
 void host_draw_screen(const HostLayout& l, const std::string& status) {

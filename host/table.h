@@ -35,6 +35,9 @@ struct HostLayout {
   int first_shown_line = 1;
   int cursor_row = 1;
   std::uint32_t shadow_attributes = 0;  // linear address of the 256-byte table
+  std::uint32_t data_path = 0;          // linear addresses of the host texts
+  std::uint32_t active_data_name = 0;   // that modules write
+  std::uint32_t kelmo_memory = 0;
 };
 
 // Names of the value entries that --host may set (message_shadow, accuracy,
@@ -51,6 +54,11 @@ char shadow_of_attribute(const std::uint8_t table[256], std::uint8_t attr);
 bool host_table_build(const EditFieldDoc& doc, const HostSettings& s, HostLayout& out, std::string& err);
 // Copies the edit lines back from the image into doc.
 void host_field_read_back(const HostLayout& layout, EditFieldDoc& doc);
+// The host's state after a run, one "name=value" line each: the data path,
+// the active data name, the kelmo memory (bytes below 20h and above 7Eh as
+// \xHH), the current drive and the current directory of each mapped drive.
+std::string host_state_text(const HostLayout& layout);
+
 // Draws the status line and the edit window the way the host shows them,
 // and puts the cursor on the current line.
 void host_draw_screen(const HostLayout& layout, const std::string& status);

@@ -50,16 +50,24 @@ bool pop(std::uint16_t& word) {
 // from a host that has gone).
 bool host_alive(std::int32_t pid) { return pid <= 0 || kill(pid, 0) == 0 || errno == EPERM; }
 
+// Raises the request count once and marks the program as waiting.
+void request_key() {
+  PlatformState& st = platform_state();
+  std::atomic_ref<std::uint32_t>(st.key_waiting).store(1, std::memory_order_release);
+  std::atomic_ref<std::uint32_t>(st.key_requests).fetch_add(1, std::memory_order_acq_rel);
+}
+
 // Waits until the buffer holds a key and takes it. Each wait raises the
 // request count once, so a host feeding keys one by one gives exactly one.
 std::uint16_t wait_key() {
   std::uint16_t word;
-  if (pop(word)) return word;
   PlatformState& st = platform_state();
   std::atomic_ref<std::uint32_t> waiting(st.key_waiting);
-  std::atomic_ref<std::uint32_t> requests(st.key_requests);
-  waiting.store(1, std::memory_order_release);
-  requests.fetch_add(1, std::memory_order_acq_rel);
+  if (pop(word)) {
+    waiting.store(0, std::memory_order_release);
+    return word;
+  }
+  request_key();
   const std::int32_t host = st.host_pid;
   timespec pause{0, 200000};  // 0.2 ms
   unsigned spins = 0;
@@ -120,6 +128,10 @@ int getch() {
   int ascii = word & 0xFF;
   if (ascii == 0) g_pending_scan = word >> 8;
   return ascii;
+}
+
+void kbd_request_key() {
+  if (!kbhit()) request_key();
 }
 
 int ungetch(int c) {

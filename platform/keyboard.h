@@ -39,5 +39,10 @@ int kbhit();
 int getch();
 // Pushes c back; returns c, or -1 (EOF) when a character is already pushed back.
 int ungetch(int c);
+// Tells the host that the program now waits for a key in a loop of its own
+// (polling kbhit while it keeps the screen up to date) instead of blocking in
+// getch. A host that feeds keys one by one answers with one key. Call it once
+// per wait, when no key is waiting.
+void kbd_request_key();
 
 }  // namespace pc

@@ -85,6 +85,19 @@ TEST_F(Machine, ExtendedKeysAndPushBack) {
   EXPECT_EQ(pc::kbhit(), 0);
 }
 
+TEST_F(Machine, AWaitLoopAsksTheHostForOneKey) {
+  pc::PlatformState& st = pc::platform_state();
+  const std::uint32_t before = st.key_requests;
+  pc::kbd_request_key();
+  EXPECT_EQ(st.key_requests, before + 1);
+  EXPECT_EQ(st.key_waiting, 1u);
+  pc::kbd_push('k');
+  pc::kbd_request_key();  // a key is waiting: no request
+  EXPECT_EQ(st.key_requests, before + 1);
+  EXPECT_EQ(pc::getch(), 'k');
+  EXPECT_EQ(st.key_waiting, 0u);
+}
+
 TEST_F(Machine, BrokenBufferPointersStayInsideTheBuffer) {
   std::uint16_t bad = 0x1234;
   std::memcpy(pc::image_linear(pc::kBdaKbdHead, 2), &bad, 2);

@@ -84,11 +84,13 @@ std::string field_text(const std::vector<std::string>& lines) {
 
 Run run_melta(const Scratch& s, const std::vector<std::string>& field_lines, const std::vector<std::string>& args) {
   s.write("FIELD.TXT", field_text(field_lines));
-  std::vector<std::string> argv = {std::string(MELTA_BIN_DIR) + "/melta", "run", "FIELD.TXT", "--screen", ".screen"};
+  std::vector<std::string> argv = {std::string(MELTA_BIN_DIR) + "/melta", "run", "FIELD.TXT", "--screen", ".screen",
+                                   "--state", ".state"};
   argv.insert(argv.end(), args.begin(), args.end());
   Run run = spawn(s, argv);
   run.field = s.read("FIELD.TXT");
   run.screen = s.read(".screen");
+  run.state = s.read(".state");
   return run;
 }
 
@@ -111,6 +113,13 @@ std::string shadow_row(const std::string& dump, int r) {
 std::string field_line(const std::string& field, int j) {
   std::vector<std::string> lines = split_lines(field);
   return j >= 1 && static_cast<std::size_t>(j) <= lines.size() ? lines[static_cast<std::size_t>(j - 1)] : "";
+}
+
+std::string state_value(const std::string& state, const std::string& name) {
+  for (const std::string& l : split_lines(state)) {
+    if (l.size() > name.size() && l.compare(0, name.size(), name) == 0 && l[name.size()] == '=') return l.substr(name.size() + 1);
+  }
+  return {};
 }
 
 }  // namespace e2e

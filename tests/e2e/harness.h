@@ -13,6 +13,7 @@ struct Run {
   std::string screen;   // the screen dump (50 lines)
   std::string err;      // melta's and the module's standard error
   std::string out;      // standard output
+  std::string state;    // the host's state after the run (melta --state)
 };
 
 // A scratch folder, removed at the end of the test.
@@ -32,7 +33,8 @@ struct Scratch {
 std::string field_text(const std::vector<std::string>& lines);
 
 // Runs `melta run FIELD.TXT <args>` in the scratch folder with the field
-// written there first, the screen dumped, and standard input from /dev/null.
+// written there first, the screen and the host's state dumped, and standard
+// input from /dev/null.
 Run run_melta(const Scratch& s, const std::vector<std::string>& field_lines, const std::vector<std::string>& args = {});
 // Runs a program of the bin folder directly with arguments.
 Run run_program(const Scratch& s, const std::string& program, const std::vector<std::string>& args);
@@ -42,5 +44,7 @@ std::string screen_row(const std::string& dump, int r);
 std::string shadow_row(const std::string& dump, int r);
 // Line j (from 1) of a saved plain-text field; empty past its end.
 std::string field_line(const std::string& field, int j);
+// The value of "name=value" in a state dump; empty when the name is absent.
+std::string state_value(const std::string& state, const std::string& name);
 
 }  // namespace e2e

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/e2e/harness.h"
 
@@ -74,6 +75,20 @@ TEST(Melta, TypeAheadKeysWaitInTheBuffer) {
   e2e::Run r = run_melta(s, {" TRUNCDUP IN.DAT"}, {"--typeahead", "{F5}"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(e2e::screen_row(r.screen, 4), "TRUNCDUP simply makes a copy of the first N bytes in the file.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Melta, StateDumpShowsWhatModulesLeaveInTheHost) {
+  Scratch s;
+  std::filesystem::create_directories(s.path("d"));
+  e2e::Run r = run_melta(s, {" TRUNCDUP A B 1"}, {"--drive", "D=" + s.path("d"), "--path", "D:\\"});
+  EXPECT_EQ(e2e::state_value(r.state, "data_path"), "D:\\");
+  EXPECT_EQ(e2e::state_value(r.state, "current_drive"), "C");
+  EXPECT_EQ(e2e::state_value(r.state, "cwd_D"), "\\");
+  EXPECT_EQ(e2e::state_value(r.state, "active_data_name"), "");
 }
 
 }  // namespace
