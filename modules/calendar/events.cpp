@@ -1,0 +1,113 @@
+// The scan of the calendar file and the event rows on the screen.
+#include <cstdio>
+#include <cstring>
+
+#include "modules/calendar/calendar.h"
+#include "platform/dos.h"
+#include "platform/numconv.h"
+#include "runtime/edit_field.h"
+#include "runtime/module.h"
+#include "runtime/screen.h"
+#include "screenlib/case_text.h"
+#include "screenlib/error_wait.h"
+
+namespace {
+
+constexpr std::int16_t kPromptColumn = 15;
+constexpr char kPressAnyKey[] = "Press any key!";
+constexpr int kLineCopySize = kCalendarRowWidth + 2;  // the line blanked out to column 81
+
+// The screen rows the events may take: from below the command line down to
+// the row above the message row. With the command on the window's last row
+// there is none below it, and the events take the whole window.
+struct EVENT_ROWS {
+  std::int16_t first;
+  std::int16_t last;
+  std::int16_t next;
+};
+
+EVENT_ROWS event_rows() {
+  EVENT_ROWS r;
+  r.last = static_cast<std::int16_t>(rt::host.window_rows + 1);
+  r.first = static_cast<std::int16_t>(rt::host.cursor_row + 2);
+  if (r.first > r.last || r.first < 2) r.first = 2;
+  r.next = r.first;
+  return r;
+}
+
+// Shows "Press any key!" on the message row and reads one key.
+void events_key_wait() {
+  const std::int16_t message_row = static_cast<std::int16_t>(rt::host.window_rows + 2);
+  rt::cursor_set(message_row, kPromptColumn);
+  rt::screen_write_at(kPressAnyKey, sizeof kPressAnyKey - 1, 'n', message_row, 1);
+  rt::key_read();
+}
+
+// The rows are full and another event is due: the user reads these first,
+// then the rows and the prompt are blanked and the events go on from the
+// first row.
+void events_next_screen(EVENT_ROWS& rows) {
+  events_key_wait();
+  char blanks[kCalendarRowWidth];
+  std::memset(blanks, ' ', sizeof blanks);
+  for (std::int16_t row = rows.first; row <= rows.last + 1; ++row)
+    rt::screen_write_at(blanks, kCalendarRowWidth, ' ', row, 1);
+  rows.next = rows.first;
+}
+
+// The day whose key the line's first two words give, or -1. The line must
+// hold at least three words (a month, a day and an event); it is split in
+// place.
+int event_day(char* line) {
+  char* words[3];
+  const std::int16_t n = rt::split_words(line, words, 3);
+  if (n < 3) return -1;
+  char key[kCalendarPieceMax + 16];
+  std::snprintf(key, sizeof key, "%s %d", words[0], pc::dos_atoi(words[1]));
+  sl::text_to_upper(key);
+  for (int d = 0; d < kCalendarDays; ++d) {
+    if (std::strcmp(key, calendar_days[d].day_key) == 0) return d;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void calendar_show_line(char* line, std::int16_t row, const char* name) {
+  std::size_t n = std::strlen(line);
+  // Only a newline is blanked: a last line without one keeps its last
+  // character.
+  if (n > 0 && line[n - 1] == '\n') --n;
+  for (; n < static_cast<std::size_t>(kLineCopySize - 1); ++n) line[n] = ' ';
+  line[kLineCopySize - 1] = '\0';
+  char text[kLineCopySize + 8];
+  std::snprintf(text, sizeof text, "%s %s", name, line);
+  speaker_tone(888, 40);
+  speaker_tone(444, 40);
+  rt::screen_write_at(text, kCalendarRowWidth, '/', row, 1);
+}
+
+std::int16_t calendar_show_events() {
+  const char* name = rt::command_words[1];
+  dos::File* file = dos::fopen(name, "r");
+  if (!file) {
+    sl::error_wait("Could not open calendar file %s!", name);
+    return -1;
+  }
+  EVENT_ROWS rows = event_rows();
+  bool shown = false;
+  char piece[kCalendarPieceMax + 1];
+  while (dos::fgets(piece, sizeof piece, file)) {
+    char copy[kLineCopySize];
+    std::snprintf(copy, sizeof copy, "%s", piece);
+    const int d = event_day(piece);
+    if (d < 0) continue;
+    if (rows.next > rows.last) events_next_screen(rows);
+    calendar_show_line(copy, rows.next, calendar_days[d].day_name);
+    ++rows.next;
+    shown = true;
+  }
+  if (shown) events_key_wait();
+  dos::fclose(file);
+  return 1;
+}

@@ -1,0 +1,64 @@
+// DATE: the entry, the choice among help, date display and data-set mode,
+// and the test whether the parameter looks like a date.
+#include <cstdio>
+#include <cstring>
+
+#include "modules/date/date.h"
+#include "runtime/module.h"
+#include "runtime/specs.h"
+
+char date_echo[300] = "DATE";
+
+namespace {
+
+// The builds of the libraries this module links: scrolling and clearing do
+// not read the display-off flag.
+rt::ModuleSettings date_settings() {
+  rt::ModuleSettings s;
+  s.display_off = rt::DisplayOff::kIgnored;
+  return s;
+}
+
+// 1 when every character is a digit, '.', '+' or '-'.
+int date_word_is_date_like(const char* word) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(word); *p; ++p) {
+    if (!((*p >= '0' && *p <= '9') || *p == '.' || *p == '+' || *p == '-')) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int date_check_parameter() {
+  if (rt::command_word_count < 2) {
+    std::snprintf(date_echo, sizeof date_echo, "%s", "DATE");
+    return 1;
+  }
+  if (!date_word_is_date_like(rt::command_words[1])) return -1;
+  std::snprintf(date_echo, sizeof date_echo, "DATE %s", rt::command_words[1]);
+  return 1;
+}
+
+int date_choose_mode() {
+  if (rt::command_word_count >= 2 && rt::command_words[1][0] == '?') {
+    date_help();
+    return -1;
+  }
+  return date_check_parameter() == 1 ? 1 : 2;
+}
+
+int date_main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs("Use this program as a MELTA 77K module only!\n", stdout);
+    return 0;
+  }
+  rt::module_start(argv[1], date_settings());
+  if (rt::specs_load(static_cast<std::uint16_t>(rt::current_line())) < 0) return -1;
+  switch (date_choose_mode()) {
+    case 1: return date_show();
+    case 2: return date_dataset_mode(rt::command_words[1]);
+    default: return 0;
+  }
+}
+
+int main(int argc, char** argv) { return date_main(argc, argv); }

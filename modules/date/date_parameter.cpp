@@ -1,0 +1,75 @@
+// The DATE parameter: a day, day.month or day.month.year, a day offset +n or
+// -n, or both, computed into a date.
+#include <cstring>
+
+#include "modules/date/date.h"
+#include "platform/calendar_time.h"
+#include "platform/clock.h"
+#include "platform/numconv.h"
+#include "runtime/module.h"
+
+WORKING_DATE working_date{};
+
+namespace {
+
+// Reads up to three '.'-separated fields of the date part into day, month
+// and year (runs of '.' count as one separator, a leading '.' is skipped).
+// Returns the number of fields read.
+int date_fields_read(const char* part, int* fields) {
+  int count = 0;
+  const char* p = part;
+  while (count < 3) {
+    while (*p == '.') ++p;
+    if (*p == 0) break;
+    fields[count++] = pc::dos_atoi(p);
+    while (*p && *p != '.') ++p;
+  }
+  return count;
+}
+
+}  // namespace
+
+int date_parameter_evaluate(char* word, const std::tm& now, WORKING_DATE* out) {
+  out->fields = now;
+  out->value = 0;
+  int day = now.tm_mday, month = now.tm_mon + 1, year = now.tm_year + 1900;
+  int offset = 0;
+  bool year_typed = false;
+  if (word) {
+    if (const char* plus = std::strchr(word, '+')) offset = pc::dos_atoi(plus);
+    else if (const char* minus = std::strchr(word, '-')) offset = pc::dos_atoi(minus);
+    if (word[0] != '+' && word[0] != '-') {
+      if (char* cut = std::strpbrk(word, "+-")) *cut = 0;
+      if (!std::strchr(word, '.')) {
+        day = pc::dos_atoi(word);
+      } else {
+        int fields[3] = {0, month, year};
+        const int n = date_fields_read(word, fields);
+        // A date part of '.' alone holds no day: it counts as day 0.
+        day = n >= 1 ? fields[0] : 0;
+        month = fields[1];
+        if (n >= 3) {
+          year = fields[2];
+          year_typed = true;
+        }
+      }
+    }
+  }
+  const int not_date = year_typed ? 0 : -1;
+  if (day < 1 || day > 31) return -1;
+  if (month < 1 || month > 12) return not_date;
+  if (day == 31 && date_month_has_30_days(month)) return not_date;
+  if (year_typed) {
+    year = date_year_from_rule(year);
+    if (year < 0) return 0;
+  }
+  if (month == 2 && (day > 29 || (day == 29 && !date_is_leap_year(year - 1900)))) return not_date;
+  return date_convert(out, day + offset, month, year);
+}
+
+int date_parse_parameter() {
+  std::tm now{};
+  pc::calendar_local(pc::clock_time(), &now);
+  char* word = rt::command_word_count >= 2 ? rt::command_words[1] : nullptr;
+  return date_parameter_evaluate(word, now, &working_date);
+}

@@ -1,0 +1,56 @@
+// RETEXT: the command and the order of the work.
+#include <cstdio>
+
+#include "modules/retext/retext.h"
+#include "runtime/module.h"
+#include "runtime/screen.h"
+#include "runtime/specs.h"
+
+RETEXT_RUN retext{};
+
+namespace {
+
+// Sets text_limiter from TEXTLIMIT: its value's first character, a blank
+// for an empty value, the double quote when TEXTLIMIT is not given.
+void retext_limiter_read() {
+  retext.text_limiter = '"';
+  const std::int16_t i = rt::spec_find("TEXTLIMIT");
+  if (i < 0) return;
+  const char* value = rt::spec_values[i];
+  retext.text_limiter = value && value[0] ? value[0] : ' ';
+}
+
+// The command after binding. Returns the exit code; every failure has been
+// shown where it happened.
+int retext_run() {
+  using namespace rt;
+  if (command_word_count < 3) {
+    retext_help();
+    return 0;
+  }
+  if (specs_load(static_cast<std::uint16_t>(current_line())) < 0) return 0;
+  retext_limiter_read();
+  if (retext_read_conversions() < 0) return 0;
+  dos::File* in = nullptr;
+  if (retext_open_text_file(command_words[1], &in, "rb") < 0) return 0;
+  RETEXT_OUTPUT out{};
+  if (retext_output_open(command_words[2], in, &out) < 0) {
+    dos::fclose(in);
+    return 0;
+  }
+  const int converted = retext_convert(in, out.stream);
+  dos::fclose(in);
+  retext_output_finish(&out, converted);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::puts("This program can be used as a MELTA 77K module only.");
+    return 0;
+  }
+  rt::module_start(argv[1]);
+  return retext_run();
+}

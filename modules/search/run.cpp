@@ -1,0 +1,167 @@
+// The settings of a search, the two files, the walk and the report.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "modules/search/search.h"
+#include "platform/host_objects.h"
+#include "platform/numconv.h"
+#include "runtime/edit_field.h"
+#include "runtime/module.h"
+#include "runtime/screen.h"
+#include "runtime/specs.h"
+#include "screenlib/case_text.h"
+#include "screenlib/error_wait.h"
+#include "screenlib/status_line.h"
+
+namespace {
+
+// The value of the first of two specification names that is given, or
+// nullptr.
+const char* spec_value2(const char* name, const char* fallback) {
+  std::int16_t i = rt::spec_find(name);
+  if (i < 0) i = rt::spec_find(fallback);
+  return i >= 0 ? rt::spec_values[i] : nullptr;
+}
+
+// A name as typed when it holds ':', else behind the data path, into out.
+// False when it does not fit.
+bool name_in_data_path(const char* value, char* out) {
+  char data_path[pc::kDataPathSize];
+  if (std::strchr(value, ':')) data_path[0] = 0;
+  else rt::host_text_copy(rt::host.data_path, data_path, sizeof data_path);
+  return text_join(out, kPathSize, data_path, value);
+}
+
+// 1 with the temporary result file open (emptied), or -1 after
+// "Could not open temporary output file %s!".
+std::int16_t temp_file_open() {
+  char temp_directory[pc::kTempDirectorySize];
+  rt::host_text_copy(rt::host.temp_directory, temp_directory, sizeof temp_directory);
+  if (!text_join(srch.temp_file_name, kPathSize, temp_directory, kTempFileName)) srch.temp_file_name[0] = 0;
+  srch.temp_file = srch.temp_file_name[0] ? dos::fopen(srch.temp_file_name, "w+") : nullptr;
+  if (!srch.temp_file) {
+    sl::error_wait("Could not open temporary output file %s!", srch.temp_file_name);
+    return -1;
+  }
+  return 1;
+}
+
+// 1 with FILES, METHOD and SHOW read and the patterns made, or -1 after
+// "Could not make fullpath! (%s)".
+std::int16_t patterns_set() {
+  srch.show_mode = 1;
+  const std::int16_t files = rt::spec_find("FILES");
+  std::snprintf(srch.files_value, kPathSize, "%s", files >= 0 ? rt::spec_values[files] : "*.*");
+  if (files >= 0 && std::strchr(srch.files_value, ':')) srch.show_mode = 2;
+
+  if (const char* method = spec_value2("METHOD", "SEARCH")) {
+    if (std::strstr(method, "EXACT") || std::strstr(method, "DETAILED")) srch.all_matches = 1;
+    if (std::strstr(method, "RECURSIVE") || std::strstr(method, "SUBDIRS")) {
+      srch.subdirectories = 1;
+      srch.show_mode = 2;
+    }
+    if (std::strstr(method, "IGNORECASE") || std::strstr(method, "NOCASE")) {
+      srch.ignore_case = 1;
+      sl::text_to_upper(srch.search_string);
+    }
+  }
+  if (const char* show = spec_value2("SHOW_COMMAND", "SHOW")) srch.show_mode = pc::dos_atoi(show);
+
+  char pattern[kPathSize];
+  std::string full;
+  if (!name_in_data_path(srch.files_value, pattern) || !dos::full_path(pattern, full) ||
+      full.size() >= static_cast<std::size_t>(kPathSize)) {
+    sl::error_wait("Could not make fullpath! (%s)", srch.files_value);
+    return -1;
+  }
+  std::snprintf(srch.file_pattern, kPathSize, "%s", full.c_str());
+  const char* name = search_path_split(srch.file_pattern);
+  std::snprintf(srch.name_pattern, kNamePatternSize, "%s", name);
+  text_join(srch.dir_pattern, kPathSize, srch.path_drive, srch.path_directory, "*.*");
+  return 1;
+}
+
+// 1 with the output file open (NUL unless OUTFILE is given), or -1 after
+// "Could not open output file %s!".
+std::int16_t output_file_open() {
+  std::snprintf(srch.output_file_name, kPathSize, "%s", "NUL");
+  const std::int16_t out = rt::spec_find("OUTFILE");
+  bool fits = true;
+  if (out >= 0) {
+    srch.output_line = 0;
+    fits = name_in_data_path(rt::spec_values[out], srch.output_file_name);
+  }
+  srch.output_file = fits ? dos::fopen(srch.output_file_name, "w") : nullptr;
+  if (!srch.output_file) {
+    sl::error_wait("Could not open output file %s!", fits ? srch.output_file_name : rt::spec_values[out]);
+    return -1;
+  }
+  return 1;
+}
+
+// No result; COLS shown with DEBUG.
+void columns_set() {
+  if (const char* run = spec_value2("RUN_MODE", "RUN")) srch.run_mode = pc::dos_atoi(run);
+  const char* cols = spec_value2("COLUMNS", "COLS");
+  if (!cols) return;
+  srch.columns_on = 1;
+  srch.first_column = 1;
+  char text[kLineSize];
+  std::snprintf(text, sizeof text, "%s", cols);
+  char* words[2] = {};
+  const std::int16_t n = rt::split_words(text, words, 2);
+  if (n == 0) {
+    srch.columns_on = 0;
+  } else {
+    srch.first_column = pc::dos_atoi(words[0]);
+    srch.last_column = n > 1 ? pc::dos_atoi(words[1]) : srch.first_column;
+  }
+  if (srch.last_column < srch.first_column) srch.last_column = srch.first_column;
+  if (srch.first_column < 0 || srch.last_column < 0) srch.columns_on = 0;
+  if (srch.debug_level != 0) sl::error_wait("COLUMNS=%d,%d", srch.first_column, srch.last_column);
+}
+
+// No result; writes the counts into the kelmo memory with TUTSTACK=1.
+void counts_stack() {
+  const std::int16_t tut = rt::spec_find("TUTSTACK");
+  if (tut < 0 || pc::dos_atoi(rt::spec_values[tut]) != 1) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "%lu@%lu@%lu@", static_cast<unsigned long>(srch.found_count),
+                static_cast<unsigned long>(srch.files_scanned), static_cast<unsigned long>(srch.lines_read));
+  rt::host_text_store(rt::host.kelmo_memory, pc::kKelmoMemorySize, text);
+}
+
+}  // namespace
+
+// -1 on a failure before the walk (shown), else 1; the report and every
+// notice have been shown.
+std::int16_t search_run() {
+  srch.last_key = 1;
+  srch.found_count = srch.files_scanned = srch.lines_read = srch.results_written = 0;
+  srch.files_matched = 0;
+  std::memset(srch.count_text, 0, sizeof srch.count_text);
+
+  if (temp_file_open() < 0) return -1;
+  if (patterns_set() < 0) return -1;
+  if (output_file_open() < 0) return -1;
+  columns_set();
+
+  srch.search_length = static_cast<std::int16_t>(std::strlen(srch.search_string));
+  sl::cursor_position_get(srch.saved_cursor_row, srch.saved_cursor_column);
+  search_key_prompt();
+  srch.string_end_column = static_cast<std::int16_t>(srch.search_length + 17);
+  search_cursor_set(search_row_r(), srch.string_end_column);
+
+  search_walk();
+
+  dos::fclose(srch.output_file);
+  srch.output_file = nullptr;
+  counts_stack();
+  if (srch.files_matched == 0) search_notice("No such files! (Press any key!)");
+  else if (srch.found_count == 0) search_notice("Not found! (Press any key!)");
+  else search_results_insert();
+  dos::fclose(srch.temp_file);
+  srch.temp_file = nullptr;
+  return 1;
+}

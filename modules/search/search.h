@@ -1,0 +1,185 @@
+// SEARCH: finds every file of a directory (and, on request, of its
+// subdirectories) that holds a given text, shows each hit under the command
+// line, and writes one result line per matching line into the edit field
+// after the command, or into an output file.
+//
+// The module variables of the run live in one SEARCH_STATE. Screen rows are
+// named from the command line: R is its screen row (cursor_row + 1), R+1 and
+// R+2 the rows below it, M the message row (window_rows + 2); every row is
+// written as 80 columns with a shadow character as its colour.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/dos.h"
+
+// Host key codes the walk and the pause look for.
+constexpr std::int16_t kKeyEnter = 13;
+constexpr std::int16_t kKeyEsc = 128;
+constexpr std::int16_t kKeyExit = 178;  // F8
+constexpr std::int16_t kKeyStop = '.';
+
+// Path fields hold the DOS layer's longest full path ("X:" and 63
+// characters) with room to spare, so joining a directory entry to a pattern
+// can never run past them; a joined text that is longer is not used.
+constexpr int kPathSize = 128;
+constexpr int kNamePatternSize = 13;
+constexpr int kLineSize = 256;
+constexpr int kMessageSize = 512;
+constexpr int kCountTextSize = 8;
+constexpr int kRowWidth = 80;
+
+constexpr const char* kTempFileName = "SRCH.OUT";
+constexpr const char* kEditFieldMagic = "MELTA77ED";
+constexpr int kEditFieldMagicLength = 9;
+constexpr int kEditFieldHeaderBytes = 18;
+// More result lines than this are never inserted into the edit field.
+constexpr std::uint32_t kMaxInsertedLines = 1499;
+
+struct SEARCH_STATE {
+  char search_string[kLineSize];   // as typed; upper case with ignore_case
+  std::int16_t search_length;
+  char files_value[kPathSize];     // value of FILES, default "*.*"
+  char file_pattern[kPathSize];    // directory + name_pattern; in the file loop the file's full name
+  char name_pattern[kNamePatternSize];
+  char dir_pattern[kPathSize];     // drive + directory + "*.*"
+  char path_drive[kPathSize];      // drive and directory of file_pattern, from the last split
+  char path_directory[kPathSize];
+  std::int16_t all_matches;
+  std::int16_t subdirectories;
+  std::int16_t ignore_case;
+  std::int16_t show_mode;          // form of the result lines
+  std::int16_t run_mode;           // 0 step mode, else run mode
+  std::int16_t columns_on;
+  std::int16_t first_column;
+  std::int16_t last_column;
+  char output_file_name[kPathSize];
+  char temp_file_name[kPathSize];
+  dos::File* output_file;
+  dos::File* temp_file;
+  dos::File* file;                 // the walk's stream: the file being searched
+  char header[kEditFieldHeaderBytes + 1];  // its first 18 bytes
+  std::uint16_t output_line;       // next edit line for a result line; 0 with OUTFILE
+  std::uint32_t found_count;
+  std::uint32_t files_scanned;
+  std::uint32_t lines_read;
+  std::uint32_t results_written;
+  std::int16_t files_matched;
+  std::int16_t last_key;
+  std::int16_t debug_level;
+  std::int16_t saved_cursor_row;
+  std::int16_t saved_cursor_column;
+  std::int16_t string_end_column;
+  char line_buffer[kLineSize];     // the line being searched, case-folded and cut
+  char line_copy[kLineSize];       // the line as read
+  char message_text[kMessageSize];
+  char count_text[kCountTextSize];
+};
+
+extern SEARCH_STATE srch;
+
+// Which reader found a hit: the text of the screen and the column arithmetic.
+enum class FileKind { kText, kEditField };
+
+// main.cpp
+// 0 without the host argument, -1 when the search did not run (help, a
+// specification, path or file error: shown), else 1.
+std::int16_t search_main(int argc, char** argv);
+
+// string_get.cpp
+// 1 with search_string taken from the command line and shown on row R, or
+// -1 after the help was shown.
+std::int16_t search_string_get();
+
+// help.cpp
+// Pages the five help pages below the command line; the pager may end the
+// module.
+void search_help();
+
+// run.cpp
+// Reads the settings, opens the two files, walks and reports. Returns -1 on
+// a failure before the walk (shown), else 1; the last key read stays in
+// srch.last_key.
+std::int16_t search_run();
+
+// walk.cpp
+// Walks the directory of file_pattern / dir_pattern, its subdirectories
+// first when they are searched. Returns last_key: EXIT or '.' when the user
+// stopped the walk, else a value without meaning.
+std::int16_t search_walk();
+// True for the keys that end the walk: EXIT and '.'.
+bool search_stop_key(std::int16_t key);
+// Splits a full path into drive ("C:") and directory ("\DIR\"), kept in
+// path_drive and path_directory; returns the name part.
+const char* search_path_split(const char* path);
+
+// text_file.cpp
+// Searches the open text file line by line. Returns EXIT or '.' when the
+// user stopped, else a value that is not a key (-1 at the end, for a file
+// that is not a text file, and after a read error, which has been shown).
+std::int16_t search_text_file(const char* name);
+
+// edit_file.cpp
+// Searches the open edit-field file record by record. Returns EXIT or '.'
+// when the user stopped, -1 when its header gives no record length and
+// count (or a length the record buffers cannot hold), else last_key.
+std::int16_t search_edit_file(const char* name);
+
+// occurrences.cpp
+// Replaces line_buffer by its characters c1 .. c2 (an empty text when the
+// line is shorter than c1 + 1).
+void line_columns_cut(std::int32_t c1, std::int32_t c2);
+// Counts, shows and writes the occurrences of search_string in line_buffer
+// (line_copy holds the line as read); `offset` is the column of the first
+// character of line_buffer in the line when a column range is in force.
+// Returns last_key: EXIT or '.' when the user stopped at a pause.
+std::int16_t search_line_occurrences(std::uint32_t line_number, std::int32_t offset, FileKind kind,
+                                     const char* name);
+
+// pause.cpp
+// Shows "SEARCH: ENTER=Next ESC=Toggle run mode EXIT=Cancel at anytime" on
+// row M.
+void search_key_prompt();
+// The pause after a hit or on a waiting key: the key read (ESC has toggled
+// the run mode), or last_key unchanged in run mode when no key is waiting.
+std::int16_t search_pause();
+
+// results.cpp
+// Forms the result line of show_mode and appends it to SRCH.OUT, or to the
+// output file with OUTFILE. Nothing shown.
+void search_result_write(std::uint32_t line_number, const char* text, const char* bare_name);
+// Shows the summary and copies SRCH.OUT into the edit field from
+// output_line, offering to insert lines when there is no room; every stop
+// has been shown.
+void search_results_insert();
+// Shows an end notice on row M and returns the key pressed.
+std::int16_t search_notice(const char* text);
+
+// shadow.cpp
+// 1 with a free shadow line given to edit line `line`, or -1 after the bell
+// and "Not space anymore for special display lines!" with a key.
+std::int16_t shadow_line_allocate(std::uint16_t line);
+// Nonzero when the line's shadow line was blank and has been freed, else 0.
+std::int16_t shadow_line_release(std::uint16_t line);
+// Clears every edit line's shadow number and marks the shadow lines free.
+void shadow_lines_reset();
+// The shadow line number of edit line `line`, 0 when it has none (or the
+// index does not name a shadow line of the field).
+std::uint16_t shadow_line_of(std::uint16_t line);
+
+// state.cpp
+void line_buffer_clear();
+void message_text_clear();
+// Screen rows of the command line (R) and of messages (M).
+std::int16_t search_row_r();
+std::int16_t search_row_m();
+// Writes text over a whole row (80 columns, blanks after it) in the shadow.
+void row_write(const char* text, std::uint8_t shadow, std::int16_t row);
+// Blanks a whole row in the shadow.
+void row_blank(std::uint8_t shadow, std::int16_t row);
+// Joins up to four texts into out (cap bytes with the NUL). False, with out
+// unchanged, when they do not fit.
+bool text_join(char* out, std::size_t cap, const char* a, const char* b, const char* c = "", const char* d = "");
+// Puts the cursor at (row, column), kept on the screen.
+void search_cursor_set(std::int16_t row, std::int16_t column);

@@ -1,0 +1,53 @@
+// The run's module variables and the row helpers of SEARCH's screen.
+#include <algorithm>
+#include <cstring>
+
+#include "modules/search/search.h"
+#include "runtime/module.h"
+#include "runtime/screen.h"
+
+SEARCH_STATE srch{};
+
+// No result.
+void line_buffer_clear() { std::memset(srch.line_buffer, 0, sizeof srch.line_buffer); }
+
+// No result.
+void message_text_clear() { std::memset(srch.message_text, 0, kRowWidth); }
+
+// The command line's screen row.
+std::int16_t search_row_r() { return static_cast<std::int16_t>(rt::host.cursor_row + 1); }
+
+// The message row.
+std::int16_t search_row_m() { return static_cast<std::int16_t>(rt::host.window_rows + 2); }
+
+// No result; rows outside the screen are not written.
+void row_write(const char* text, std::uint8_t shadow, std::int16_t row) {
+  char cells[kRowWidth];
+  std::memset(cells, ' ', sizeof cells);
+  std::memcpy(cells, text, strnlen(text, kRowWidth));
+  rt::screen_write_at(cells, kRowWidth, shadow, row, 1);
+}
+
+// No result.
+void row_blank(std::uint8_t shadow, std::int16_t row) { row_write("", shadow, row); }
+
+// True when the joined text fits.
+bool text_join(char* out, std::size_t cap, const char* a, const char* b, const char* c, const char* d) {
+  const char* parts[4] = {a, b, c, d};
+  std::size_t total = 0;
+  for (const char* p : parts) total += std::strlen(p);
+  if (total >= cap) return false;
+  char* at = out;
+  for (const char* p : parts) {
+    const std::size_t n = std::strlen(p);
+    std::memmove(at, p, n);
+    at += n;
+  }
+  *at = 0;
+  return true;
+}
+
+// No result.
+void search_cursor_set(std::int16_t row, std::int16_t column) {
+  rt::cursor_set(std::clamp<std::int16_t>(row, 1, 25), std::clamp<std::int16_t>(column, 1, kRowWidth));
+}

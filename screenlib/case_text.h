@@ -1,0 +1,18 @@
+// Upper and lower case of the host's code page 437 texts: A-Z / a-z and the
+// pairs å/Å (134/143), ä/Ä (132/142), ö/Ö (148/153). Every other byte stays.
+#pragma once
+
+#include <cstdint>
+
+namespace sl {
+
+// Upper-cases the NUL-terminated text in place; returns 1.
+int text_to_upper(char* text);
+// Lower-cases the NUL-terminated text in place; returns 1.
+int text_to_lower(char* text);
+// Upper-cases the name and the value of specifications 0 .. count - 1 (the
+// callers pass rt::spec_count; a count beyond the collected items stops at
+// the last of them).
+void specs_to_upper(std::int16_t count);
+
+}  // namespace sl

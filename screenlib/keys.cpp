@@ -1,0 +1,102 @@
+#include "screenlib/keys.h"
+
+#include <ctime>
+
+#include "platform/keyboard.h"
+#include "runtime/module.h"
+#include "screenlib/kelmo.h"
+#include "screenlib/status_line.h"
+
+namespace sl {
+namespace {
+
+constexpr int kPollsPerRedraw = 181;
+constexpr int kPlayedKeysPerRedraw = 20;
+
+// Extended keys that have a code of their own: scan code, host key code.
+struct ExtendedKey {
+  std::uint8_t scan;
+  std::int16_t code;
+};
+constexpr ExtendedKey kExtendedKeys[] = {
+    {15, hk::kShiftTab}, {59, hk::kF1},     {60, hk::kF2},      {61, hk::kF3},      {62, hk::kF4},
+    {63, hk::kF5},       {64, hk::kF6},     {65, hk::kF7},      {66, hk::kF8},      {67, hk::kF9},
+    {68, hk::kF10},      {71, hk::kHome},   {72, hk::kUp},      {73, hk::kPgUp},    {75, hk::kLeft},
+    {77, hk::kRight},    {79, hk::kEnd},    {80, hk::kDown},    {81, hk::kPgDn},    {82, hk::kIns},
+    {83, hk::kDel},      {106, hk::kAltF3}, {107, hk::kAltF4},  {108, hk::kAltF5},  {109, hk::kAltF6},
+    {110, hk::kAltF7},   {112, hk::kAltF9}, {113, hk::kAltF10}, {117, hk::kCtrlEnd},
+};
+
+// Played keys since the last status-line redraw of playback (0 .. 19).
+int g_played_keys = 0;
+
+// Redraws the status line with the message, the cursor hidden meanwhile.
+void status_redraw(const char* message) {
+  cursor_shape_set(16, 0);
+  status_line_show(message);
+  cursor_shape_set(6, 7);
+}
+
+}  // namespace
+
+// Returns the host key code; shows nothing.
+std::int16_t host_key_code(int ascii, int scan) {
+  if (ascii != 0) {
+    switch (ascii) {
+      case 27: return hk::kEsc;
+      case 8: return hk::kBackspace;
+      default: return static_cast<std::int16_t>(ascii & 0xFF);
+    }
+  }
+  for (const ExtendedKey& k : kExtendedKeys) {
+    if (k.scan == scan) return k.code;
+  }
+  return hk::kOther;
+}
+
+// Returns the host key code of the key read; the status line may have been
+// redrawn while waiting.
+std::int16_t key_from_keyboard(const char* message) {
+  int empty_polls = 0;
+  pc::kbd_request_key();  // a host feeding keys one by one gives one now
+  while (!pc::kbhit()) {
+    // A poll of the DOS keyboard took its time; here a short pause keeps the
+    // redraws at a few a second instead of a busy processor.
+    timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
+    if (++empty_polls == kPollsPerRedraw) {
+      status_redraw(message);
+      empty_polls = 0;
+    }
+  }
+  const int ascii = pc::getch();
+  const int scan = ascii == 0 ? pc::getch() : 0;
+  return host_key_code(ascii, scan);
+}
+
+// Returns the next key of the module; played keys may have been shown, and
+// keys read at the keyboard recorded.
+std::int16_t next_key(const char* message) {
+  if (rt::host.kelmo_mode == 1 || rt::host.kelmo_mode == 2) kelmo_stream_ensure();
+  if (rt::host.kelmo_mode == 2 && kelmo_stream_open()) {
+    if (rt::host.kelmo_delay > 0 || g_played_keys == 0) {
+      status_redraw(message);
+    } else {
+      rt::host.message_shadow = ' ';
+    }
+    g_played_keys = (g_played_keys + 1) % kPlayedKeysPerRedraw;
+    std::int16_t key;
+    do {
+      key = kelmo_next_key();
+    } while (key == 255);
+    if (key != 0) return key;
+  }
+  if (rt::host.kelmo_mode == 1) {
+    const std::int16_t key = key_from_keyboard(message);
+    kelmo_record_key(key);
+    return key;
+  }
+  return key_from_keyboard(message);
+}
+
+}  // namespace sl

@@ -1,0 +1,48 @@
+#include "screenlib/timed_wait.h"
+
+#include <ctime>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "screenlib/status_line.h"
+
+namespace sl {
+
+// Returns 1 when a waiting key ended the wait (left unread), 0 when the time
+// has passed; the callback ran once per new clock second.
+std::int16_t wait_with_callback(std::int32_t ms, IdleCallback callback, std::int16_t stop_on_key) {
+  // The time passed is summed from the clock's forward steps, so a clock set
+  // back meanwhile cannot stretch the wait.
+  std::int64_t now = pc::clock_now_ms();
+  std::int64_t last_second = now / 1000;
+  std::int64_t elapsed = 0;
+  for (;;) {
+    if (elapsed >= ms) return 0;
+    if (stop_on_key && pc::kbhit()) return 1;
+    const std::int64_t before = now;
+    now = pc::clock_now_ms();
+    if (now > before) elapsed += now - before;
+    if (now == before) {
+      // The real clock has not moved yet: give the processor away briefly.
+      timespec pause{0, 200000};
+      nanosleep(&pause, nullptr);
+    }
+    if (now / 1000 > last_second || now < before) {
+      const bool advanced = now / 1000 > last_second;
+      last_second = now / 1000;
+      if (advanced && callback) callback();
+    }
+  }
+}
+
+// No result; does nothing.
+void idle_noop() {}
+
+// No result; the status line has been redrawn without a message.
+void idle_status_refresh() {
+  cursor_shape_set(16, 0);
+  status_line_show("");
+  cursor_shape_set(6, 7);
+}
+
+}  // namespace sl

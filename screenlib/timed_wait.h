@@ -1,0 +1,21 @@
+// Timed waits with an idle callback, and the callbacks the library offers.
+#pragma once
+
+#include <cstdint>
+
+namespace sl {
+
+using IdleCallback = void (*)();
+
+// Waits ms milliseconds by the clock (nothing when ms is 0 or negative),
+// calling callback once each time the clock's second advances. With
+// stop_on_key set, a waiting key ends the wait; the key stays unread.
+// Returns 1 when a key ended it, 0 when the time has passed.
+std::int16_t wait_with_callback(std::int32_t ms, IdleCallback callback, std::int16_t stop_on_key);
+// A callback that does nothing.
+void idle_noop();
+// A callback that hides the cursor, redraws the status line without a
+// message and shows the cursor again (scan lines 6 to 7).
+void idle_status_refresh();
+
+}  // namespace sl

@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+using e2e::field_line;
+using e2e::run_melta;
+using e2e::Scratch;
+using e2e::screen_row;
+using e2e::shadow_row;
+
+using Files = std::map<std::string, std::string>;
+
+// Writes the fixtures below the scratch folder (names with '/' make folders).
+void files_write(const Scratch& s, const Files& files) {
+  for (const auto& [name, bytes] : files) {
+    std::filesystem::create_directories(std::filesystem::path(s.path(name)).parent_path());
+    s.write(name, bytes);
+  }
+}
+
+// Runs the field with C:\D\ as the data path.
+e2e::Run run_search(const Scratch& s, const std::vector<std::string>& field, std::vector<std::string> args = {}) {
+  std::filesystem::create_directories(s.path("D"));
+  args.insert(args.begin(), {"--path", "C:\\D\\"});
+  return run_melta(s, field, args);
+}
+
+bool screen_has(const std::string& dump, const std::string& text) {
+  for (int r = 1; r <= 25; ++r)
+    if (screen_row(dump, r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string repeat(const std::string& piece, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// A saved edit field: header "MELTA77ED L N" in a record of L bytes, then the
+// records, each padded with blanks to L.
+std::string edit_field_file(int width, const std::string& count, const std::vector<std::string>& records) {
+  std::string out = "MELTA77ED " + std::to_string(width) + " " + count;
+  out.resize(static_cast<std::size_t>(width), ' ');
+  for (std::string r : records) {
+    r.resize(static_cast<std::size_t>(width), ' ');
+    out += r;
+  }
+  return out;
+}
+
+const std::string kPrompt = "SEARCH: ENTER=Next ESC=Toggle run mode EXIT=Cancel at anytime";
+
+TEST(Search, StepModeShowsEachHitAndWritesShowLines) {
+  Scratch s;
+  files_write(s, {{"D/A.TXT", "one\nabc two\nthree abc\n"}, {"D/B.TXT", "nothing here\n"}, {"T/KEEP", ""}});
+  e2e::Run r = run_search(s, {" SEARCH abc"}, {"--keys", "{ENTER}{ENTER}", "--drive", "T=" + s.path("T")});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(r.field, " SEARCH abc\n*SHOW A.TXT,2 / abc two\n*SHOW A.TXT,3 / three abc\n");
+  EXPECT_EQ(s.read("T/SRCH.OUT"), "SHOW A.TXT,2 / abc two\nSHOW A.TXT,3 / three abc\n");
+  EXPECT_EQ(screen_row(r.screen, 2), "        String: abc");
+  EXPECT_EQ(shadow_row(r.screen, 2), "                777");
+  EXPECT_EQ(screen_row(r.screen, 3), " 2 occurences found (2 files scanned, 4 lines read).");
+  EXPECT_EQ(screen_row(r.screen, 25), kPrompt);
+  EXPECT_EQ(shadow_row(r.screen, 25), std::string(80, '7'));
+}
+
+TEST(Search, APauseShowsTheHitUnderTheCommand) {
+  struct Case {
+    std::string file;
+    std::string row4;
+  };
+  const Case cases[] = {
+      {"one\nfind abc here\n", "find abc here"},
+      // A hit beyond column 80 is marked by a triangle at column 80.
+      {"one\n" + std::string(89, 'x') + "abc\n", std::string(79, 'x') + "\u25BA"},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    files_write(s, {{"D/A.TXT", c.file}});
+    // No key for the pause: the host ends the module while it waits.
+    e2e::Run r = run_search(s, {" SEARCH abc"});
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_EQ(screen_row(r.screen, 2), " 1      String: abc");
+    EXPECT_EQ(shadow_row(r.screen, 2), "ooooooo         777");
+    EXPECT_EQ(screen_row(r.screen, 3), "In text file C:\\D\\A.TXT at line 2:");
+    EXPECT_EQ(screen_row(r.screen, 4), c.row4);
+    EXPECT_EQ(screen_row(r.screen, 25), kPrompt);
+  }
+}
+
+TEST(Search, NothingBehindTheCommandShowsTheHelp) {
+  for (const std::string& line : {std::string(" SEARCH"), std::string(" SEARCH     ")}) {
+    Scratch s;
+    e2e::Run r = run_search(s, {line, " keep"}, {"--keys", "{ENTER}"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(screen_row(r.screen, 3), "SEARCH <character string>");
+    EXPECT_EQ(screen_row(r.screen, 5), "helps you to find your files.");
+    EXPECT_TRUE(screen_has(r.screen, "Next page by 'space'  |  Load lines by '+'  |  Interrupt by ENTER!"));
+    EXPECT_EQ(field_line(r.field, 2), " keep");
+  }
+  // The fifth page ends with the last-page prompt (no key left for it).
+  Scratch s;
+  e2e::Run r = run_search(s, {" SEARCH"}, {"--keys", "    "});
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_TRUE(screen_has(r.screen, "  You can quit SEARCH anytime by pressing either F8 (EXIT) or '.' (full stop)."));
+  EXPECT_TRUE(screen_has(r.screen, "Load lines by '+'  |  Interrupt by ENTER!"));
+  EXPECT_FALSE(screen_has(r.screen, "Next page by"));
+}
+
+TEST(Search, SettingsAndTheSearchString) {
+  struct Case {
+    const char* what;
+    Files files;
+    std::string command;
+    std::string specs;
+    std::vector<std::string> results;
+  };
+  const Case cases[] = {
+      {"NOCASE", {{"D/A.TXT", "xAbCx\nabc\nab c\n"}}, " SEARCH aBc", " SEARCH=NOCASE",
+       {"*SHOW A.TXT,1 / xAbCx", "*SHOW A.TXT,2 / abc"}},
+      {"case counts by default", {{"D/A.TXT", "xAbCx\nabc\n"}}, " SEARCH abc", "", {"*SHOW A.TXT,2 / abc"}},
+      {"METHOD hides SEARCH", {{"D/A.TXT", "ab\nAB\n"}}, " SEARCH ab", " METHOD=DETAILED SEARCH=NOCASE",
+       {"*SHOW A.TXT,1 / ab"}},
+      {"the string runs to the end of the line", {{"D/A.TXT", "abc FILES=*.TXT\n"}, {"D/B.DOC", "abc FILES=*.TXT\n"}},
+       " SEARCH abc FILES=*.TXT", "", {"*SHOW A.TXT,1 / abc FILES=*.TXT"}},
+      {"a second blank belongs to the string", {{"D/A.TXT", "xabc\nx abc\n"}}, " SEARCH  abc", "",
+       {"*SHOW A.TXT,2 / x abc"}},
+      {"COLS=5,3 is column 5", {{"D/A.TXT", "eeeexeee\nxxxxexxx\n"}}, " SEARCH e", " COLS=5,3",
+       {"*SHOW A.TXT,2 / xxxxexxx"}},
+      {"COLS=0,2 is characters 1 to 3", {{"D/A.TXT", "xxxe\nxxex\n"}}, " SEARCH e", " COLS=0,2",
+       {"*SHOW A.TXT,2 / xxex"}},
+      {"COLS=-1,10 searches all columns", {{"D/A.TXT", "xxxxxxxxxxxxe\n"}}, " SEARCH e", " COLS=-1,10",
+       {"*SHOW A.TXT,1 / xxxxxxxxxxxxe"}},
+      {"COLS=0 in an edit field is the control column", {{"D/E.EDT", edit_field_file(20, "2", {"Xabc", "aXbc"})}},
+       " SEARCH X", " COLS=0", {"*SHOW E.EDT,1 / Xabc"}},
+      {"SHOW=0", {{"D/A.TXT", "abc two\n"}}, " SEARCH abc", " SHOW=0", {"*abc two"}},
+      {"SHOW=2", {{"D/A.TXT", "abc two\n"}}, " SEARCH abc", " SHOW=2", {"*SHOW C:\\D\\A.TXT,1 / abc two"}},
+      {"FILES with a drive", {{"D/A.TXT", "abc\n"}, {"D/B.TXT", "abc\n"}}, " SEARCH abc", " FILES=c:\\d\\b.txt",
+       {"*SHOW C:\\D\\B.TXT,1 / abc"}},
+      {"FILES in the data path", {{"D/A.TXT", "abc\n"}, {"D/B.EDT", "abc\n"}}, " SEARCH abc", " FILES=*.EDT",
+       {"*SHOW B.EDT,1 / abc"}},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    files_write(s, c.files);
+    std::vector<std::string> field = {c.command, "", "", "", "", c.specs + " RUN=1"};
+    e2e::Run r = run_search(s, field);
+    EXPECT_EQ(r.code, 1) << c.what << r.err;
+    for (std::size_t i = 0; i < c.results.size(); ++i)
+      EXPECT_EQ(field_line(r.field, static_cast<int>(i) + 2), c.results[i]) << c.what;
+    EXPECT_EQ(field_line(r.field, static_cast<int>(c.results.size()) + 2), "") << c.what;
+  }
+}
+
+TEST(Search, DetailedCountsOverlappingOccurrences) {
+  Scratch s;
+  files_write(s, {{"D/A.TXT", "aaaa\nxx\n"}});
+  e2e::Run r = run_search(s, {" SEARCH aa", "", "", " SEARCH=DETAILED RUN=1"});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(field_line(r.field, 2), "*SHOW A.TXT,1 / aaaa");
+  EXPECT_EQ(field_line(r.field, 3), "");
+  EXPECT_EQ(screen_row(r.screen, 3), " 3 occurences found (1 files scanned, 2 lines read).");
+}
+
+TEST(Search, TextFileLinesAndWhatIsNotSearched) {
+  Scratch s;
+  const std::string piece1 = "abc" + std::string(252, '-');
+  const std::string piece2 = "abc" + std::string(252, '+');
+  const std::string piece3 = "abc" + std::string(87, '=');
+  files_write(s, {
+                     {"D/A.TXT", "abc"},                                   // only line without a newline
+                     {"D/B.TXT", std::string(251, 'x') + "abc\nabc\n"},    // first line of 254 characters
+                     {"D/C.TXT", "first\n" + piece1 + piece2 + piece3 + "\nlast abc"},
+                     {"D/D.TXT", "dos abc\r\nend\r\n"},
+                     {"D/E.BIN", std::string("\0abc\n", 5)},
+                 });
+  e2e::Run r = run_search(s, {" SEARCH abc", " RUN=1 OUTFILE=C:\\OUT.LST"});
+  EXPECT_EQ(r.code, 1) << r.err;
+  // The pieces of a long line keep their last characters.
+  EXPECT_EQ(s.read("OUT.LST"), "SHOW C.TXT,2 / " + piece1 + "\nSHOW C.TXT,3 / " + piece2 + "\nSHOW C.TXT,4 / " +
+                                   piece3 + "\nSHOW D.TXT,1 / dos abc\n");
+  EXPECT_EQ(screen_row(r.screen, 3), " 4 occurences found (5 files scanned, 6 lines read).");
+  // With OUTFILE the edit field is left alone.
+  EXPECT_EQ(r.field, " SEARCH abc\n RUN=1 OUTFILE=C:\\OUT.LST\n");
+}
+
+TEST(Search, EditFieldFilesAreSearchedByTheirHeader) {
+  Scratch s;
+  std::vector<std::string> thousand(1000, " abc");
+  files_write(s, {
+                     {"D/A.EDT", "MELTA77ED 9 abc\n"},  // 16 bytes: a text file
+                     {"D/B.EDT", edit_field_file(20, "10", thousand)},
+                     {"D/C.EDT", edit_field_file(20, "99999999", {" abc", " xyz", "*abc"})},
+                     {"D/D.EDT", edit_field_file(20, "x", {" abc"})},
+                     {"D/E.EDT", "MELTA77ED 0 5     " + repeat(" abc", 10)},
+                     {"D/F.EDT", "MELTA77ED 300 2   " + repeat(" abc", 200)},
+                 });
+  e2e::Run r = run_search(s, {" SEARCH abc", " RUN=1 OUTFILE=C:\\OUT.LST"});
+  EXPECT_EQ(r.code, 1) << r.err;
+  std::string expected = "SHOW A.EDT,1 / MELTA77ED 9 abc\n";
+  for (int j = 1; j <= 10; ++j) expected += "SHOW B.EDT," + std::to_string(j) + " /  abc" + std::string(16, ' ') + "\n";
+  expected += "SHOW C.EDT,1 /  abc" + std::string(16, ' ') + "\nSHOW C.EDT,3 / *abc" + std::string(16, ' ') + "\n";
+  EXPECT_EQ(s.read("OUT.LST"), expected);
+  EXPECT_EQ(screen_row(r.screen, 3), " 13 occurences found (6 files scanned, 15 lines read).");
+}
+
+TEST(Search, SubdirectoriesAreSearchedFirst) {
+  Scratch s;
+  files_write(s, {{"D/A.TXT", "abc\n"}, {"D/SUB/X.TXT", "abc\n"}, {"D/SUB/DEEP/Z.TXT", "abc\n"}, {"D/SUB/Y.DAT", "abc\n"}});
+  e2e::Run r = run_search(s, {" SEARCH abc", "", "", "", "", " SEARCH=SUBDIRS FILES=*.TXT RUN=1"});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(field_line(r.field, 2), "*SHOW C:\\D\\SUB\\DEEP\\Z.TXT,1 / abc");
+  EXPECT_EQ(field_line(r.field, 3), "*SHOW C:\\D\\SUB\\X.TXT,1 / abc");
+  EXPECT_EQ(field_line(r.field, 4), "*SHOW C:\\D\\A.TXT,1 / abc");
+
+  // Matching files only in a subdirectory still count as found files.
+  Scratch t;
+  files_write(t, {{"D/A.DAT", "abc\n"}, {"D/SUB/X.TXT", "abc\n"}});
+  r = run_search(t, {" SEARCH abc", "", " SEARCH=SUBDIRS FILES=*.TXT RUN=1"});
+  EXPECT_EQ(field_line(r.field, 2), "*SHOW C:\\D\\SUB\\X.TXT,1 / abc");
+}
+
+TEST(Search, EndNotices) {
+  struct Case {
+    std::string specs;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {" FILES=*.XYZ", "No such files! (Press any key!)"},
+      {"", "Not found! (Press any key!)"},
+      {" SEARCH=SUBDIRS FILES=*.XYZ", "No such files! (Press any key!)"},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    files_write(s, {{"D/A.TXT", "xyz\n"}, {"D/SUB/B.TXT", "xyz\n"}});
+    e2e::Run r = run_search(s, {" SEARCH abc", c.specs + " RUN=1"}, {"--keys", "x"});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(screen_row(r.screen, 25), c.notice);
+    EXPECT_EQ(shadow_row(r.screen, 25), std::string(c.notice.size(), '5') + std::string(80 - c.notice.size(), '7'));
+    EXPECT_EQ(r.field, " SEARCH abc\n" + c.specs + " RUN=1\n");
+  }
+}
+
+TEST(Search, InsertingRoomForTheResults) {
+  struct Case {
+    const char* what;
+    int hits;
+    std::vector<std::string> field;
+    std::string keys;
+    std::string question;  // empty: no question asked
+    std::vector<std::string> expected;
+  };
+  const std::string q = "Not enough empty lines. Insert space for ";
+  const Case cases[] = {
+      {"yes", 3, {" SEARCH abc", " keep me", " RUN=1"}, "y", q + "3 lines (Y/N) ?",
+       {" SEARCH abc", "*SHOW A.TXT,1 / abc", "*SHOW A.TXT,2 / abc", "*SHOW A.TXT,3 / abc", " keep me", " RUN=1"}},
+      {"no", 3, {" SEARCH abc", " keep me", " RUN=1"}, "n", q + "3 lines (Y/N) ?", {" SEARCH abc", " keep me", " RUN=1"}},
+      {"only the rest", 5, {" SEARCH abc", "", "", " RUN=1"}, "Y", q + "3 lines (Y/N) ?",
+       {" SEARCH abc", "*SHOW A.TXT,1 / abc", "*SHOW A.TXT,2 / abc", "*SHOW A.TXT,3 / abc", "*SHOW A.TXT,4 / abc",
+        "*SHOW A.TXT,5 / abc", " RUN=1"}},
+      {"refused after some", 5, {" SEARCH abc", "", "", " RUN=1"}, "x", q + "3 lines (Y/N) ?",
+       {" SEARCH abc", "*SHOW A.TXT,1 / abc", "*SHOW A.TXT,2 / abc", " RUN=1"}},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    files_write(s, {{"D/A.TXT", repeat("abc\n", c.hits)}});
+    e2e::Run r = run_search(s, c.field, {"--keys", c.keys});
+    EXPECT_EQ(r.code, 1) << c.what << r.err;
+    EXPECT_EQ(screen_row(r.screen, 25), c.question) << c.what;
+    std::string expected;
+    for (const std::string& l : c.expected) expected += l + "\n";
+    EXPECT_EQ(r.field, expected) << c.what;
+  }
+}
+
+TEST(Search, NoRoomForTheResults) {
+  struct Case {
+    int hits;
+    int lines;
+    std::string keys;
+    bool inserted;
+  };
+  const Case cases[] = {{1500, 1600, "x", false}, {1499, 1600, "y", true}, {5, 5, "x", false}};
+  for (const Case& c : cases) {
+    Scratch s;
+    files_write(s, {{"D/A.TXT", repeat("abc\n", c.hits)}});
+    e2e::Run r = run_search(s, {" SEARCH abc", " RUN=1"}, {"--keys", c.keys, "--lines", std::to_string(c.lines)});
+    EXPECT_EQ(r.code, 1) << c.hits << r.err;
+    if (c.inserted) {
+      EXPECT_EQ(field_line(r.field, c.hits + 1), "*SHOW A.TXT," + std::to_string(c.hits) + " / abc");
+      EXPECT_EQ(field_line(r.field, c.hits + 2), " RUN=1");
+    } else {
+      EXPECT_EQ(screen_row(r.screen, 25), "Not enough lines in the edit field! (Press any key!)") << c.hits;
+      EXPECT_EQ(r.field, " SEARCH abc\n RUN=1\n");
+    }
+  }
+}
+
+TEST(Search, OutputFileInTheSearchedDirectoryIsNotSearched) {
+  Scratch s;
+  files_write(s, {{"D/A.TXT", repeat("abc\n", 5000)}});
+  e2e::Run r = run_search(s, {" SEARCH abc", " OUTFILE=OUT.TXT RUN=1"});
+  EXPECT_EQ(r.code, 1) << r.err;
+  std::string expected;
+  for (int j = 1; j <= 5000; ++j) expected += "SHOW A.TXT," + std::to_string(j) + " / abc\n";
+  EXPECT_EQ(s.read("D/OUT.TXT"), expected);
+  EXPECT_EQ(screen_row(r.screen, 3), " 5000 occurences found (1 files scanned, 5000 lines read).");
+  EXPECT_EQ(r.field, " SEARCH abc\n OUTFILE=OUT.TXT RUN=1\n");
+}
+
+TEST(Search, KeysAtThePause) {
+  struct Case {
+    std::string keys;
+    std::string typeahead;
+    int code;
+    int results;
+  };
+  const Case cases[] = {
+      {".", "", 1, 1},                 // full stop cancels; the hit so far is reported
+      {"{F8}", "", 1, 1},              // so does EXIT
+      {"{ESC}", "", 1, 3},             // ESC switches to run mode
+      {"{ENTER}{ENTER}{ENTER}", "", 1, 3},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    files_write(s, {{"D/A.TXT", "abc\nabc\nabc\n"}, {"D/B.TXT", "abc\n"}});
+    e2e::Run r = run_search(s, {" SEARCH abc", "", "", "", "", " FILES=A.TXT"}, {"--keys", c.keys});
+    EXPECT_EQ(r.code, c.code) << c.keys << r.err;
+    for (int j = 1; j <= 3; ++j)
+      EXPECT_EQ(field_line(r.field, j + 1), j <= c.results ? "*SHOW A.TXT," + std::to_string(j) + " / abc" : "")
+          << c.keys;
+  }
+  // In run mode a waiting key brings up the prompt: ESC goes back to step
+  // mode, which then waits at the hit.
+  Scratch s;
+  files_write(s, {{"D/A.TXT", "abc\n"}});
+  e2e::Run r = run_search(s, {" SEARCH abc", " RUN=1"}, {"--typeahead", "{ESC}"});
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_EQ(screen_row(r.screen, 3), "In text file C:\\D\\A.TXT at line 1:");
+}
+
+TEST(Search, ErrorsBeforeTheWalk) {
+  struct Case {
+    std::string specs;
+    std::string message;
+  };
+  const Case cases[] = {
+      {" FILES=C:\\D\\BAD|NAME", "Could not make fullpath! (C:\\D\\BAD|NAME)"},
+      {" FILES=" + repeat("ABCDEFGH\\", 8) + "*.*", "Could not make fullpath! (ABCDEFGH\\"},
+      {" OUTFILE=C:\\NODIR\\X.OUT", "Could not open output file C:\\NODIR\\X.OUT!"},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    files_write(s, {{"D/A.TXT", "abc\n"}});
+    e2e::Run r = run_search(s, {" SEARCH abc", c.specs}, {"--keys", "x", "--width", "100"});
+    EXPECT_EQ(r.code, 255) << c.specs << r.err;
+    EXPECT_TRUE(screen_has(r.screen, c.message)) << c.specs << "\n" << r.screen;
+    EXPECT_TRUE(screen_has(r.screen, "Press any key!")) << c.specs;
+    EXPECT_EQ(r.field, " SEARCH abc\n" + c.specs + "\n");
+  }
+}
+
+TEST(Search, ALongSearchStringStaysOnItsRow) {
+  Scratch s;
+  files_write(s, {{"D/A.TXT", "abc\n"}});
+  const std::string text(240, 'q');
+  e2e::Run r = run_search(s, {" SEARCH " + text, " RUN=1"}, {"--keys", "x", "--width", "255"});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(screen_row(r.screen, 2), "        String: " + std::string(64, 'q'));
+  EXPECT_EQ(screen_row(r.screen, 25), "Not found! (Press any key!)");
+  for (int row = 3; row <= 24; ++row) EXPECT_EQ(screen_row(r.screen, row).find('q'), std::string::npos) << row;
+}
+
+TEST(Search, RefusesToRunWithoutTheHost) {
+  Scratch s;
+  e2e::Run r = e2e::run_program(s, "search", {});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "Use this program as a MELTA 77K module only!\n");
+}
+
+}  // namespace
