@@ -77,6 +77,38 @@ void put_text(std::uint32_t lin, std::uint32_t cap, const std::string& text) {
   std::memcpy(pc::image_linear(lin, cap), text.data(), n);
 }
 
+// The display name of a host key code, as kelmo playback shows played keys:
+// a blank stands for a printable key's own character.
+std::string key_name(int code) {
+  static const std::map<int, const char*> kNames = {
+      {128, "ESC"},      {13, "ENTER"},      {9, "TAB"},        {29, "BS/LEFT"},  {28, "RIGHT"},
+      {30, "UP"},        {31, "DOWN"},       {11, "HOME"},      {186, "END"},     {2, "PGUP"},
+      {6, "PGDN"},       {18, "F9/INS"},     {127, "F10/DEL"},  {144, "F1"},      {1, "F2"},
+      {180, "F3"},       {183, "F4"},        {181, "F5"},       {176, "F6"},      {182, "F7"},
+      {178, "EXIT"},     {220, "SHIFT-TAB"}, {177, "ALT-F3"},   {185, "ALT-F4"},  {179, "ALT-F5"},
+      {26, "ALT-F6"},    {12, "ALT-F7"},     {14, "ALT-F9"},    {23, "ALT-F10"},  {5, "CTRL-END"},
+  };
+  auto it = kNames.find(code);
+  if (it != kNames.end()) return it->second;
+  if (code >= 32) return " ";
+  if (code == 0) return "";
+  return std::string("CTRL-") + static_cast<char>('A' + code - 1);
+}
+
+// Fills the key-name table at lin with far pointers to the names, which are
+// stored in the arena. Returns false when they do not fit.
+bool key_names_build(Arena& arena, std::uint32_t lin) {
+  for (int k = 0; k < static_cast<int>(pc::kKeyNameCount); ++k) {
+    const std::string name = key_name(k);
+    const std::uint32_t text = arena.take(static_cast<std::uint32_t>(name.size()) + 1);
+    if (!text) return false;
+    std::memcpy(pc::image_linear(text, static_cast<std::uint32_t>(name.size()) + 1), name.c_str(), name.size() + 1);
+    const pc::FarPtr p = pc::linear_far(text);
+    std::memcpy(pc::image_linear(lin + static_cast<std::uint32_t>(k) * 4, 4), &p, 4);
+  }
+  return true;
+}
+
 std::uint8_t* line_at(const HostLayout& l, int j) {
   return pc::image_linear(l.edit_text + static_cast<std::uint32_t>(j - 1) * static_cast<std::uint32_t>(l.line_width),
                           static_cast<std::uint32_t>(l.line_width));
@@ -202,9 +234,9 @@ bool host_table_build(const EditFieldDoc& doc, const HostSettings& s, HostLayout
   put_text(temp_dir, pc::kTempDirectorySize, s.temp_directory);
   put_text(system_dir, pc::kSystemDirectorySize, s.system_directory);
   put_text(title, pc::kEditorTitleSize, s.editor_title);
-  for (std::uint32_t k = 0; k < pc::kKeyNameCount; ++k) {
-    const pc::FarPtr empty = pc::linear_far(harmless);
-    std::memcpy(pc::image_linear(key_names + k * 4, 4), &empty, 4);
+  if (!key_names_build(arena, key_names)) {
+    err = "the edit field does not fit into memory (use fewer lines or a smaller width)";
+    return false;
   }
   std::memset(pc::image_linear(special, pc::kSpecialKeyNames * pc::kSpecialKeyNameWidth), ' ',
               pc::kSpecialKeyNames * pc::kSpecialKeyNameWidth);

@@ -91,6 +91,18 @@ TEST(HostTable, EveryEntryResolvesAndNamesItsObject) {
   EXPECT_EQ(a, 10);
   EXPECT_STREQ(reinterpret_cast<const char*>(pc::image_far(path, 9)), "C:\\DATA\\");
   EXPECT_EQ(screen, pc::far_ptr(0xB800, 0));
+  // Key names for kelmo playback, by host key code.
+  pc::FarPtr names;
+  std::memcpy(&names, pc::image_far(l.table, 27 * 4, 4), 4);
+  auto name_of = [&](int code) {
+    pc::FarPtr p;
+    std::memcpy(&p, pc::image_far(names, static_cast<std::uint32_t>(code) * 4, 4), 4);
+    return std::string(reinterpret_cast<const char*>(pc::image_far(p, 1)));
+  };
+  EXPECT_EQ(name_of(128), "ESC");
+  EXPECT_EQ(name_of(178), "EXIT");
+  EXPECT_EQ(name_of('a'), " ");
+  EXPECT_EQ(name_of(3), "CTRL-C");
   // A field that cannot fit into the host arena is refused, not cut.
   s.edit_lines = 32000;
   doc.line_width = 255;

@@ -1,0 +1,158 @@
+// Writing the index lines, group by group: the directories, the GROUPING
+// types in the order of their words, then all other entries, each group
+// followed by an empty line.
+#include <cstdio>
+#include <cstring>
+
+#include "modules/index/index.h"
+#include "runtime/edit_field.h"
+#include "runtime/module.h"
+#include "runtime/results.h"
+#include "screenlib/case_text.h"
+#include "screenlib/error_wait.h"
+
+namespace idx {
+namespace {
+
+// The longest finished line.
+constexpr std::size_t kLineMax = 254;
+constexpr std::size_t kLineBuffer = 1024;
+
+// The GROUPING word of the group being written; "..." matches no entry.
+const char* group_type = "...";
+
+// The line of the current record into line (kLineBuffer bytes), cut to
+// kLineMax characters.
+void index_line_format(char* line, const char* name_text, const char* comment) {
+  const Files& r = *current;
+  if (r.attributes & dos::kAttrDirectory) {
+    text_format(line, kLineBuffer, "%s %s", r.command, r.name);
+  } else if (r.command[0] == '>') {
+    text_format(line, kLineBuffer, "%-*s", ix.name_width, name_text);
+  } else {
+    char first[kLineBuffer];
+    if (ix.bare_format)
+      text_format(first, sizeof first, "%s", name_text);
+    else
+      text_format(first, sizeof first, "%-*s / ", ix.name_width, name_text);
+    char size[32] = "";
+    if (ix.size_shown != 0) {
+      char digits[16];
+      text_format(digits, sizeof digits, "%lu", static_cast<unsigned long>(static_cast<std::uint32_t>(r.size)));
+      text_format(size, sizeof size, "%*s ", ix.size_width, digits);
+    }
+    char date_time[32];
+    date_time_text(date_time, sizeof date_time);
+    if (ix.comments_left)
+      text_format(line, kLineBuffer, "%s%-*s %s%s", first, ix.comment_width, comment, size, date_time);
+    else
+      text_format(line, kLineBuffer, "%s%s%s%s", first, size, date_time, comment);
+  }
+  if (std::strlen(line) > kLineMax) line[kLineMax] = '\0';
+}
+
+// 1 when the current record is written in the group g of group_count.
+bool record_in_group(int g) {
+  const Files& r = *current;
+  if (r.printed) return false;
+  return (r.attributes & dos::kAttrDirectory) || g == ix.group_count || std::strcmp(r.type, group_type) == 0;
+}
+
+}  // namespace
+
+void date_time_text(char* out, std::size_t cap) {
+  const Files& r = *current;
+  char date[16] = "";
+  char time[16] = "";
+  switch (ix.date_code) {
+    case 1: text_format(date, sizeof date, "%.2d.%.2d.%.2d ", r.day, r.month, r.year); break;
+    case 2: text_format(date, sizeof date, "%.2d/%.2d/%.2d ", r.day, r.month, r.year); break;
+    case 3: text_format(date, sizeof date, "%.2d%.2d%.2d ", r.day, r.month, r.year); break;
+    case 4: text_format(date, sizeof date, "%.2d%.2d%.2d ", r.year, r.month, r.day); break;
+    case 5: text_format(date, sizeof date, "%.2d/%.2d/%.2d ", r.month, r.day, r.year); break;
+    default: break;
+  }
+  switch (ix.time_code) {
+    case 1: text_format(time, sizeof time, "%.2d:%.2d:%.2d ", r.hour, r.minute, r.second); break;
+    case 2: text_format(time, sizeof time, "%.2d:%.2d ", r.hour, r.minute); break;
+    case 3: text_format(time, sizeof time, "%.2d.%.2d.%.2d ", r.hour, r.minute, r.second); break;
+    case 4: text_format(time, sizeof time, "%.2d.%.2d ", r.hour, r.minute); break;
+    default: break;
+  }
+  text_format(out, cap, "%s%s", date, time);
+}
+
+std::int16_t output_line_check() {
+  if (ix.output_line > rt::host.edit_line_count) {
+    --ix.output_line;
+    return -1;
+  }
+  return 1;
+}
+
+void index_line_write() {
+  Files& r = *current;
+  char name_text[kLineBuffer] = "";
+  char comment[kCommentMax + 1] = "";
+  if (!(r.attributes & dos::kAttrDirectory)) {
+    const bool joined = std::strcmp(r.command, ">") == 0 || std::strcmp(r.command, "/") == 0;
+    text_format(name_text, sizeof name_text, "%s%s%s%s", r.command, joined ? "" : " ", r.name, r.type);
+    file_comment_get(comment);
+  }
+  char line[kLineBuffer];
+  index_line_format(line, name_text, comment);
+  if (ix.case_lower) sl::text_to_lower(line);
+  if (ix.case_upper) sl::text_to_upper(line);
+
+  if (ix.to_edit_field)
+    rt::edit_line_write(rt::blank_line, ix.output_line, 1);
+  else
+    ix.output_line = 0;
+  if (ix.display_on) {
+    rt::results_line_write(line, ix.output_file_name, ix.output_line);
+  } else {
+    if (ix.to_edit_field) rt::edit_line_write(line, ix.output_line, 1);
+    if (output_stream != nullptr) dos::fprintf(output_stream, "%s\n", line);
+  }
+  r.printed = 1;
+  ++ix.output_line;
+  if (output_line_check() < 0) ix.lines_overflowed = 1;
+}
+
+void index_group_end() {
+  if (ix.to_edit_field) rt::edit_line_write(rt::blank_line, ix.output_line, 1);
+  ++ix.output_line;
+  if (output_line_check() < 0) ix.lines_overflowed = 1;
+  if (ix.to_edit_field)
+    rt::edit_line_write(rt::blank_line, ix.output_line, 1);
+  else
+    ix.output_line = 0;
+  if (ix.display_on) {
+    rt::results_line_write(rt::blank_line, ix.output_file_name, ix.output_line);
+  } else {
+    if (ix.to_edit_field) rt::edit_line_write(rt::blank_line, ix.output_line, 1);
+    if (output_stream != nullptr) dos::fputs("\n", output_stream);
+  }
+  if (output_line_check() < 0) ix.lines_overflowed = 1;
+}
+
+void index_write(std::int16_t count) {
+  if (output_settings_read() < 0) return;
+  for (int g = -1; g <= ix.group_count; ++g) {
+    if (g == -1 && ix.directory_count == 0) continue;
+    if (g >= 0 && g < ix.group_count) group_type = ix.group_types[g];
+    if (g == -1 || g == ix.group_count) group_type = "...";
+    bool written = false;
+    for (std::int16_t i = 0; i < count && i < ix.filecount; ++i) {
+      current = files + i;
+      if (!record_in_group(g)) continue;
+      index_line_write();
+      written = true;
+    }
+    if (written) index_group_end();
+  }
+  output_close();
+  if (ix.lines_overflowed && ix.to_edit_field) sl::error_wait("Not enough lines in the edit field!");
+}
+
+}  // namespace idx
