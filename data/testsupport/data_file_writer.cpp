@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -159,6 +160,22 @@ bool file_write(const std::string& host_path, const std::string& bytes) {
 std::string file_read(const std::string& host_path) {
   std::ifstream in(host_path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+DataFileSpec spec_from_rows(const std::vector<FileVariable>& variables,
+                            const std::vector<std::vector<std::string>>& rows) {
+  DataFileSpec spec;
+  spec.variables = variables;
+  for (const std::vector<std::string>& row : rows) {
+    std::vector<Cell> cells;
+    for (std::size_t i = 0; i < row.size() && i < variables.size(); ++i) {
+      if (row[i] == "?") cells.push_back(missing());
+      else if (!variables[i].type.empty() && variables[i].type[0] == 'S') cells.push_back(text(row[i]));
+      else cells.push_back(num(std::strtod(row[i].c_str(), nullptr)));
+    }
+    spec.rows.push_back(cells);
+  }
+  return spec;
 }
 
 }  // namespace da_test

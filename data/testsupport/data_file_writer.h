@@ -67,6 +67,11 @@ constexpr std::size_t kTextOffsetAt = 34;
 constexpr std::size_t kDescriptorOffsetAt = 38;
 constexpr std::size_t kRecordOffsetAt = 42;
 
+// A description from rows of cell texts: a number, a text for an 'S'
+// variable, or "?" for the storage type's missing code.
+DataFileSpec spec_from_rows(const std::vector<FileVariable>& variables,
+                            const std::vector<std::vector<std::string>>& rows);
+
 // The file's bytes: the 64-byte header, the text lines from byte 64, the
 // descriptors, then the records, fields in the order of the variables.
 std::string data_file_bytes(const DataFileSpec& spec);

@@ -47,23 +47,6 @@ bool on_screen(const std::string& screen, const std::string& text) {
 
 // ---- data files ----
 
-// A data file whose cells are numbers, texts for 'S' variables, or "?" for
-// the missing code.
-da_test::DataFileSpec file_spec(const std::vector<FileVar>& vars, const std::vector<std::vector<std::string>>& rows) {
-  da_test::DataFileSpec spec;
-  spec.variables = vars;
-  for (const std::vector<std::string>& row : rows) {
-    std::vector<da_test::Cell> cells;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (row[i] == "?") cells.push_back(da_test::missing());
-      else if (vars[i].type[0] == 'S') cells.push_back(da_test::text(row[i]));
-      else cells.push_back(da_test::num(std::strtod(row[i].c_str(), nullptr)));
-    }
-    spec.rows.push_back(cells);
-  }
-  return spec;
-}
-
 std::int16_t width_of(const FileVar& v) {
   if (v.length > 0) return v.length;
   switch (v.type[0]) {
@@ -184,7 +167,7 @@ const std::vector<FileVar> kDateVars = {FileVar("DAY", "8D- "), FileVar("MONTH",
 
 TEST_F(Date, ConvertsTheDatesOfADataFile) {
   Scratch s;
-  const da_test::DataFileSpec spec = file_spec(kDateVars, {
+  const da_test::DataFileSpec spec = da_test::spec_from_rows(kDateVars, {
       {"24", "12", "94", "old", "old", "7", "zz"},    // 1: Sat 24.12.94
       {"29", "2", "96", "old", "old", "7", "zz"},     // 2: leap day
       {"29", "2", "95", "old", "old", "7", "zz"},     // 3: fails
@@ -231,7 +214,7 @@ TEST_F(Date, FormatsConditionsAndStringInputs) {
   Scratch s;
   const std::vector<FileVar> vars = {FileVar("D", "SD- ", 4), FileVar("M", "SM- ", 4), FileVar("Y", "SY- ", 4),
                                      FileVar("OUT", "Sd- ", 10), FileVar("JS", "Sj- ", 3)};
-  const da_test::DataFileSpec spec = file_spec(vars, {
+  const da_test::DataFileSpec spec = da_test::spec_from_rows(vars, {
       {"  07", "07", "1994", "", ""},
       {"24", "12", "94", "", ""},
       {"x", "1", "94", "", ""},  // no digits: day 0, fails
@@ -281,7 +264,7 @@ TEST_F(Date, ChecksBeforeTheConversion) {
   const std::vector<FileVar> vars = {FileVar("DAY", "8-- "), FileVar("MON", "8-- "), FileVar("YR", "8-- "),
                                      FileVar("T8", "S-- ", 8), FileVar("T2", "S-- ", 2), FileVar("B1", "1-- "),
                                      FileVar("I2", "2-- "), FileVar("H", "8-- ")};
-  const std::string bytes = da_test::data_file_bytes(file_spec(vars, {{"1", "2", "94", "", "", "0", "0", "0"}}));
+  const std::string bytes = da_test::data_file_bytes(da_test::spec_from_rows(vars, {{"1", "2", "94", "", "", "0", "0", "0"}}));
   for (const Case& c : cases) {
     Scratch s;
     s.write("C.DSF", bytes);
@@ -328,7 +311,7 @@ TEST_F(Date, FailedWritesDoNotStopTheConversion) {
   // The date field is protected; the weekday still gets written.
   const std::vector<FileVar> vars = {FileVar("D", "8D- "), FileVar("M", "8M- "), FileVar("Y", "8Y- "),
                                      FileVar("DATE", "SdP ", 8), FileVar("WD", "Sa- ", 3)};
-  const da_test::DataFileSpec spec = file_spec(vars, {{"24", "12", "94", "old", "old"}, {"1", "1", "95", "old", "old"}});
+  const da_test::DataFileSpec spec = da_test::spec_from_rows(vars, {{"24", "12", "94", "old", "old"}, {"1", "1", "95", "old", "old"}});
   s.write("P.DSF", da_test::data_file_bytes(spec));
   e2e::Run shown = date_run(s, {" DATE P"}, {"--keys", "xx"});
   EXPECT_EQ(shown.code, 1) << shown.err << shown.screen;

@@ -30,18 +30,7 @@ using FileVar = da_test::FileVariable;
 // each cell is a number, a text for 'S', or "?" for the storage type's
 // missing code.
 std::string data_file(const std::vector<FileVar>& vars, const std::vector<std::vector<std::string>>& rows) {
-  da_test::DataFileSpec spec;
-  spec.variables = vars;
-  for (const std::vector<std::string>& row : rows) {
-    std::vector<da_test::Cell> cells;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (row[i] == "?") cells.push_back(da_test::missing());
-      else if (vars[i].type[0] == 'S') cells.push_back(da_test::text(row[i]));
-      else cells.push_back(da_test::num(std::strtod(row[i].c_str(), nullptr)));
-    }
-    spec.rows.push_back(cells);
-  }
-  return da_test::data_file_bytes(spec);
+  return da_test::data_file_bytes(da_test::spec_from_rows(vars, rows));
 }
 
 // A matrix file of doubles with the given row labels and column labels.
