@@ -76,6 +76,27 @@ TEST(Chpath, ArgumentsFromTheDataPath) {
   }
 }
 
+TEST(Chpath, ChangesTheDataPathAndTheCurrentDirectory) {
+  struct Case {
+    std::string data_path, argument, new_path, drive, cwd;  // cwd of the new drive
+  };
+  const Case cases[] = {
+      {"C:\\E\\D\\", "..", "C:\\E\\", "C", "\\E"},
+      {"C:\\E\\D\\", "..\\S\\WORK", "C:\\E\\S\\WORK\\", "C", "\\E\\S\\WORK"},
+      {"C:\\E\\D\\", "D:\\S\\INDEX\\", "D:\\S\\INDEX\\", "D", "\\S\\INDEX"},
+      {"D:\\S\\", "\\", "D:\\", "D", "\\"},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    make_drives(s);
+    e2e::Run r = run_melta(s, {" CHPATH " + c.argument}, drive_args(s, c.data_path));
+    EXPECT_EQ(r.code, kChanged) << c.argument << r.err;
+    EXPECT_EQ(e2e::state_value(r.state, "data_path"), c.new_path) << c.argument;
+    EXPECT_EQ(e2e::state_value(r.state, "current_drive"), c.drive) << c.argument;
+    EXPECT_EQ(e2e::state_value(r.state, "cwd_" + c.drive), c.cwd) << c.argument;
+  }
+}
+
 TEST(Chpath, WithoutAnArgumentTheSystemParameterEdisk) {
   struct Case {
     std::string params;
