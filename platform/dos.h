@@ -104,6 +104,10 @@ void close_all();
 int remove(const char* name);
 // 0 or -1; stays on one drive and never replaces an existing file.
 int rename(const char* from, const char* to);
+// Puts the file from in the place of the existing file to, in one step (a
+// finished new version taking the place of the old one). 0 or -1; stays on
+// one drive, and refuses a read-only or directory target.
+int replace(const char* from, const char* to);
 // Attribute byte of an existing file or directory, or -1: read-only from the
 // owner write bit, directory from the file type; hidden, system and archive
 // from the extended attribute user.DOSATTRIB ("0x%x") when there is one, else

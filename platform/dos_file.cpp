@@ -1,4 +1,4 @@
-// Removing and renaming files by DOS name.
+// Removing, renaming and replacing files by DOS name.
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -41,6 +41,18 @@ int rename(const char* from, const char* to) {
   std::string sleaf, dleaf;
   if (!split(s, sdir, sleaf) || !split(d, ddir, dleaf)) return -1;
   return renameat2(sdir.fd, sleaf.c_str(), ddir.fd, dleaf.c_str(), RENAME_NOREPLACE) == 0 ? 0 : -1;
+}
+
+int replace(const char* from, const char* to) {
+  detail::Name a, b;
+  detail::Target s, d;
+  if (!from || !to || !detail::parse_name(from, false, a) || !detail::parse_name(to, false, b)) return -1;
+  if (a.drive != b.drive || !detail::locate(a, true, s) || s.is_root || s.entry.is_dir) return -1;
+  if (!detail::locate(b, true, d) || d.is_root || d.entry.is_dir || d.entry.read_only) return -1;
+  detail::Fd sdir, ddir;
+  std::string sleaf, dleaf;
+  if (!split(s, sdir, sleaf) || !split(d, ddir, dleaf)) return -1;
+  return renameat(sdir.fd, sleaf.c_str(), ddir.fd, dleaf.c_str()) == 0 ? 0 : -1;
 }
 
 }  // namespace dos

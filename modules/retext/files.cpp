@@ -31,11 +31,7 @@ bool retext_temp_name(const char* full, char* temp, std::size_t cap) {
 
 // Puts the finished temporary file in the place of the file it replaces, in
 // one step. Returns false when it could not.
-bool retext_replace(const RETEXT_OUTPUT* out) {
-  std::string from, to;
-  if (!dos::host_path(out->temp_name, true, from) || !dos::host_path(out->name, true, to)) return false;
-  return std::rename(from.c_str(), to.c_str()) == 0;
-}
+bool retext_replace(const RETEXT_OUTPUT* out) { return dos::replace(out->temp_name, out->name) == 0; }
 
 }  // namespace
 

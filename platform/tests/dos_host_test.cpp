@@ -1,5 +1,5 @@
 // DOS names on the host: case-insensitive lookup, aliases of long names,
-// confinement to the drive's folder, attributes, remove and rename.
+// confinement to the drive's folder, attributes, remove, rename and replace.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -195,6 +195,15 @@ TEST_F(DosHost, RemoveAndRename) {
   EXPECT_EQ(dos::rename("a.txt", "dir\\moved.txt"), 0);
   EXPECT_EQ(get(c + "/dir/MOVED.TXT"), "a");
   EXPECT_EQ(get(c + "/b.txt"), "b");
+
+  // Replacing puts a finished file in the place of an existing one.
+  put(c + "/new.tmp", "new");
+  EXPECT_EQ(dos::replace("NEW.TMP", "RO.TXT"), -1);  // read-only target
+  EXPECT_EQ(dos::replace("NEW.TMP", "DIR"), -1);
+  EXPECT_EQ(dos::replace("NEW.TMP", "MISSING"), -1);
+  EXPECT_EQ(dos::replace("NEW.TMP", "B.TXT"), 0);
+  EXPECT_EQ(get(c + "/b.txt"), "new");
+  EXPECT_FALSE(std::filesystem::exists(c + "/new.tmp"));
 
   EXPECT_EQ(dos::remove("RO.TXT"), -1);  // read-only, even for root
   EXPECT_EQ(dos::remove("DIR"), -1);
