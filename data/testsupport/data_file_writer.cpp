@@ -178,4 +178,21 @@ DataFileSpec spec_from_rows(const std::vector<FileVariable>& variables,
   return spec;
 }
 
+std::string matrix_file_bytes(const std::vector<std::string>& columns, const std::vector<std::string>& row_labels,
+                              const std::vector<std::vector<double>>& rows) {
+  std::string b = "MATRIX77D " + std::to_string(rows.size()) + " " + std::to_string(columns.size()) + " 0 8 8 0";
+  b.resize(128, '\0');
+  for (std::string c : columns) {
+    c.resize(8, ' ');
+    b += c;
+  }
+  for (std::size_t j = 0; j < rows.size(); ++j) {
+    std::string label = j < row_labels.size() ? row_labels[j] : std::string();
+    label.resize(8, ' ');
+    b += label;
+    for (double x : rows[j]) b.append(reinterpret_cast<const char*>(&x), sizeof x);
+  }
+  return b;
+}
+
 }  // namespace da_test

@@ -81,6 +81,12 @@ std::size_t record_offset(const DataFileSpec& spec, std::size_t j);
 // Little-endian numbers written over the bytes at offset.
 void put16(std::string& bytes, std::size_t offset, std::int16_t v);
 void put32(std::string& bytes, std::size_t offset, std::int32_t v);
+// A matrix file of doubles: the 128-byte header (NUL-padded, no text
+// records, 8-byte labels), the column labels, then each row's label and
+// values. Labels are cut or blank-padded to 8 characters.
+std::string matrix_file_bytes(const std::vector<std::string>& columns, const std::vector<std::string>& row_labels,
+                              const std::vector<std::vector<double>>& rows);
+
 // Writes the bytes to a host file; false when it cannot be written.
 bool file_write(const std::string& host_path, const std::string& bytes);
 // Reads a whole host file (empty when it cannot be read).

@@ -33,25 +33,6 @@ std::string data_file(const std::vector<FileVar>& vars, const std::vector<std::v
   return da_test::data_file_bytes(da_test::spec_from_rows(vars, rows));
 }
 
-// A matrix file of doubles with the given row labels and column labels.
-std::string matrix_file(const std::vector<std::string>& columns, const std::vector<std::string>& row_labels,
-                        const std::vector<std::vector<double>>& rows) {
-  std::string header = "MATRIX77D " + std::to_string(rows.size()) + " " + std::to_string(columns.size()) + " 0 8 8 0";
-  header.resize(128, '\0');
-  std::string b = header;
-  for (std::string c : columns) {
-    c.resize(8, ' ');
-    b += c;
-  }
-  for (std::size_t j = 0; j < rows.size(); ++j) {
-    std::string label = row_labels[j];
-    label.resize(8, ' ');
-    b += label;
-    for (double x : rows[j]) b.append(reinterpret_cast<const char*>(&x), 8);
-  }
-  return b;
-}
-
 // ---- runs ----
 
 struct Report {
@@ -607,7 +588,7 @@ TEST(Momentl, ScaleLettersChooseTheLines) {
 
 TEST(Momentl, MatrixFileAndObservationNumbers) {
   Scratch s;
-  s.write("M.MAT", matrix_file({"AGE", " B  M I "}, {"R1", "R2", "R3", "R4"},
+  s.write("M.MAT", da_test::matrix_file_bytes({"AGE", " B  M I "}, {"R1", "R2", "R3", "R4"},
                                {{30, 1.5}, {40, 2.5}, {30, 3.5}, {50, 4.5}}));
   // A key pressed during the scan switches the observation numbers off.
   Report r = momentl(s, {" MOMENTL m.mat / VARS=CASE,AGE,BMI"}, {"--typeahead", "x"});

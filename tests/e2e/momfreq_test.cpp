@@ -35,12 +35,6 @@ struct FileVar {
   std::string type;  // four characters: storage '8', activation, protection, scale
 };
 
-std::string double_bytes(double x) {
-  std::string b(8, '\xFF');  // the missing code of a double field
-  if (x != kMissing) std::memcpy(b.data(), &x, 8);
-  return b;
-}
-
 // A data file of double variables; kMissing stores the missing code.
 std::string data_file(const std::vector<FileVar>& vars, const std::vector<std::vector<double>>& rows) {
   da_test::DataFileSpec spec;
@@ -51,25 +45,6 @@ std::string data_file(const std::vector<FileVar>& vars, const std::vector<std::v
     spec.rows.push_back(cells);
   }
   return da_test::data_file_bytes(spec);
-}
-
-// A matrix file: a 128-byte header, no text records, 8-byte column labels,
-// rows of an 8-byte label and the doubles.
-std::string matrix_file(const std::vector<std::string>& columns, const std::vector<std::vector<double>>& rows) {
-  std::string b = "MATRIX77D " + std::to_string(rows.size()) + " " + std::to_string(columns.size()) + " 0 8 8 0";
-  b.resize(128, '\0');
-  for (std::string c : columns) {
-    c.resize(8, ' ');
-    b += c;
-  }
-  int j = 0;
-  for (const std::vector<double>& row : rows) {
-    std::string label = "ROW" + std::to_string(++j);
-    label.resize(8, ' ');
-    b += label;
-    for (double x : row) b += double_bytes(x);
-  }
-  return b;
 }
 
 // ---- running MOMFREQ ----
@@ -301,7 +276,7 @@ TEST(Momfreq, EveryKindOfDataSetGivesTheSameReport) {
   Scratch s;
   const std::vector<std::vector<double>> rows = {{1, 4.5}, {2, kMissing}, {2.5, 0.5}, {6, 3}};
   s.write("NUMS.DSF", data_file({{"A", "8A- "}, {"B", "8A- "}}, rows));
-  s.write("NUMS.MAT", matrix_file({"A", "B"}, rows));
+  s.write("NUMS.MAT", da_test::matrix_file_bytes({"A", "B"}, {"ROW1", "ROW2", "ROW3", "ROW4"}, rows));
   const std::string a = " A         1.8333333   0.7637626       1       1    1    1    0    0";
   const std::string b_missing = " B         2.6666667   2.0207259       1       1    0    1    0    1";
   struct Case {
