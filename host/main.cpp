@@ -284,7 +284,8 @@ int main(int argc, char** argv) {
     t_mapped |= drive == 19;
   }
   if (!c_mapped && !dos::map_drive(2, std::filesystem::current_path().string(), err)) fail(kExitUsage, err);
-  if (!z_mapped && !dos::map_drive(25, dir, err)) fail(kExitUsage, err);
+  if (!z_mapped && !dos::map_drive(25, dir, err, dos::DriveAccess::kReadOnly)) fail(kExitUsage, err);
+  if (!dos::set_program_folder(dir)) fail(kExitUsage, "cannot use the program folder " + dir);
   std::string temp_folder;
   if (!t_mapped) {
     char tmpl[] = "/tmp/melta-temp-XXXXXX";
@@ -317,6 +318,7 @@ int main(int argc, char** argv) {
     fail(kExitUsage, "cannot start " + program + ": " + std::strerror(errno));
   }
   const int code = supervise(child, o, batch, keys);
+  dos::remove_partial_files();
   if (!batch) host::term_close();
 
   host::host_field_read_back(layout, doc);

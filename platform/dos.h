@@ -36,10 +36,16 @@ constexpr int kMaxPath = 63;  // longest full path, not counting "X:"
 
 // ---- drives (host set-up and queries) ----
 
+// What a drive allows: a read-only drive refuses every create, write,
+// update, rename and delete, as on a read-only file.
+enum class DriveAccess : std::uint8_t { kReadWrite, kReadOnly };
+
 // Maps drive (0 = A:) to a host folder, which must exist; its current
 // directory becomes the root. Returns false with a reason in err.
-bool map_drive(int drive, const std::string& host_dir, std::string& err);
+bool map_drive(int drive, const std::string& host_dir, std::string& err,
+               DriveAccess access = DriveAccess::kReadWrite);
 bool drive_mapped(int drive);
+bool drive_read_only(int drive);  // false when not mapped
 int get_drive();                 // current drive, 0 = A:
 bool set_drive(int drive);       // false when the drive is not mapped
 // Current directory of a drive (0 = A:, -1 = current) as "\DIR\SUB" ("\" at
@@ -150,6 +156,15 @@ void find_close(FindData* fd);
 // path, the environment is inherited, open streams are flushed first. Returns
 // its exit code, or -1 when it cannot be started or was killed.
 int spawn_wait(const char* program, const std::vector<std::string>& args);
+// The host folder of the platform's own programs (host side, once per
+// session); programs are started from there only.
+bool set_program_folder(const std::string& host_dir);
+
+// ---- host clean-up ----
+
+// Removes what a module that was killed left beside the final names of the
+// files it was writing (host side, after every module run).
+void remove_partial_files();
 
 // ---- shared by the dos_*.cpp files; modules use the calls above ----
 

@@ -31,7 +31,7 @@ pc::DosDrive* mapped(int drive) {
 
 }  // namespace
 
-bool map_drive(int drive, const std::string& host_dir, std::string& err) {
+bool map_drive(int drive, const std::string& host_dir, std::string& err, DriveAccess access) {
   pc::DosState* s = state();
   if (!s) {
     err = "no memory image";
@@ -55,10 +55,26 @@ bool map_drive(int drive, const std::string& host_dir, std::string& err) {
   pc::DosDrive& d = s->drives[drive];
   std::memcpy(d.host_root, real, n + 1);
   std::memcpy(d.cwd, "\\", 2);
+  d.read_only = access == DriveAccess::kReadOnly ? 1 : 0;
   return true;
 }
 
 bool drive_mapped(int drive) { return mapped(drive) != nullptr; }
+
+bool drive_read_only(int drive) {
+  const pc::DosDrive* d = mapped(drive);
+  return d && d->read_only != 0;
+}
+
+bool set_program_folder(const std::string& host_dir) {
+  pc::DosState* s = state();
+  char real[PATH_MAX];
+  if (!s || !realpath(host_dir.c_str(), real) || std::strlen(real) >= sizeof s->program_folder) return false;
+  std::memcpy(s->program_folder, real, std::strlen(real) + 1);
+  return true;
+}
+
+void remove_partial_files() {}
 
 int get_drive() {
   pc::DosState* s = state();

@@ -46,12 +46,15 @@ constexpr int kDosDirMax = 68;       // "\DIR\SUB" without the drive, NUL-termin
 struct DosDrive {
   char host_root[kHostRootMax];  // empty: drive not mapped
   char cwd[kDosDirMax];          // current directory, "\" for the root
+  std::uint8_t read_only;        // nonzero: no create, write, rename or delete
+  std::uint8_t reserved[3];
 };
 
 struct DosState {
   std::uint8_t current_drive;  // 0 = A:
   std::uint8_t reserved[7];
   DosDrive drives[kDriveCount];
+  char program_folder[kHostRootMax];  // host folder of the platform's programs
 };
 
 struct PlatformState {
