@@ -16,7 +16,7 @@ constexpr std::uint8_t kShadowChecking = 231;
 // walk to end.
 bool walk_key_check() {
   if (pc::kbhit()) srch.last_key = search_pause();
-  return search_stop_key(srch.last_key);
+  return search_stopped();
 }
 
 // True when "drive + directory + name + tail" fits a path field; the text
@@ -63,7 +63,9 @@ void file_search(const char* entry) {
   if (!path_join(full, srch.path_drive, srch.path_directory, entry, "")) return;
   std::memcpy(srch.file_pattern, full, sizeof full);
   if (own_file(srch.file_pattern)) return;
-  srch.file = dos::fopen(srch.file_pattern, "r");
+  // Read as stored: a text file's lines get the text mode's translation
+  // from the line reader, an edit-field file's records none.
+  srch.file = dos::fopen(srch.file_pattern, "rb");
   if (!srch.file) return;
   srch.files_scanned += 1;
   std::memset(srch.header, 0, sizeof srch.header);
@@ -112,7 +114,7 @@ std::int16_t search_walk() {
       }
       if ((fd.attrib & dos::kAttrDirectory) && fd.name[0] != '.') {
         subdirectory_walk(fd.name);
-        if (search_stop_key(srch.last_key)) {
+        if (search_stopped()) {
           dos::find_close(&fd);
           return srch.last_key;
         }
