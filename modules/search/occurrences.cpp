@@ -62,16 +62,23 @@ void line_columns_cut(std::int32_t c1, std::int32_t c2) {
   srch.line_buffer[end - c1] = 0;
 }
 
+// The first occurrence of search_string in the n characters at text, or
+// nullptr.
+const char* occurrence_find(const char* text, std::size_t n) {
+  return static_cast<const char*>(memmem(text, n, srch.search_string, static_cast<std::size_t>(srch.search_length)));
+}
+
 // last_key: EXIT or '.' when the user stopped at a pause; a result line that
 // could not be written has set write_failed.
 std::int16_t search_line_occurrences(std::uint32_t line_number, std::int32_t offset, FileKind kind,
                                      const char* name) {
-  const char* hit = std::strstr(srch.line_buffer, srch.search_string);
+  // The line ends at its first NUL, as every text of the module does.
   const std::int32_t line_length = static_cast<std::int32_t>(std::strlen(srch.line_buffer));
+  const char* hit = occurrence_find(srch.line_buffer, static_cast<std::size_t>(line_length));
   bool first = true;
   if (hit) progress_hidden();
   while (hit) {
-    const std::int32_t rest = static_cast<std::int32_t>(std::strlen(hit));
+    const std::int32_t rest = static_cast<std::int32_t>(srch.line_buffer + line_length - hit);
     srch.found_count += 1;
     count_show();
     message_text_clear();
@@ -89,8 +96,7 @@ std::int16_t search_line_occurrences(std::uint32_t line_number, std::int32_t off
     if (!srch.all_matches) break;
     // The search goes on from the character after the start of this
     // occurrence, so overlapping occurrences count.
-    std::memmove(srch.line_buffer, hit + 1, static_cast<std::size_t>(rest));
-    hit = std::strstr(srch.line_buffer, srch.search_string);
+    hit = occurrence_find(hit + 1, static_cast<std::size_t>(rest - 1));
   }
   return srch.last_key;
 }

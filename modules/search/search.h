@@ -44,12 +44,23 @@ struct TEXT_LINES {
   std::size_t pos, end;        // the unread bytes: block[pos .. end)
   std::size_t next_cr;         // first CR at or after pos (end when none), while specials_known
   std::size_t next_ctrl_z;     // first Ctrl-Z likewise
+  std::size_t next_hit;        // first place of a text asked for, at or after piece_start, while hit_known
+  std::size_t piece_start;     // the last piece's bytes are block[piece_start .. pos), while piece_in_block
   bool specials_known;
+  bool hit_known;
+  bool piece_in_block;
   bool drained;                // the stream has given all its bytes
   bool at_end;                 // a read met the end of the file or its Ctrl-Z
   bool ctrl_z;
   bool failed;                 // a read of the stream failed
+  char piece[kLineSize];       // a piece that had to be put together
   unsigned char block[kTextBlockSize];
+};
+
+// A piece of a line as read: length characters at text (no NUL after them).
+struct TEXT_PIECE {
+  const char* text;
+  std::size_t length;
 };
 
 struct SEARCH_STATE {
@@ -73,6 +84,7 @@ struct SEARCH_STATE {
   char temp_file_name[kPathSize];
   dos::File* output_file;
   dos::File* temp_file;
+  std::uint32_t own_files_since;   // write time of both files when they were opened (search_write_time)
   dos::File* file;                 // the walk's stream: the file being searched, binary
   char header[kEditFieldHeaderBytes + 1];  // its first 18 bytes
   TEXT_LINES text;                 // its lines when it is a text file
@@ -138,6 +150,12 @@ bool search_stop_key(std::int16_t key);
 // True when the walk is to end: the user stopped it, or a result line could
 // not be written.
 bool search_stopped();
+// The write time of a found entry as one number that grows with the time:
+// its date word above its time word.
+std::uint32_t search_write_time(const dos::FindData& found);
+// The earliest write time of the two named files, UINT32_MAX when neither is
+// a file found by a directory search.
+std::uint32_t search_files_since(const char* first, const char* second);
 // Splits a full path into drive ("C:") and directory ("\DIR\"), kept in
 // path_drive and path_directory; returns the name part.
 const char* search_path_split(const char* path);
@@ -145,11 +163,14 @@ const char* search_path_split(const char* path);
 // text_lines.cpp
 // Starts reading lines at the stream's position.
 void text_lines_start(TEXT_LINES& r, dos::File* file);
-// Reads the next piece of a line as text mode gives it (at most n - 1
-// characters, up to and with its newline) into out with a NUL after it.
-// Returns its length, 0 when nothing was read (r.at_end tells the end of
-// the file, r.failed a failed read).
-std::size_t text_piece_read(TEXT_LINES& r, char* out, std::size_t n);
+// Reads the next piece of a line as text mode gives it: at most 255
+// characters, up to and with its newline. The piece stays valid until the
+// next read; its length is 0 when nothing was read (r.at_end tells the end
+// of the file, r.failed a failed read).
+TEXT_PIECE text_piece_read(TEXT_LINES& r);
+// False when the last piece cannot hold the n characters of text (which
+// hold no newline) anywhere; true when it may.
+bool text_piece_may_hold(TEXT_LINES& r, const char* text, std::size_t n);
 
 // text_file.cpp
 // Searches the open text file line by line. Returns EXIT or '.' when the
