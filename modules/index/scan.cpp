@@ -76,16 +76,16 @@ void files_scan(const char* pattern, std::int16_t count) {
   data_path_get(data_path);
 
   std::int16_t filled = 0;
-  dos::FindData fd;
-  if (count > 0 && dos::findfirst(pattern, &fd, dos::kAttrDirectory) == 0) {
-    file_record_fill(fd, data_path);
+  dos::FindData found;
+  const SearchEnd end(&found, &dos::find_close);
+  if (count > 0 && dos::findfirst(pattern, &found, dos::kAttrDirectory) == 0) {
+    file_record_fill(found, data_path);
     filled = 1;
-    while (filled < count && dos::findnext(&fd) == 0) {
+    while (filled < count && dos::findnext(&found) == 0) {
       if (ix.display_on && filled % 100 == 0) sl::message_printf("%d...", static_cast<int>(filled));
-      file_record_fill(fd, data_path);
+      file_record_fill(found, data_path);
       ++filled;
     }
-    dos::find_close(&fd);
   }
   if (ix.display_on) sl::message_printf("%d ", static_cast<int>(filled));
   // Entries gone since the count leave no empty records behind.

@@ -12,6 +12,8 @@
 
 #include "modules/retext/retext.h"
 
+namespace retext {
+
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
@@ -43,15 +45,15 @@ CONVERT_RUN run;
 
 // Lists, per byte value, the entries that may apply to it.
 void rules_build() {
-  for (std::int16_t i = 0; i < retext.conversion_count; ++i) {
-    const RETEXT_CONVERSION& e = retext.conversion_table[i];
+  for (std::int16_t i = 0; i < rx.conversion_count; ++i) {
+    const RETEXT_CONVERSION& e = rx.conversion_table[i];
     run.text1_length[i] = e.kind == 'T' ? std::strlen(e.text1) : 0;
   }
   std::uint16_t used = 0;
   for (int b = 0; b < 256; ++b) {
     run.rules[b].first = used;
-    for (std::int16_t i = 0; i < retext.conversion_count; ++i) {
-      const RETEXT_CONVERSION& e = retext.conversion_table[i];
+    for (std::int16_t i = 0; i < rx.conversion_count; ++i) {
+      const RETEXT_CONVERSION& e = rx.conversion_table[i];
       if (e.kind == 'T') {
         // An empty <text1> matches nothing.
         if (run.text1_length[i] > 0 && static_cast<unsigned char>(e.text1[0]) == b) run.rule_entries[used++] = i;
@@ -62,7 +64,7 @@ void rules_build() {
     }
     run.rules[b].count = static_cast<std::uint16_t>(used - run.rules[b].first);
     const RETEXT_CONVERSION* last =
-        run.rules[b].count > 0 ? &retext.conversion_table[run.rule_entries[used - 1]] : nullptr;
+        run.rules[b].count > 0 ? &rx.conversion_table[run.rule_entries[used - 1]] : nullptr;
     run.texts_first[b] = last != nullptr && (last->kind == 'T' || run.rules[b].count > 1);
     run.replaced[b] = last != nullptr && last->kind != 'D' ? last->char2 : static_cast<unsigned char>(b);
     run.kept[b] = last != nullptr && last->kind == 'D' ? 0 : 1;
@@ -111,7 +113,7 @@ bool byte_convert(dos::File* out) {
   const BYTE_RULES& rules = run.rules[c];
   for (std::uint16_t k = 0; k < rules.count; ++k) {
     const std::int16_t i = run.rule_entries[rules.first + k];
-    const RETEXT_CONVERSION& e = retext.conversion_table[i];
+    const RETEXT_CONVERSION& e = rx.conversion_table[i];
     if (e.kind == 'T') {
       // A match that would run past the end of the input is no match.
       const std::size_t n = run.text1_length[i];
@@ -154,3 +156,5 @@ int retext_convert(dos::File* in, dos::File* out) {
   }
   return output_flush(out) ? 1 : kConvertWriteFailed;
 }
+
+}  // namespace retext

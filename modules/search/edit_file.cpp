@@ -8,6 +8,8 @@
 #include "platform/keyboard.h"
 #include "screenlib/case_text.h"
 
+namespace search {
+
 // EXIT or '.' when the user stopped, -1 when the header gives no record
 // length and count or a length outside 1 .. 255, else last_key.
 std::int16_t search_edit_file(const char* name) {
@@ -17,7 +19,7 @@ std::int16_t search_edit_file(const char* name) {
   if (std::sscanf(srch.header, "%18s %lu %lu", magic, &record_length, &count) != 3) return -1;
   // A record must fit the 256-byte line buffers with their terminating
   // zero; a length of 0 would read nothing for ever.
-  if (record_length < 1 || record_length > static_cast<unsigned long>(kLineSize - 1)) return -1;
+  if (record_length < 1 || record_length > static_cast<unsigned long>(rt::kLineSize - 1)) return -1;
 
   char prefix[kMessageSize];
   std::snprintf(prefix, sizeof prefix, "Searching in Melta edit field file %s at line ", srch.file_pattern);
@@ -29,8 +31,8 @@ std::int16_t search_edit_file(const char* name) {
       if (search_stop_key(srch.last_key)) return srch.last_key;
     }
     progress_line(j);
-    if (dos::fseek(srch.file, static_cast<long>(j * record_length), SEEK_SET) != 0) break;
-    if (dos::fread(srch.line_buffer, 1, record_length, srch.file) < record_length) break;
+    if (dos::fseek(srch.file.get(), static_cast<long>(j * record_length), SEEK_SET) != 0) break;
+    if (dos::fread(srch.line_buffer, 1, record_length, srch.file.get()) < record_length) break;
     srch.line_buffer[record_length] = 0;
     std::memcpy(srch.line_copy, srch.line_buffer, sizeof srch.line_copy);
     if (srch.ignore_case) sl::text_to_upper(srch.line_buffer);
@@ -40,3 +42,5 @@ std::int16_t search_edit_file(const char* name) {
   }
   return srch.last_key;
 }
+
+}  // namespace search

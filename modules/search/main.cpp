@@ -6,6 +6,7 @@
 #include "runtime/specs.h"
 #include "screenlib/case_text.h"
 
+namespace search {
 namespace {
 
 // The builds of the libraries this module links: scrolling and clearing do
@@ -33,4 +34,6 @@ std::int16_t search_main(int argc, char** argv) {
   return 1;
 }
 
-int main(int argc, char** argv) { return search_main(argc, argv); }
+}  // namespace search
+
+int main(int argc, char** argv) { return search::search_main(argc, argv); }

@@ -6,6 +6,8 @@
 #include "modules/search/search.h"
 #include "runtime/screen.h"
 
+namespace search {
+
 namespace {
 
 constexpr std::uint8_t kShadowLine = 231;
@@ -100,3 +102,5 @@ std::int16_t search_line_occurrences(std::uint32_t line_number, std::int32_t off
   }
   return srch.last_key;
 }
+
+}  // namespace search

@@ -4,6 +4,8 @@
 #include "platform/keyboard.h"
 #include "screenlib/keys.h"
 
+namespace search {
+
 namespace {
 
 // Blanks the line of the hit display. Above the command the rows are
@@ -53,3 +55,5 @@ std::int16_t search_pause() {
   search_cursor_set(r, srch.string_end_column);
   return key;
 }
+
+}  // namespace search

@@ -8,6 +8,8 @@
 #include "modules/search/search.h"
 #include "runtime/screen.h"
 
+namespace search {
+
 namespace {
 
 constexpr char kEllipsis[] = "...";
@@ -91,3 +93,5 @@ void progress_line(unsigned long number) {
 }
 
 void progress_hidden() { progress.shown = false; }
+
+}  // namespace search

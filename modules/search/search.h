@@ -5,14 +5,19 @@
 //
 // The module variables of the run live in one SEARCH_STATE. Screen rows are
 // named from the command line: R is its screen row (cursor_row + 1), R+1 and
-// R+2 the rows below it, M the message row (window_rows + 2); every row is
+// R+2 the rows below it, M the message row (window_rows + 2); a hit is shown
+// on instead when the command stands too low. Every row is
 // written as 80 columns with a shadow character as its colour.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/dos.h"
+#include "runtime/line_text.h"
+
+namespace search {
 
 // Host key codes the walk and the pause look for.
 constexpr std::int16_t kKeyEnter = 13;
@@ -25,7 +30,6 @@ constexpr std::int16_t kKeyStop = '.';
 // can never run past them; a joined text that is longer is not used.
 constexpr int kPathSize = 128;
 constexpr int kNamePatternSize = 13;
-constexpr int kLineSize = 256;
 constexpr int kMessageSize = 512;
 constexpr int kCountTextSize = 8;
 constexpr int kRowWidth = 80;
@@ -37,6 +41,16 @@ constexpr int kEditFieldHeaderBytes = 18;
 // More result lines than this are never inserted into the edit field.
 constexpr std::uint32_t kMaxInsertedLines = 1499;
 constexpr std::size_t kTextBlockSize = 64 * 1024;
+
+// An open stream, closed when its owner lets it go. A close whose result
+// counts is made by hand: dos::fclose(owner.release()).
+struct StreamClose {
+  void operator()(dos::File* f) const { dos::fclose(f); }
+};
+using Stream = std::unique_ptr<dos::File, StreamClose>;
+// Gives up a directory search (frees its state) when it goes out of scope:
+// const SearchEnd end(&found, &dos::find_close).
+using SearchEnd = std::unique_ptr<dos::FindData, decltype(&dos::find_close)>;
 
 // A text file read line by line from its binary stream (text_lines.cpp).
 struct TEXT_LINES {
@@ -53,7 +67,7 @@ struct TEXT_LINES {
   bool at_end;                 // a read met the end of the file or its Ctrl-Z
   bool ctrl_z;
   bool failed;                 // a read of the stream failed
-  char piece[kLineSize];       // a piece that had to be put together
+  rt::LineText piece;          // a piece that had to be put together
   unsigned char block[kTextBlockSize];
 };
 
@@ -64,7 +78,7 @@ struct TEXT_PIECE {
 };
 
 struct SEARCH_STATE {
-  char search_string[kLineSize];   // as typed; upper case with ignore_case
+  rt::LineText search_string;      // as typed; upper case with ignore_case
   std::int16_t search_length;
   char files_value[kPathSize];     // value of FILES, default "*.*"
   char file_pattern[kPathSize];    // directory + name_pattern; in the file loop the file's full name
@@ -82,10 +96,10 @@ struct SEARCH_STATE {
   std::int16_t last_column;
   char output_file_name[kPathSize];
   char temp_file_name[kPathSize];
-  dos::File* output_file;
-  dos::File* temp_file;
+  Stream output_file;
+  Stream temp_file;
   std::uint32_t own_files_since;   // write time of both files when they were opened (search_write_time)
-  dos::File* file;                 // the walk's stream: the file being searched, binary
+  Stream file;                     // the walk's stream: the file being searched, binary
   char header[kEditFieldHeaderBytes + 1];  // its first 18 bytes
   TEXT_LINES text;                 // its lines when it is a text file
   std::int16_t write_failed;       // a result line could not be written: the walk ends
@@ -101,8 +115,8 @@ struct SEARCH_STATE {
   std::int16_t saved_cursor_row;
   std::int16_t saved_cursor_column;
   std::int16_t string_end_column;
-  char line_buffer[kLineSize];     // the line being searched, case-folded and cut
-  char line_copy[kLineSize];       // the line as read
+  rt::LineText line_buffer;        // the line being searched, case-folded and cut
+  rt::LineText line_copy;          // the line as read
   char message_text[kMessageSize];
   char count_text[kCountTextSize];
 };
@@ -257,3 +271,5 @@ void row_blank(std::uint8_t shadow, std::int16_t row);
 bool text_join(char* out, std::size_t cap, const char* a, const char* b, const char* c = "", const char* d = "");
 // Puts the cursor at (row, column), kept on the screen.
 void search_cursor_set(std::int16_t row, std::int16_t column);
+
+}  // namespace search

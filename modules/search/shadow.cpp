@@ -10,6 +10,8 @@
 #include "runtime/module.h"
 #include "runtime/screen.h"
 
+namespace search {
+
 namespace {
 
 // The shadow-index entry of edit line j, or nullptr outside 1 ..
@@ -88,3 +90,5 @@ void shadow_lines_reset() {
   for (int i = 1; i <= rt::host.shadow_line_count; ++i)
     if (std::uint8_t* text = rt::edit_line_at(static_cast<std::uint16_t>(rt::host.edit_line_count + i))) text[0] = 0;
 }
+
+}  // namespace search

@@ -6,6 +6,8 @@
 #include "runtime/module.h"
 #include "runtime/screen.h"
 
+namespace search {
+
 SEARCH_STATE srch{};
 
 // No result.
@@ -63,3 +65,5 @@ bool text_join(char* out, std::size_t cap, const char* a, const char* b, const c
 void search_cursor_set(std::int16_t row, std::int16_t column) {
   rt::cursor_set(std::clamp<std::int16_t>(row, 1, 25), std::clamp<std::int16_t>(column, 1, kRowWidth));
 }
+
+}  // namespace search

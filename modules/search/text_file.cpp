@@ -9,6 +9,8 @@
 #include "screenlib/case_text.h"
 #include "screenlib/error_wait.h"
 
+namespace search {
+
 namespace {
 
 constexpr int kTextLineMax = 255;
@@ -54,9 +56,9 @@ std::int16_t search_text_file(const char* name) {
   message_text_clear();
   std::snprintf(srch.message_text, kMessageSize, "Checking file %s...", srch.file_pattern);
   row_write(srch.message_text, '_', static_cast<std::int16_t>(search_row_r() + 1));
-  if (dos::fseek(srch.file, 0, SEEK_SET) != 0) return read_error("fseek");
+  if (dos::fseek(srch.file.get(), 0, SEEK_SET) != 0) return read_error("fseek");
   TEXT_LINES& text = srch.text;
-  text_lines_start(text, srch.file);
+  text_lines_start(text, srch.file.get());
 
   TEXT_PIECE piece = text_piece_read(text);
   if (piece.length == 0) return text.failed ? read_error("fgets") : -1;
@@ -92,3 +94,5 @@ std::int16_t search_text_file(const char* name) {
     if (piece.length == 0) return text.failed ? read_error("fgets") : -1;
   }
 }
+
+}  // namespace search

@@ -8,10 +8,12 @@
 
 #include "modules/search/search.h"
 
+namespace search {
+
 namespace {
 
 constexpr unsigned char kCtrlZ = 0x1A;
-constexpr std::size_t kPieceMax = kLineSize - 1;
+constexpr std::size_t kPieceMax = rt::kLineSize - 1;
 
 // Position of the first byte c in block[from .. end), or end.
 std::size_t next_of(const TEXT_LINES& r, std::size_t from, unsigned char c) {
@@ -123,7 +125,7 @@ void text_lines_start(TEXT_LINES& r, dos::File* file) {
 }
 
 TEXT_PIECE text_piece_read(TEXT_LINES& r) {
-  if (r.end - r.pos < kLineSize && !r.drained) block_fill(r);
+  if (r.end - r.pos < rt::kLineSize && !r.drained) block_fill(r);
   const TEXT_PIECE fast = piece_fast(r);
   return fast.length != 0 ? fast : piece_slow(r);
 }
@@ -139,3 +141,5 @@ bool text_piece_may_hold(TEXT_LINES& r, const char* text, std::size_t n) {
   }
   return r.next_hit + n <= r.pos;
 }
+
+}  // namespace search

@@ -8,6 +8,8 @@
 #include "platform/keyboard.h"
 #include "runtime/screen.h"
 
+namespace search {
+
 namespace {
 
 constexpr std::uint8_t kShadowChecking = 231;
@@ -54,7 +56,7 @@ void subdirectory_walk(const char* entry) {
 // opened is none of them, and costs no lookup of its name.
 bool own_file(const dos::FindData& found, const char* name) {
   if (search_write_time(found) < srch.own_files_since) return false;
-  return dos::same_file(srch.temp_file, name) || dos::same_file(srch.output_file, name);
+  return dos::same_file(srch.temp_file.get(), name) || dos::same_file(srch.output_file.get(), name);
 }
 
 // Opens and searches one file of the directory; a file that does not open is
@@ -67,18 +69,17 @@ void file_search(const dos::FindData& found) {
   if (own_file(found, srch.file_pattern)) return;
   // Read as stored: a text file's lines get the text mode's translation
   // from the line reader, an edit-field file's records none.
-  srch.file = dos::fopen(srch.file_pattern, "rb");
+  srch.file.reset(dos::fopen(srch.file_pattern, "rb"));
   if (!srch.file) return;
   srch.files_scanned += 1;
   std::memset(srch.header, 0, sizeof srch.header);
-  const std::size_t got = dos::fread(srch.header, 1, kEditFieldHeaderBytes, srch.file);
+  const std::size_t got = dos::fread(srch.header, 1, kEditFieldHeaderBytes, srch.file.get());
   if (got == static_cast<std::size_t>(kEditFieldHeaderBytes) &&
       std::memcmp(srch.header, kEditFieldMagic, kEditFieldMagicLength) == 0)
     srch.last_key = search_edit_file(found.name);
   else
     srch.last_key = search_text_file(found.name);
-  dos::fclose(srch.file);
-  srch.file = nullptr;
+  srch.file.reset();
 }
 
 }  // namespace
@@ -93,10 +94,9 @@ std::uint32_t search_write_time(const dos::FindData& found) {
 std::uint32_t search_files_since(const char* first, const char* second) {
   std::uint32_t since = UINT32_MAX;
   for (const char* name : {first, second}) {
-    dos::FindData fd;
-    if (dos::findfirst(name, &fd, 0) != 0) continue;
-    dos::find_close(&fd);
-    if (search_write_time(fd) < since) since = search_write_time(fd);
+    dos::FindData found;
+    const SearchEnd end(&found, &dos::find_close);
+    if (dos::findfirst(name, &found, 0) == 0 && search_write_time(found) < since) since = search_write_time(found);
   }
   return since;
 }
@@ -126,36 +126,28 @@ std::int16_t search_walk() {
   if (walk_key_check()) return srch.last_key;
 
   if (srch.subdirectories) {
-    dos::FindData fd;
-    for (int found = dos::findfirst(srch.dir_pattern, &fd, dos::kAttrDirectory); found == 0; found = dos::findnext(&fd)) {
-      if (walk_key_check()) {
-        dos::find_close(&fd);
-        return srch.last_key;
-      }
-      if ((fd.attrib & dos::kAttrDirectory) && fd.name[0] != '.') {
-        subdirectory_walk(fd.name);
-        if (search_stopped()) {
-          dos::find_close(&fd);
-          return srch.last_key;
-        }
+    dos::FindData dir;
+    const SearchEnd end(&dir, &dos::find_close);
+    for (int more = dos::findfirst(srch.dir_pattern, &dir, dos::kAttrDirectory); more == 0; more = dos::findnext(&dir)) {
+      if (walk_key_check()) return srch.last_key;
+      if ((dir.attrib & dos::kAttrDirectory) && dir.name[0] != '.') {
+        subdirectory_walk(dir.name);
+        if (search_stopped()) return srch.last_key;
       }
     }
   }
 
-  dos::FindData fd;
-  if (dos::findfirst(srch.file_pattern, &fd, 0) != 0) return srch.last_key;
+  dos::FindData file;
+  const SearchEnd end(&file, &dos::find_close);
+  if (dos::findfirst(srch.file_pattern, &file, 0) != 0) return srch.last_key;
   srch.files_matched = 1;
   row_blank(' ', static_cast<std::int16_t>(search_row_r() + 1));
-  if (walk_key_check()) {
-    dos::find_close(&fd);
-    return srch.last_key;
-  }
+  if (walk_key_check()) return srch.last_key;
   do {
-    file_search(fd);
-    if (walk_key_check()) {
-      dos::find_close(&fd);
-      return srch.last_key;
-    }
-  } while (dos::findnext(&fd) == 0);
+    file_search(file);
+    if (walk_key_check()) return srch.last_key;
+  } while (dos::findnext(&file) == 0);
   return srch.last_key;
 }
+
+}  // namespace search
