@@ -220,8 +220,10 @@ std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, int all_
     if (length < storage_width(desc->type_strings[i][TYPE_STORAGE])) return static_cast<std::int16_t>(refuse(desc, path));
   }
 
-  desc->record_buffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(desc->record_length)));
-  if (!desc->record_buffer) return static_cast<std::int16_t>(no_memory(desc));
+  desc->block_capacity = DATAFILE_BLOCK_SIZE / desc->record_length * desc->record_length;
+  if (desc->block_capacity < desc->record_length) desc->block_capacity = desc->record_length;
+  desc->record_block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(desc->block_capacity) + 1));
+  if (!desc->record_block) return static_cast<std::int16_t>(no_memory(desc));
   return 1;
 }
 
@@ -242,13 +244,14 @@ void datafile_close(DATA_FILE_DESC* desc) {
   std::free(desc->field_positions);
   std::free(desc->field_lengths);
   std::free(desc->type_strings);
-  std::free(desc->record_buffer);
+  std::free(desc->record_block);
   desc->text_lines = nullptr;
   desc->names = nullptr;
   desc->field_positions = nullptr;
   desc->field_lengths = nullptr;
   desc->type_strings = nullptr;
-  desc->record_buffer = nullptr;
+  desc->record_block = nullptr;
+  desc->block_length = 0;
 }
 
 std::int16_t datafile_reopen_write(const char* name, DATA_FILE_DESC* desc) {
@@ -260,6 +263,7 @@ std::int16_t datafile_reopen_write(const char* name, DATA_FILE_DESC* desc) {
     std::snprintf(text, sizeof text, "Cannot write to data %s", path);
     return static_cast<std::int16_t>(data_error_report(ERROR_FILE_OPEN, "FILE OPEN", text));
   }
+  desc->block_length = 0;
   desc->cached_position = 0;
   desc->last_operation = DATAFILE_OP_NONE;
   return 1;
