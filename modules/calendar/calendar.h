@@ -16,11 +16,12 @@ constexpr int kCalendarRowWidth = 80;     // cells of an event row
 
 extern CALENDAR_DAY calendar_days[kCalendarDays];
 
-// Fills the three day records from the clock; returns 1.
+// Fills the three day records from the clock: today in the local time zone
+// and the two calendar days after it. A day outside 1980-2107 gets an empty
+// key, which no line matches. Returns 1.
 std::int16_t calendar_day_keys();
-// Fills one day record from a time value (seconds since 1970, broken down
-// in the local time zone).
-void calendar_day_key(std::time_t t, char* key, char* name);
+// Fills one day record from a local date (month, day and weekday are used).
+void calendar_day_key(const std::tm& date, char* key, char* name);
 // Shows the file's events of the three days below the command line and,
 // when there was one, waits for a key. Returns 1, or -1 after "Could not
 // open calendar file %s!".

@@ -56,9 +56,11 @@ void events_next_screen(EVENT_ROWS& rows) {
 }
 
 // The day whose key the line's first two words give, or -1. The line must
-// hold at least three words (a month, a day and an event); it is split in
-// place.
+// hold at least three words (a month, a day and an event), its newline not
+// counting as one; it is split in place.
 int event_day(char* line) {
+  const std::size_t length = std::strlen(line);
+  if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
   char* words[3];
   const std::int16_t n = rt::split_words(line, words, 3);
   if (n < 3) return -1;
