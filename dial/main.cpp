@@ -11,6 +11,7 @@
 #error "DIAL_PORT_BASE must give the serial port's I/O base"
 #endif
 
+namespace dial {
 namespace {
 
 constexpr std::uint16_t kPortBase = DIAL_PORT_BASE;
@@ -67,9 +68,9 @@ int dial_send_text(const char* text, bool skip_hyphens) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole program: 0 after the usage text or a dial text sent; 1 when the
+// port stopped taking characters (shown).
+int dial_main(int argc, char** argv) {
   if (argc != 2 || !dial_number_valid(argv[1])) {
     std::printf("\nUsage: %s <telephone number>", argv[0] ? argv[0] : "DIAL");
     return 0;
@@ -83,3 +84,8 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+}  // namespace dial
+
+int main(int argc, char** argv) { return dial::dial_main(argc, argv); }

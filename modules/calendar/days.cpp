@@ -7,14 +7,18 @@
 #include "platform/calendar_time.h"
 #include "platform/clock.h"
 
+namespace calendar {
+
 CALENDAR_DAY calendar_days[kCalendarDays];
 
-void calendar_day_key(const std::tm& date, char* key, char* name) {
+void calendar_day_key(const std::tm& date, CALENDAR_DAY& day) {
   char month[16] = "";
   pc::calendar_format(month, sizeof month, "%B", date);
-  pc::calendar_format(name, sizeof CALENDAR_DAY::day_name, "%a", date);
+  pc::calendar_format(day.day_name, sizeof day.day_name, "%a", date);
   pc::ascii_upper(month);
-  std::snprintf(key, sizeof CALENDAR_DAY::day_key, "%s %d", month, date.tm_mday);
+  const int n = std::snprintf(day.day_key, sizeof day.day_key, "%s %d", month, date.tm_mday);
+  // A cut key would match another day: none then.
+  if (n < 0 || static_cast<std::size_t>(n) >= sizeof day.day_key) day.day_key[0] = '\0';
 }
 
 std::int16_t calendar_day_keys() {
@@ -28,7 +32,7 @@ std::int16_t calendar_day_keys() {
     date.tm_mday += d;
     CALENDAR_DAY& day = calendar_days[d];
     if (known && pc::calendar_make(&date) != static_cast<std::time_t>(-1)) {
-      calendar_day_key(date, day.day_key, day.day_name);
+      calendar_day_key(date, day);
     } else {
       // Outside the dates the platform knows: no line can name it.
       day = CALENDAR_DAY{};
@@ -36,3 +40,5 @@ std::int16_t calendar_day_keys() {
   }
   return 1;
 }
+
+}  // namespace calendar
