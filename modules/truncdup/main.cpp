@@ -7,6 +7,7 @@
 #include "runtime/module.h"
 #include "runtime/screen.h"
 
+namespace truncdup {
 namespace {
 
 // Copies at most n bytes from in to out, stopping at the end of the input.
@@ -60,6 +61,7 @@ int truncdup_run() {
 }
 
 }  // namespace
+}  // namespace truncdup
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -67,5 +69,5 @@ int main(int argc, char** argv) {
     return 0;
   }
   rt::module_start(argv[1]);
-  return truncdup_run();
+  return truncdup::truncdup_run();
 }
