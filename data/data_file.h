@@ -56,7 +56,7 @@ struct DATA_FILE_DESC {
   std::int16_t record_length = 0;
   std::int16_t descriptor_slots = 0;  // m1
   std::int16_t variable_count = 0;    // m
-  std::int32_t observation_count = 0; // n
+  std::int32_t observation_count = 0; // n, held at the records the file has
   std::int16_t name_field_length = 0;
   std::int16_t information_length = 0;
   std::int16_t text_line_count = 0;
@@ -87,8 +87,10 @@ std::int16_t datafile_fopen_update(const char* name, DATA_FILE_DESC* desc, char*
 
 // Opens a data file ("*" is the host's active data set) and fills desc:
 // all_slots makes room for m1 variables, full_names keeps whole name fields,
-// text_lines reads the text lines, update opens for writing too. A file that
-// opens becomes the host's active data name, even when it is then refused.
+// text_lines reads the text lines, update opens for writing too. The
+// observation count is held at the records the file holds (a last, partial
+// record counts). A file that opens becomes the host's active data name, even
+// when it is then refused.
 // Returns 1, or -1 after the failure has been shown (or written as an error
 // tag in kelmo playback); after a failure nothing stays open or allocated.
 std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, int all_slots, int full_names,

@@ -80,6 +80,20 @@ bool header_take(DATA_FILE_DESC* desc, const std::uint8_t* h) {
   return text_end <= INT32_MAX && descriptors_end <= INT32_MAX;
 }
 
+// Holds the observation count at the records the file has: a record that
+// begins at or past the end of the file is not there, while a last, partial
+// one is (its missing bytes read as 0xFF). A size that cannot be learnt
+// leaves the count as the header gives it.
+void observations_bound(DATA_FILE_DESC* desc) {
+  if (dos::fseek(desc->stream, 0, SEEK_END) != 0) return;
+  const std::int64_t size = dos::ftell(desc->stream);
+  datafile_rewind(desc);
+  if (size < 0) return;
+  const std::int64_t bytes = size - desc->first_record_offset;
+  const std::int64_t records = bytes > 0 ? (bytes + desc->record_length - 1) / desc->record_length : 0;
+  if (records < desc->observation_count) desc->observation_count = static_cast<std::int32_t>(records);
+}
+
 // File position of descriptor i.
 std::int32_t descriptor_at(const DATA_FILE_DESC* desc, std::int16_t i) {
   return desc->descriptor_offset +
@@ -168,6 +182,7 @@ std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, int all_
   datafile_bytes_read(desc, header, DATA_FILE_HEADER_SIZE, 0);
   if (std::memcmp(header, DATA_FILE_MAGIC, DATA_FILE_MAGIC_LENGTH) != 0) return static_cast<std::int16_t>(refuse(desc, path));
   if (!header_take(desc, header)) return static_cast<std::int16_t>(refuse(desc, path));
+  observations_bound(desc);
 
   const std::int16_t m = desc->variable_count;
   const std::int16_t slots = all_slots ? desc->descriptor_slots : m;

@@ -13,6 +13,10 @@
 // cannot be mapped is an open failure like a missing file. The drive map, the
 // current drive and each drive's current directory live in the shared image
 // (DosState), so children see and keep them.
+//
+// Nothing is created, changed, renamed or removed on a read-only drive (its
+// files carry the read-only attribute), nor in the program folder through any
+// drive: such a write fails as on a read-only file.
 #pragma once
 
 #include <cstdarg>
@@ -37,7 +41,8 @@ constexpr int kMaxPath = 63;  // longest full path, not counting "X:"
 // ---- drives (host set-up and queries) ----
 
 // What a drive allows: a read-only drive refuses every create, write,
-// update, rename and delete, as on a read-only file.
+// update, append, rename and delete, as on a read-only file, and shows its
+// files with the read-only attribute.
 enum class DriveAccess : std::uint8_t { kReadWrite, kReadOnly };
 
 // Maps drive (0 = A:) to a host folder, which must exist; its current
@@ -153,11 +158,14 @@ void find_close(FindData* fd);
 // Starts the program named by a DOS name (NAME.EXE maps to the executable
 // "name" in the same host folder when no NAME.EXE exists there) with the
 // given arguments, without a shell, and waits for it: argv[0] is the host
-// path, the environment is inherited, open streams are flushed first. Returns
-// its exit code, or -1 when it cannot be started or was killed.
+// path, the environment is inherited, open streams are flushed first. Only a
+// regular file (not a link) directly in the program folder is started; any
+// other program, or any program before set_program_folder, is as missing.
+// Returns its exit code, or -1 when it cannot be started or was killed.
 int spawn_wait(const char* program, const std::vector<std::string>& args);
-// The host folder of the platform's own programs (host side, once per
-// session); programs are started from there only.
+// Makes an existing host folder the folder of the platform's own programs
+// (host side, once per session): programs are started from there only, and
+// no drive can change what is in it. False when it is not a folder.
 bool set_program_folder(const std::string& host_dir);
 
 // ---- host clean-up ----
@@ -234,6 +242,7 @@ void dos_time(std::int64_t t, std::uint16_t& time, std::uint16_t& date);
 
 // Where a parsed name lands on the host.
 struct Target {
+  int drive = 0;
   Fd root;                // the drive's folder
   std::string root_path;  // its host path
   std::string rel = ".";  // host path below root
@@ -255,6 +264,21 @@ bool list_dir(const Target& dir, bool with_attrib, std::vector<Entry>& out,
               std::vector<std::string>* skipped = nullptr);
 // "rel" joined with a host name.
 std::string join_rel(const std::string& rel, std::string_view name);
+// Descriptor (O_PATH) of the host folder that holds a target, with the
+// target's last host name in leaf; -1 when the folder cannot be opened.
+int open_parent(const Target& t, std::string& leaf);
+
+// True when dev and ino are those of the program folder.
+bool is_program_folder(std::uint64_t dev, std::uint64_t ino);
+// Descriptor (O_PATH) of the program folder, -1 when none is set or the
+// folder found under its name is no longer the one that was set.
+int open_program_folder();
+// Host path of the program folder, empty when none is set.
+std::string program_folder();
+// True when the objects in the host folder dir (a descriptor of a folder on
+// the drive) may be created, changed, renamed or removed: the drive is not
+// read-only and the folder is not the program folder.
+bool folder_writable(int drive, int dir);
 
 }  // namespace detail
 

@@ -9,13 +9,10 @@ namespace dos {
 namespace {
 
 // Splits a target's host path into a descriptor of its folder and the last
-// name; false when the folder cannot be opened.
+// name; false when the folder cannot be opened or may not be changed.
 bool split(const detail::Target& t, detail::Fd& dir, std::string& leaf) {
-  std::size_t slash = t.rel.rfind('/');
-  std::string parent = slash == std::string::npos ? std::string(".") : t.rel.substr(0, slash);
-  leaf = slash == std::string::npos ? t.rel : t.rel.substr(slash + 1);
-  dir = detail::Fd(detail::open_beneath(t.root.fd, parent, O_PATH | O_DIRECTORY));
-  return dir.fd >= 0;
+  dir = detail::Fd(detail::open_parent(t, leaf));
+  return dir.fd >= 0 && detail::folder_writable(t.drive, dir.fd);
 }
 
 }  // namespace
@@ -36,6 +33,7 @@ int rename(const char* from, const char* to) {
   detail::Target s, d;
   if (!from || !to || !detail::parse_name(from, false, a) || !detail::parse_name(to, false, b)) return -1;
   if (a.drive != b.drive || !detail::locate(a, true, s) || s.is_root) return -1;
+  if (detail::is_program_folder(s.entry.dev, s.entry.ino)) return -1;
   if (!detail::locate(b, false, d) || d.exists) return -1;
   detail::Fd sdir, ddir;
   std::string sleaf, dleaf;

@@ -83,6 +83,13 @@ std::string join_rel(const std::string& rel, std::string_view name) {
   return s;
 }
 
+int open_parent(const Target& t, std::string& leaf) {
+  std::size_t slash = t.rel.rfind('/');
+  std::string parent = slash == std::string::npos ? std::string(".") : t.rel.substr(0, slash);
+  leaf = slash == std::string::npos ? t.rel : t.rel.substr(slash + 1);
+  return open_beneath(t.root.fd, parent, O_PATH | O_DIRECTORY);
+}
+
 bool list_dir(const Target& at, bool with_attrib, std::vector<Entry>& out, std::vector<std::string>* skipped) {
   out.clear();
   if (skipped) skipped->clear();
@@ -92,6 +99,10 @@ bool list_dir(const Target& at, bool with_attrib, std::vector<Entry>& out, std::
   if (!dir) return false;
   d.release();
   int dfd = dirfd(dir.get());
+  struct stat self {};
+  // Files that cannot be changed show as read-only.
+  const bool protect = drive_read_only(at.drive) ||
+                       (fstat(dfd, &self) == 0 && is_program_folder(self.st_dev, self.st_ino));
   while (dirent* de = readdir(dir.get())) {
     if (std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0) continue;
     struct stat st {};
@@ -102,7 +113,10 @@ bool list_dir(const Target& at, bool with_attrib, std::vector<Entry>& out, std::
       ok = t.fd >= 0 && fstat(t.fd, &st) == 0;
     }
     Entry e;
-    if (ok && make_entry(de->d_name, st, e)) out.push_back(std::move(e));
+    if (ok && make_entry(de->d_name, st, e)) {
+      if (!e.is_dir && protect) e.read_only = true;
+      out.push_back(std::move(e));
+    }
     else if (skipped) skipped->push_back(de->d_name);
   }
   std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.host < b.host; });
@@ -113,6 +127,7 @@ bool list_dir(const Target& at, bool with_attrib, std::vector<Entry>& out, std::
 }
 
 bool locate(const Name& n, bool must_exist, Target& out) {
+  out.drive = n.drive;
   out.root = Fd(open_root(n.drive));
   out.root_path = drive_root(n.drive);
   out.rel = ".";

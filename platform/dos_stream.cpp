@@ -55,6 +55,11 @@ bool parse_mode(const char* m, Mode& out) {
 // A regular file opened below the drive's folder, or -1. Refuses anything
 // but a regular file, and writing to a read-only one (also as root).
 int open_file(const detail::Target& t, const Mode& mode) {
+  if (mode.write) {
+    std::string leaf;
+    detail::Fd dir(detail::open_parent(t, leaf));
+    if (dir.fd < 0 || !detail::folder_writable(t.drive, dir.fd)) return -1;
+  }
   detail::Fd fd(detail::open_beneath(t.root.fd, t.rel, mode.flags | O_NOCTTY | O_NONBLOCK, 0666));
   struct stat st {};
   if (fd.fd < 0 || fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;

@@ -54,7 +54,12 @@ struct DosState {
   std::uint8_t current_drive;  // 0 = A:
   std::uint8_t reserved[7];
   DosDrive drives[kDriveCount];
-  char program_folder[kHostRootMax];  // host folder of the platform's programs
+  // The host folder of the platform's programs and its identity (device and
+  // inode, both 0 when unset): programs are started from it alone, and no
+  // drive may change it.
+  char program_folder[kHostRootMax];
+  std::uint64_t program_folder_dev;
+  std::uint64_t program_folder_ino;
 };
 
 struct PlatformState {

@@ -220,6 +220,51 @@ TEST_F(DataFileOpen, RefusesMalformedHeadersAndDescriptors) {
   EXPECT_EQ(open("GOOD", 1, 1, 1), 1);
 }
 
+// Observations whose record lies wholly past the end of the file are not
+// there, whatever the header claims; a last, partial record is, its missing
+// bytes reading as 0xFF.
+TEST_F(DataFileOpen, TheObservationCountIsHeldAtTheRecordsTheFileHas) {
+  const DataFileSpec spec = sample();  // two records of 16 bytes
+  const std::string whole = da_test::data_file_bytes(spec);
+  const std::size_t first = da_test::record_offset(spec, 1);
+  struct Case {
+    const char* what;
+    std::int32_t claimed;
+    std::size_t size;
+    std::int32_t count;
+  };
+  const Case cases[] = {
+      {"2^31 - 1 claimed", INT32_MAX, whole.size(), 2},
+      {"one flipped bit", 2 | (1 << 30), whole.size(), 2},
+      {"fewer claimed than held", 1, whole.size(), 1},
+      {"a partial last record", INT32_MAX, whole.size() - 3, 2},
+      {"ends with the first record", INT32_MAX, first + 16, 1},
+      {"no records at all", INT32_MAX, first, 0},
+  };
+  for (const Case& c : cases) {
+    bind_data();
+    std::string file = whole;
+    da_test::put32(file, da_test::kObservationsAt, c.claimed);
+    file.resize(c.size);
+    ASSERT_TRUE(da_test::file_write(host_file("B.DSF"), file));
+    ASSERT_EQ(open("B"), 1) << c.what;
+    EXPECT_EQ(desc.observation_count, c.count) << c.what;
+    da::datafile_close(&desc);
+  }
+  // The partial record keeps what it has; the rest reads as 0xFF.
+  std::string file = whole;
+  da_test::put32(file, da_test::kObservationsAt, INT32_MAX);
+  file.resize(file.size() - 3);
+  ASSERT_TRUE(da_test::file_write(host_file("B.DSF"), file));
+  ASSERT_EQ(open("B"), 1);
+  char city[256];
+  ASSERT_EQ(da::datafile_field_read(&desc, 2, 2, city), 1);
+  EXPECT_EQ(std::string(city, 6), "BER\xFF\xFF\xFF");
+  double age = 0;
+  da::datafile_number_load(&desc, 2, 0, &age);
+  EXPECT_EQ(age, 47);
+}
+
 TEST_F(DataFileOpen, BlocksBeyond64KAreALackOfMemory) {
   struct Case {
     const char* what;

@@ -1,0 +1,113 @@
+// What a module may never do to the user's files and to the programs: write
+// on the program drive, write through a hard link, leave part of a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/testsupport/data_file_writer.h"
+#include "tests/e2e/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::run_melta;
+using e2e::Scratch;
+using e2e::screen_row;
+
+using Files = std::map<std::string, std::size_t>;
+
+// Every file below a scratch folder with a hash of its bytes (names relative
+// to the folder).
+Files snapshot(const Scratch& s, const std::string& folder) {
+  Files out;
+  for (const auto& e : fs::recursive_directory_iterator(s.path(folder))) {
+    const std::string name = fs::relative(e.path(), s.path(folder)).string();
+    out[name] = e.is_regular_file() ? std::hash<std::string>()(s.read(folder + "/" + name)) : 0;
+  }
+  return out;
+}
+
+// True when some screen row holds the text.
+bool on_screen(const std::string& screen, const std::string& text) {
+  for (int r = 1; r <= 25; ++r)
+    if (screen_row(screen, r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A private copy of melta and the programs it starts, in <scratch>/bin, so
+// that a write that should have been refused damages nothing of the build.
+std::string private_bin(const Scratch& s) {
+  fs::create_directories(s.path("bin"));
+  for (const char* p : {"melta", "condeval", "truncdup", "retext", "date", "search", "momentl"})
+    fs::copy_file(std::string(MELTA_BIN_DIR) + "/" + p, s.path("bin/") + p);
+  return s.path("bin");
+}
+
+// A data file of dates for DATE: day, month and year in, the date text out.
+std::string date_file() {
+  using V = da_test::FileVariable;
+  return da_test::data_file_bytes(da_test::spec_from_rows(
+      {V("DAY", "8D- "), V("MONTH", "2M- "), V("YEAR", "4Y- "), V("DATE", "Sd- ", 8)}, {{"24", "12", "94", "old"}}));
+}
+
+const std::vector<std::string> kConversions = {" CONVERSIONS", " R a b", " END"};
+
+TEST(Safety, TheProgramDriveRefusesEveryWriteWithTheModulesMessage) {
+  Scratch s;
+  const std::string bin = private_bin(s);
+  s.write("bin/D.DSF", date_file());
+  s.write("EVIL.TXT", "#!/bin/sh\necho evil\n");
+  const Files before = snapshot(s, "bin");
+  struct Case {
+    std::vector<std::string> field;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{" TRUNCDUP EVIL.TXT,Z:\\CONDEVAL,200"}, {}, "Cannot open output file Z:\\CONDEVAL"},
+      {{" TRUNCDUP EVIL.TXT,Z:\\NEW.EXE,200"}, {}, "Cannot open output file Z:\\NEW.EXE"},
+      {{" RETEXT EVIL.TXT,Z:\\CONDEVAL", kConversions[0], kConversions[1], kConversions[2]}, {},
+       "Cannot open text file Z:\\CONDEVAL!"},
+      {{" RETEXT EVIL.TXT,Z:\\NEW.TXT", kConversions[0], kConversions[1], kConversions[2]}, {},
+       "Cannot open text file Z:\\NEW.TXT!"},
+      {{" DATE Z:\\D"}, {"--clock", "2001-06-15 10:20:30"}, "Cannot open Melta data file Z:\\D.DSF!"},
+      {{" SEARCH echo OUTFILE=Z:\\OUT.TXT"}, {}, "Could not open output file Z:\\OUT.TXT!"},
+      {{" MOMENTL P", "", " DATA P: 1 2 3"}, {"--results", "Z:\\RES.TXT"}, "Cannot open output file/device Z:\\RES.TXT"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--keys", "xxx"});
+    e2e::Run r = e2e::run_melta_from(bin, s, c.field, args);
+    EXPECT_TRUE(on_screen(r.screen, c.message)) << c.field[0] << "\n" << r.screen << r.err;
+    EXPECT_EQ(snapshot(s, "bin"), before) << c.field[0];
+  }
+  // The user's drive and T: stay writable.
+  fs::create_directories(s.path("T"));
+  for (const char* to : {"T:\\X", "C:\\Y"}) {
+    e2e::Run copy = e2e::run_melta_from(bin, s, {std::string(" TRUNCDUP EVIL.TXT,") + to + ",4"},
+                                        {"--drive", "T=" + s.path("T")});
+    EXPECT_EQ(copy.code, 0) << copy.err;
+  }
+  EXPECT_EQ(s.read("T/X"), "#!/b");
+  EXPECT_EQ(s.read("Y"), "#!/b");
+}
+
+TEST(Safety, ConditionsWithParenthesesStillStartCondeval) {
+  Scratch s;
+  // X is 2 and 4 in the observations that (A+B)*C keeps.
+  const std::vector<std::string> field = {" MOMENTL T / SELECT=(A+B)*C A=X,1,2 B=X,4,5 C=X,2,4", "", " DATA T",
+                                          " NAME X", " Ann 1", " Bob 2", " Cy 3", " Di 4", " Ed 5"};
+  for (const bool own_copy : {false, true}) {
+    const std::string bin = own_copy ? private_bin(s) : std::string(MELTA_BIN_DIR);
+    std::remove(s.path("R.TXT").c_str());
+    e2e::Run r = e2e::run_melta_from(bin, s, field, {"--line", "1", "--results", "R.TXT"});
+    EXPECT_EQ(r.code, 0) << r.err << r.screen;
+    const std::string results = s.read("R.TXT");
+    EXPECT_EQ(results.substr(0, results.find('\n')), "Basic statistics: T N=2") << r.screen;
+  }
+}
+
+}  // namespace
