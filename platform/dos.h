@@ -7,8 +7,10 @@
 // order wins). A host name that is not a valid 8.3 name shows, and opens,
 // under an alias NAME~N.EXT; host names starting with '.' are hidden.
 // Nothing outside a drive's folder is ever reached: a symbolic link that
-// leads out of it (or is absolute) is refused, a linked directory outside is
-// not entered; links that stay inside count as what they lead to. FIFOs,
+// leads out of it (or is absolute) is refused; a link to a file that stays
+// inside counts as that file. A linked folder, inside the drive or not, is
+// left out like a missing name, so every folder has one DOS path and no
+// search or walk enters a folder twice. FIFOs,
 // sockets and devices of the host are neither listed nor opened. A name that
 // cannot be mapped is an open failure like a missing file. The drive map, the
 // current drive and each drive's current directory live in the shared image
@@ -234,6 +236,9 @@ int open_root(int drive);
 // openat2 below root: rel ("." for the root itself) may not leave the
 // drive's folder, through ".." or a link. Returns the descriptor or -1.
 int open_beneath(int root, const std::string& rel, int flags, unsigned mode = 0);
+// The same for a folder reached through folders alone, never through a
+// symbolic link (flags O_RDONLY or O_PATH; O_DIRECTORY is added).
+int open_folder(int root, const std::string& rel, int flags);
 
 // A regular file or directory of a host folder, under its DOS name.
 struct Entry {
@@ -274,8 +279,9 @@ struct Target {
 // cannot be mapped.
 bool locate(const Name& n, bool must_exist, Target& out);
 // Entries of the host folder dir.rel, sorted by host name, each with its DOS
-// name; links leading out of the drive, FIFOs, sockets and devices are left
-// out (their host names go to skipped when given). with_attrib also fills the
+// name; links leading out of the drive, links to folders, FIFOs, sockets and
+// devices are left out (their host names go to skipped when given), and so
+// are files being written (is_partial_name). with_attrib also fills the
 // attribute bytes. False when the folder cannot be read.
 bool list_dir(const Target& dir, bool with_attrib, std::vector<Entry>& out,
               std::vector<std::string>* skipped = nullptr);

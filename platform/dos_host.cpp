@@ -63,17 +63,30 @@ Fd::~Fd() {
   if (fd >= 0) ::close(fd);
 }
 
-int open_beneath(int root, const std::string& rel, int flags, unsigned mode) {
+namespace {
+
+// openat2 below root with the given resolve flags.
+int open_resolved(int root, const std::string& rel, int flags, unsigned mode, std::uint64_t resolve) {
   if (root < 0) return -1;
   struct open_how how {};
   how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
   how.mode = (flags & O_CREAT) ? mode : 0;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  how.resolve = resolve;
   long fd;
   do {
     fd = syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how);
   } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
   return static_cast<int>(fd);
+}
+
+}  // namespace
+
+int open_beneath(int root, const std::string& rel, int flags, unsigned mode) {
+  return open_resolved(root, rel, flags, mode, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+}
+
+int open_folder(int root, const std::string& rel, int flags) {
+  return open_resolved(root, rel, flags | O_DIRECTORY, 0, RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS);
 }
 
 std::string join_rel(const std::string& rel, std::string_view name) {
@@ -99,7 +112,7 @@ void split_rel(const std::string& rel, std::string& folder, std::string& leaf) {
 int open_parent(const Target& t, std::string& leaf) {
   std::string folder;
   split_rel(t.rel, folder, leaf);
-  return open_beneath(t.root.fd, folder, O_PATH | O_DIRECTORY);
+  return open_folder(t.root.fd, folder, O_PATH);
 }
 
 bool place_of(const Target& t, Place& out) {
@@ -120,7 +133,7 @@ bool place_of(const Target& t, Place& out) {
     rel = real + prefix.size();
   }
   split_rel(rel, out.rel, out.leaf);
-  out.dir = Fd(open_beneath(t.root.fd, out.rel, O_PATH | O_DIRECTORY));
+  out.dir = Fd(open_folder(t.root.fd, out.rel, O_PATH));
   if (out.dir.fd < 0) return false;
   if (object.fd < 0) return true;
   struct stat found {};
@@ -131,7 +144,7 @@ bool place_of(const Target& t, Place& out) {
 bool list_dir(const Target& at, bool with_attrib, std::vector<Entry>& out, std::vector<std::string>* skipped) {
   out.clear();
   if (skipped) skipped->clear();
-  Fd d(open_beneath(at.root.fd, at.rel, O_RDONLY | O_DIRECTORY));
+  Fd d(open_folder(at.root.fd, at.rel, O_RDONLY));
   if (d.fd < 0) return false;
   std::unique_ptr<DIR, DirCloser> dir(fdopendir(d.fd));
   if (!dir) return false;
@@ -148,9 +161,11 @@ bool list_dir(const Target& at, bool with_attrib, std::vector<Entry>& out, std::
     bool ok = fstatat(dfd, de->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
     const bool link = ok && S_ISLNK(st.st_mode);
     if (link) {
-      // Only a link that stays inside the drive counts, as what it leads to.
+      // Only a link to a file that stays inside the drive counts, as that
+      // file. A linked folder is left out: every folder is reached by one
+      // path only, so no walk meets a folder twice or loops.
       Fd t(open_beneath(at.root.fd, join_rel(at.rel, de->d_name), O_PATH));
-      ok = t.fd >= 0 && fstat(t.fd, &st) == 0;
+      ok = t.fd >= 0 && fstat(t.fd, &st) == 0 && !S_ISDIR(st.st_mode);
     }
     Entry e;
     if (ok && make_entry(de->d_name, st, e)) {

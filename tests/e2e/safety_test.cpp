@@ -172,6 +172,25 @@ TEST(Safety, AKilledModuleLeavesNoPartialFile) {
   }
 }
 
+TEST(Safety, ASearchOfSubdirectoriesEntersNoLinkedFolder) {
+  Scratch s;
+  fs::create_directories(s.path("D/SUB"));
+  s.write("D/A.TXT", "abc\n");
+  s.write("D/SUB/X.TXT", "abc\n");
+  fs::create_directory_symlink(".", s.path("D/LOOP"));
+  fs::create_directory_symlink(".", s.path("D/SUB/SELF"));
+  fs::create_directory_symlink("..", s.path("D/SUB/BACK"));
+  fs::create_symlink("../A.TXT", s.path("D/SUB/LINKED.TXT"));  // a linked file is a file
+  e2e::Run r = run_melta(s, {" SEARCH abc", "", "", "", "", " SEARCH=SUBDIRS FILES=*.TXT RUN=1"},
+                         {"--path", "C:\\D\\"});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(e2e::field_line(r.field, 2), "*SHOW C:\\D\\SUB\\LINKED.TXT,1 / abc");
+  EXPECT_EQ(e2e::field_line(r.field, 3), "*SHOW C:\\D\\SUB\\X.TXT,1 / abc");
+  EXPECT_EQ(e2e::field_line(r.field, 4), "*SHOW C:\\D\\A.TXT,1 / abc");
+  EXPECT_EQ(e2e::field_line(r.field, 5), "");
+  EXPECT_EQ(screen_row(r.screen, 3), " 3 occurences found (3 files scanned, 3 lines read).");
+}
+
 TEST(Safety, AFailedWriteLosesNothing) {
   Scratch s;
   s.write("IN.DAT", std::string(3000000, 'x'));
