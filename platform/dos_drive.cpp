@@ -78,8 +78,6 @@ bool set_program_folder(const std::string& host_dir) {
   return true;
 }
 
-void remove_partial_files() {}
-
 int get_drive() {
   pc::DosState* s = state();
   return s ? s->current_drive : 0;

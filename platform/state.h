@@ -50,6 +50,18 @@ struct DosDrive {
   std::uint8_t reserved[3];
 };
 
+// A file being written beside its final name (see dos::fopen). The slot is
+// taken before the file is made and freed once it has its name or is gone,
+// so the host can remove what a module that was killed left.
+constexpr int kPendingMax = 16;
+
+struct DosPending {
+  std::uint8_t used;
+  std::uint8_t drive;
+  std::uint8_t reserved[2];
+  char rel[kHostRootMax];  // its host path below the drive's folder
+};
+
 struct DosState {
   std::uint8_t current_drive;  // 0 = A:
   std::uint8_t reserved[7];
@@ -60,6 +72,7 @@ struct DosState {
   char program_folder[kHostRootMax];
   std::uint64_t program_folder_dev;
   std::uint64_t program_folder_ino;
+  DosPending pending[kPendingMax];
 };
 
 struct PlatformState {

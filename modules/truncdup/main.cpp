@@ -52,11 +52,9 @@ int truncdup_run() {
   const bool copied = copy_bytes(in, out, n);
   dos::fclose(in);
   const bool closed = dos::fclose(out) == 0;
-  if (!copied || !closed) {
-    // A partial copy is worse than none.
-    dos::remove(to);
-    message_error("\nWrite error on %s!", to);
-  }
+  // A new file takes its name only when it was written whole, so after a
+  // write error an old file of that name is still there as it was.
+  if (!copied || !closed) message_error("\nWrite error on %s!", to);
   return 0;
 }
 

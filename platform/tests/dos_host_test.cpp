@@ -162,6 +162,32 @@ TEST_F(DosHost, NothingOutsideTheDriveIsReached) {
   EXPECT_EQ(read_dos("D:\\..\\OUTSIDE\\SECRET"), "<none>");
 }
 
+TEST_F(DosHost, LinkedFoldersAreLeftOut) {
+  ASSERT_EQ(mkdir((c + "/sub").c_str(), 0755), 0);
+  put(c + "/sub/x.txt", "x");
+  ASSERT_EQ(symlink(".", (c + "/loop").c_str()), 0);
+  ASSERT_EQ(symlink("..", (c + "/sub/up").c_str()), 0);
+  ASSERT_EQ(symlink("sub", (c + "/dirlink").c_str()), 0);
+  ASSERT_EQ(symlink("sub/x.txt", (c + "/filelink").c_str()), 0);  // a file: it counts
+  // Each folder is found once, under its own path.
+  EXPECT_EQ(names("*.*", 0x16), (std::vector<std::string>{"FILELINK", "SUB"}));
+  EXPECT_EQ(names("SUB\\*.*", 0x16), (std::vector<std::string>{".", "..", "X.TXT"}));
+  EXPECT_EQ(read_dos("FILELINK"), "x");
+  for (const char* name : {"LOOP\\SUB\\X.TXT", "DIRLINK\\X.TXT", "SUB\\UP\\SUB\\X.TXT"}) {
+    EXPECT_EQ(read_dos(name), "<none>") << name;
+    EXPECT_EQ(dos::get_attributes(name), -1) << name;
+  }
+  for (const char* name : {"LOOP", "DIRLINK", "SUB\\UP"}) {
+    EXPECT_EQ(dos::chdir(name), -1) << name;
+    EXPECT_EQ(dos::get_attributes(name), -1) << name;
+    EXPECT_EQ(names((std::string(name) + "\\*.*").c_str(), 0x16), std::vector<std::string>{}) << name;
+    EXPECT_EQ(dos::fopen(name, "w"), nullptr) << name;  // nor is the name taken by a new file
+    EXPECT_EQ(dos::remove(name), -1) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(c + "/loop"));
+  EXPECT_EQ(dos::get_cwd(), "\\");
+}
+
 TEST_F(DosHost, Attributes) {
   put(c + "/plain", "");
   put(c + "/ro", "");

@@ -1,9 +1,14 @@
 // What a module may never do to the user's files and to the programs: write
 // on the program drive, write through a hard link, leave part of a file.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +113,106 @@ TEST(Safety, ConditionsWithParenthesesStillStartCondeval) {
     const std::string results = s.read("R.TXT");
     EXPECT_EQ(results.substr(0, results.find('\n')), "Basic statistics: T N=2") << r.screen;
   }
+}
+
+ino_t inode(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(Safety, AHardLinkedOutsideFileIsNeverChanged) {
+  Scratch s;
+  fs::create_directories(s.path("drive"));
+  fs::create_directories(s.path("outside"));
+  s.write("drive/IN.TXT", "abc abc abc\n");
+  s.write("outside/text", "outside text\n");
+  s.write("outside/data", date_file());
+  ASSERT_EQ(link(s.path("outside/text").c_str(), s.path("drive/LINK.TXT").c_str()), 0);
+  ASSERT_EQ(link(s.path("outside/text").c_str(), s.path("drive/LINK2.TXT").c_str()), 0);
+  ASSERT_EQ(link(s.path("outside/data").c_str(), s.path("drive/LINK.DSF").c_str()), 0);
+  const Files outside = snapshot(s, "outside");
+  const std::vector<std::string> drive = {"--drive", "C=" + s.path("drive"), "--keys", "xx"};
+  // Written from the start, the drive's name gets a new file.
+  e2e::Run copy = run_melta(s, {" TRUNCDUP IN.TXT,LINK.TXT,3"}, drive);
+  EXPECT_EQ(copy.code, 0) << copy.err;
+  EXPECT_EQ(s.read("drive/LINK.TXT"), "abc");
+  // RETEXT replaces only a file it could update: this one it refuses.
+  e2e::Run convert = run_melta(s, {" RETEXT IN.TXT,LINK2.TXT", kConversions[0], kConversions[1], kConversions[2]}, drive);
+  EXPECT_TRUE(on_screen(convert.screen, "Cannot open text file C:\\LINK2.TXT!")) << convert.screen;
+  // DATE writes into a data file in place: refused as on a read-only file.
+  e2e::Run date = run_melta(s, {" DATE LINK"}, drive);
+  EXPECT_TRUE(on_screen(date.screen, "Cannot open Melta data file C:\\LINK.DSF!")) << date.screen;
+  EXPECT_EQ(snapshot(s, "outside"), outside);
+  // With one name, DATE writes into the same file.
+  s.write("drive/ONE.DSF", date_file());
+  const ino_t before = inode(s.path("drive/ONE.DSF"));
+  e2e::Run one = run_melta(s, {" DATE ONE"}, {"--drive", "C=" + s.path("drive"), "--clock", "2001-06-15 10:20:30"});
+  EXPECT_EQ(one.code, 1) << one.err << one.screen;
+  EXPECT_NE(s.read("drive/ONE.DSF"), date_file());
+  EXPECT_EQ(inode(s.path("drive/ONE.DSF")), before);
+}
+
+TEST(Safety, AKilledModuleLeavesNoPartialFile) {
+  for (const bool existing : {false, true}) {
+    Scratch s;
+    fs::create_directories(s.path("D"));
+    fs::create_directories(s.path("T"));
+    s.write("D/A.TXT", "one\nfind abc here\n");
+    if (existing) s.write("D/OUT.TXT", "old");
+    // SEARCH writes OUT.TXT and T:\SRCH.OUT and stops at the first hit for a
+    // key; there is none, so melta ends it while both are open.
+    e2e::Run r = run_melta(s, {" SEARCH abc", " OUTFILE=OUT.TXT"}, {"--path", "C:\\D\\", "--drive", "T=" + s.path("T")});
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_EQ(screen_row(r.screen, 3), "In text file C:\\D\\A.TXT at line 2:");
+    EXPECT_EQ(snapshot(s, "T"), Files{});
+    const Files want = existing ? Files{{"A.TXT", std::hash<std::string>()("one\nfind abc here\n")},
+                                        {"OUT.TXT", std::hash<std::string>()("old")}}
+                                : Files{{"A.TXT", std::hash<std::string>()("one\nfind abc here\n")}};
+    EXPECT_EQ(snapshot(s, "D"), want);
+  }
+}
+
+TEST(Safety, ASearchOfSubdirectoriesEntersNoLinkedFolder) {
+  Scratch s;
+  fs::create_directories(s.path("D/SUB"));
+  s.write("D/A.TXT", "abc\n");
+  s.write("D/SUB/X.TXT", "abc\n");
+  fs::create_directory_symlink(".", s.path("D/LOOP"));
+  fs::create_directory_symlink(".", s.path("D/SUB/SELF"));
+  fs::create_directory_symlink("..", s.path("D/SUB/BACK"));
+  fs::create_symlink("../A.TXT", s.path("D/SUB/LINKED.TXT"));  // a linked file is a file
+  e2e::Run r = run_melta(s, {" SEARCH abc", "", "", "", "", " SEARCH=SUBDIRS FILES=*.TXT RUN=1"},
+                         {"--path", "C:\\D\\"});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(e2e::field_line(r.field, 2), "*SHOW C:\\D\\SUB\\LINKED.TXT,1 / abc");
+  EXPECT_EQ(e2e::field_line(r.field, 3), "*SHOW C:\\D\\SUB\\X.TXT,1 / abc");
+  EXPECT_EQ(e2e::field_line(r.field, 4), "*SHOW C:\\D\\A.TXT,1 / abc");
+  EXPECT_EQ(e2e::field_line(r.field, 5), "");
+  EXPECT_EQ(screen_row(r.screen, 3), " 3 occurences found (3 files scanned, 3 lines read).");
+}
+
+TEST(Safety, AFailedWriteLosesNothing) {
+  Scratch s;
+  s.write("IN.DAT", std::string(3000000, 'x'));
+  s.write("OUT.DAT", "old");
+  // No file may grow beyond 2 MiB (room for melta's 1 MiB memory image), for
+  // melta and its module too.
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 2 << 20;
+  signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  e2e::Run r = run_melta(s, {" TRUNCDUP IN.DAT,OUT.DAT,2500000"}, {"--keys", "x"});
+  e2e::Run fresh = run_melta(s, {" TRUNCDUP IN.DAT,NEW.DAT,2500000"}, {"--keys", "x"});
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(screen_row(r.screen, 3), "Write error on OUT.DAT!") << r.screen << r.err;
+  EXPECT_EQ(screen_row(fresh.screen, 3), "Write error on NEW.DAT!") << fresh.screen;
+  EXPECT_EQ(s.read("OUT.DAT"), "old");
+  EXPECT_FALSE(s.exists("NEW.DAT"));
+  const std::set<std::string> known = {"FIELD.TXT", "IN.DAT", "OUT.DAT", ".screen", ".state", ".stderr", ".stdout"};
+  for (const auto& e : fs::directory_iterator(s.dir)) EXPECT_TRUE(known.count(e.path().filename().string())) << e.path();
 }
 
 }  // namespace
