@@ -4,7 +4,7 @@
 
 #include "data/conditions.h"
 #include "data/data_set_open.h"
-#include "modules/date/data_write.h"
+#include "data/data_write.h"
 #include "modules/date/date.h"
 #include "platform/calendar_time.h"
 #include "platform/clock.h"
