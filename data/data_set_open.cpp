@@ -65,13 +65,12 @@ std::int16_t data_line_find(const char* upper_name, bool* list) {
 }
 
 // "DATA name IN file[,first[,last]]" on line i, or a DATA table.
-std::int16_t data_line_open(const char* upper_name, std::int16_t i, DATA_SET* d, int all_slots, int full_names,
-                            int text_lines, int update) {
+std::int16_t data_line_open(const char* upper_name, std::int16_t i, DATA_SET* d, DATA_OPEN_OPTIONS options) {
   char buffer[EDIT_LINE_BUFFER_SIZE];
   char* words[6];
   const std::int16_t count = rt::split_words(edit_text_read(buffer, i), words, 6);
   if (count < 4 || std::strcmp(words[2], "IN") != 0) return data_set_from_table(upper_name, d, i);
-  if (data_set_from_file(words[3], d, all_slots, full_names, text_lines, update) < 0) return -1;
+  if (data_set_from_file(words[3], d, options) < 0) return -1;
   const std::int32_t n = d->observation_count;
   if (count >= 5) d->first_observation = std::max(obs_bound_parse(words[4], n), std::int32_t{1});
   if (count >= 6) {
@@ -83,8 +82,7 @@ std::int16_t data_line_open(const char* upper_name, std::int16_t i, DATA_SET* d,
 
 }  // namespace
 
-std::int16_t data_set_open_full(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines,
-                                int update) {
+std::int16_t data_set_open_full(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options) {
   char copy[kNameSize];
   if (std::strcmp(name, "*") == 0) {
     rt::host_text_copy(rt::host.active_data_name, copy, sizeof copy);
@@ -96,16 +94,19 @@ std::int16_t data_set_open_full(const char* name, DATA_SET* d, int all_slots, in
   bool list = false;
   const std::int16_t line = data_line_find(copy, &list);
   if (line > 0 && list) return data_set_from_values(name, d, line);
-  if (line > 0) return data_line_open(copy, line, d, all_slots, full_names, text_lines, update);
-  return data_set_from_file(copy, d, all_slots, full_names, text_lines, update);
+  if (line > 0) return data_line_open(copy, line, d, options);
+  return data_set_from_file(copy, d, options);
 }
 
-std::int16_t data_set_open_update(const char* name, DATA_SET* d) { return data_set_open_full(name, d, 0, 0, 0, 1); }
+std::int16_t data_set_open_update(const char* name, DATA_SET* d) {
+  return data_set_open_full(name, d, {.access = DataAccess::kUpdate});
+}
 
-std::int16_t data_set_open_read(const char* name, DATA_SET* d) { return data_set_open_full(name, d, 0, 0, 0, 0); }
+std::int16_t data_set_open_read(const char* name, DATA_SET* d) { return data_set_open_full(name, d, {}); }
 
-std::int16_t data_set_open_flags(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines) {
-  return data_set_open_full(name, d, all_slots, full_names, text_lines, 1);
+std::int16_t data_set_open_flags(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options) {
+  options.access = DataAccess::kUpdate;
+  return data_set_open_full(name, d, options);
 }
 
 std::int32_t obs_bound_parse(const char* word, std::int32_t n) {
@@ -137,10 +138,9 @@ std::int16_t data_set_from_table(const char* name, DATA_SET* d, std::int16_t lin
   return 1;
 }
 
-std::int16_t data_set_from_file(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines,
-                                int update) {
+std::int16_t data_set_from_file(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options) {
   d->kind = DATA_KIND_FILE;
-  if (datafile_open_full(name, &d->file, all_slots, full_names, text_lines, update) < 0) return -1;
+  if (datafile_open_full(name, &d->file, options) < 0) return -1;
   const DATA_FILE_DESC& f = d->file;
   d->variable_count = f.variable_count;
   d->observation_count = f.observation_count;
@@ -158,8 +158,9 @@ std::int16_t data_set_from_file(const char* name, DATA_SET* d, int all_slots, in
   return 1;
 }
 
-std::int16_t data_set_from_file_update(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines) {
-  return data_set_from_file(name, d, all_slots, full_names, text_lines, 1);
+std::int16_t data_set_from_file_update(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options) {
+  options.access = DataAccess::kUpdate;
+  return data_set_from_file(name, d, options);
 }
 
 void data_set_close(DATA_SET* d) {
