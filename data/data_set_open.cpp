@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "data/conditions.h"
 #include "data/data_file.h"
@@ -11,22 +12,16 @@
 #include "data/edit_text.h"
 #include "data/matrix_file.h"
 #include "data/value_list.h"
+#include "platform/ascii.h"
 #include "platform/host_objects.h"
 #include "platform/numconv.h"
 #include "runtime/edit_field.h"
+#include "runtime/line_text.h"
 #include "runtime/module.h"
 #include "runtime/screen.h"
 
 namespace da {
 namespace {
-
-constexpr std::size_t kNameSize = 256;
-
-void upper_case(char* s) {
-  for (; *s; ++s) {
-    if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
-  }
-}
 
 // The active list of a table or data file: every variable whose activation
 // letter is not '-', in index order, in a block of its own. False when the
@@ -51,10 +46,10 @@ std::int16_t data_line_find(const char* upper_name, bool* list) {
   const std::size_t length = std::strlen(upper_name);
   const std::int32_t limit = std::min(rt::host.edit_line_limit, rt::host.edit_line_count);
   for (std::int32_t i = 1; i <= limit; ++i) {
-    char buffer[EDIT_LINE_BUFFER_SIZE];
+    rt::LineText buffer;
     char* words[2];
     if (rt::split_words(edit_text_read(buffer, i), words, 2) != 2 || std::strcmp(words[0], "DATA") != 0) continue;
-    upper_case(words[1]);
+    pc::ascii_upper(words[1]);
     if (std::strncmp(words[1], upper_name, length) != 0) continue;
     if (words[1][length] == 0 || words[1][length] == ':') {
       *list = words[1][length] == ':';
@@ -66,7 +61,7 @@ std::int16_t data_line_find(const char* upper_name, bool* list) {
 
 // "DATA name IN file[,first[,last]]" on line i, or a DATA table.
 std::int16_t data_line_open(const char* upper_name, std::int16_t i, DATA_SET* d, DATA_OPEN_OPTIONS options) {
-  char buffer[EDIT_LINE_BUFFER_SIZE];
+  rt::LineText buffer;
   char* words[6];
   const std::int16_t count = rt::split_words(edit_text_read(buffer, i), words, 6);
   if (count < 4 || std::strcmp(words[2], "IN") != 0) return data_set_from_table(upper_name, d, i);
@@ -83,13 +78,13 @@ std::int16_t data_line_open(const char* upper_name, std::int16_t i, DATA_SET* d,
 }  // namespace
 
 std::int16_t data_set_open_full(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options) {
-  char copy[kNameSize];
+  rt::LineText copy;
   if (std::strcmp(name, "*") == 0) {
     rt::host_text_copy(rt::host.active_data_name, copy, sizeof copy);
   } else {
     std::snprintf(copy, sizeof copy, "%s", name);
   }
-  upper_case(copy);
+  pc::ascii_upper(copy);
   if (std::strstr(copy, ".M")) return data_set_from_matrix(copy, d);
   bool list = false;
   const std::int16_t line = data_line_find(copy, &list);
@@ -110,8 +105,7 @@ std::int16_t data_set_open_flags(const char* name, DATA_SET* d, DATA_OPEN_OPTION
 }
 
 std::int32_t obs_bound_parse(const char* word, std::int32_t n) {
-  const bool end = (word[0] == 'E' || word[0] == 'e') && (word[1] == 'N' || word[1] == 'n') &&
-                   (word[2] == 'D' || word[2] == 'd');
+  const bool end = pc::ascii_iequal(std::string_view(word, strnlen(word, 3)), "END");
   if (!end) return pc::dos_atol(word);
   std::int64_t bound = n;
   if (std::strlen(word) > 4) bound += pc::dos_atol(word + 3);
@@ -195,7 +189,7 @@ std::int16_t data_number_load(DATA_SET* d, std::int32_t j, std::int16_t v, doubl
     case DATA_KIND_MATRIX: matrix_number_load(d, j, v, x); return 1;
     case DATA_KIND_TABLE:
       if (outside) return 1;
-      return data_table_value_load(d, static_cast<std::int16_t>(j), v, x, 0);
+      return data_table_number_load(d, static_cast<std::int16_t>(j), v, x);
     default: return -1;
   }
 }
@@ -213,7 +207,7 @@ std::int16_t data_alpha_load(DATA_SET* d, std::int32_t j, std::int16_t v, char* 
     case DATA_KIND_MATRIX: return matrix_case_load(d, j, v, text);
     case DATA_KIND_TABLE:
       if (outside) return 1;
-      return data_table_value_load(d, static_cast<std::int16_t>(j), v, text, 1);
+      return data_table_text_load(d, static_cast<std::int16_t>(j), v, text);
     default: return -1;
   }
 }

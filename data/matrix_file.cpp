@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "data/data_file.h"
 #include "data/little_endian.h"
@@ -22,6 +23,12 @@ constexpr std::int32_t kMaxVariables = 65535 / 26;
 constexpr char kCaseName[] = "CASE    ";
 constexpr char kCaseType[] = "SA--";
 constexpr char kColumnType[] = "8A- ";
+
+// A stream closed when it goes out of scope, unless it was released.
+struct StreamCloser {
+  void operator()(dos::File* f) const { dos::fclose(f); }
+};
+using OwnedStream = std::unique_ptr<dos::File, StreamCloser>;
 
 // What the header says, once it has been found sound.
 struct MatrixShape {
@@ -138,16 +145,16 @@ std::int16_t data_set_from_matrix(const char* name, DATA_SET* d) {
     length = std::snprintf(path, sizeof path, "%s%s", data_path, name);
   }
   // A name cut to fit would open some other file.
-  dos::File* f = length >= 0 && static_cast<std::size_t>(length) < sizeof path ? dos::fopen(path, "rb") : nullptr;
+  OwnedStream f(length >= 0 && static_cast<std::size_t>(length) < sizeof path ? dos::fopen(path, "rb") : nullptr);
   if (!f) return static_cast<std::int16_t>(rt::message_error("\nMatrix file %s not found!", path));
   MatrixShape shape;
-  if (!header_read(f, shape)) {
-    dos::fclose(f);
+  if (!header_read(f.get(), shape)) {
+    f.reset();
     return static_cast<std::int16_t>(matrix_not_suitable_report(path));
   }
   const auto m = static_cast<std::int16_t>(shape.columns + 1);
   d->kind = DATA_KIND_MATRIX;
-  d->file.stream = f;
+  d->file.stream = f.release();
   d->file.descriptor_offset = shape.label_offset;  // the column labels
   d->file.first_record_offset = shape.row_offset;  // row 1
   d->variable_count = m;

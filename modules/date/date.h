@@ -9,6 +9,8 @@
 
 #include "data/data_set.h"
 
+namespace date {
+
 // The date being shown or converted, with its time value.
 struct WORKING_DATE {
   std::tm fields;
@@ -114,3 +116,5 @@ void date_save_outputs(std::int32_t j);
 // A stored number as a 16-bit integer: truncated toward zero, missing
 // values and NaN as 0, magnitudes beyond the range held at its ends.
 std::int16_t date_number_to_int(double x);
+
+}  // namespace date

@@ -9,13 +9,16 @@
 #include "platform/calendar_time.h"
 #include "platform/clock.h"
 #include "platform/numconv.h"
+#include "runtime/line_text.h"
 #include "screenlib/error_wait.h"
+
+namespace date {
 
 int date_load_int(std::int16_t v, std::int32_t j, std::int16_t* value) {
   da::DATA_SET* d = &date_run.data;
   *value = 0;
   if (d->type_strings[v][da::TYPE_STORAGE] == 'S') {
-    char text[256];
+    rt::LineText text;
     if (da::data_alpha_load(d, j, v, text) < 0) return -1;
     *value = pc::dos_atoi(text);
     return 1;
@@ -91,3 +94,5 @@ void date_convert_observations() {
     sl::error_wait("%ld date%scould not be processed!", static_cast<long>(date_run.failures),
                    date_run.failures > 1 ? "s " : " ");
 }
+
+}  // namespace date

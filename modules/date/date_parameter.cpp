@@ -9,6 +9,8 @@
 #include "platform/numconv.h"
 #include "runtime/module.h"
 
+namespace date {
+
 WORKING_DATE working_date{};
 
 namespace {
@@ -86,3 +88,5 @@ int date_parse_parameter() {
   char* word = rt::command_word_count >= 2 ? rt::command_words[1] : nullptr;
   return date_parameter_evaluate(word, now, &working_date);
 }
+
+}  // namespace date

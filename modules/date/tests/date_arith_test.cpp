@@ -14,6 +14,13 @@
 
 namespace {
 
+using date::date_is_leap_year;
+using date::date_month_has_30_days;
+using date::date_number_to_int;
+using date::date_parameter_evaluate;
+using date::date_year_from_rule;
+using date::WORKING_DATE;
+
 // A broken-down time of day 10:20:30 on the date (month 1-12).
 std::tm at(int day, int month, int year) {
   std::tm t{};
