@@ -37,6 +37,18 @@ constexpr std::size_t DATA_FILE_PATH_SIZE = 256;
 // record).
 constexpr std::int32_t DATAFILE_BLOCK_SIZE = 65536;
 
+// How a data file's stream is opened.
+enum class DataAccess : std::uint8_t { kRead, kUpdate };
+
+// What an opening of a data file asks for beyond the descriptors of the
+// variables in use; each is off unless named.
+struct DATA_OPEN_OPTIONS {
+  bool all_slots = false;   // room for all m1 descriptor slots
+  bool full_names = false;  // whole name fields, not their first 8 characters
+  bool text_lines = false;  // the text lines read
+  DataAccess access = DataAccess::kRead;
+};
+
 // Last operation of the byte cache.
 constexpr std::int16_t DATAFILE_OP_NONE = 0;
 constexpr std::int16_t DATAFILE_OP_WRITE = 1;
@@ -78,26 +90,26 @@ struct DATA_FILE_DESC {
 
 // Completes a data file name into path (path_size bytes): a name without ':'
 // gets the host's data path in front, and one without a '.' among its last
-// four characters gets ".DSF". Then opens it, for reading and writing when
-// update is set. Returns 1, or -1 when the name does not fit or the file
-// cannot be opened; shows nothing. path holds the completed name (cut to fit)
-// either way.
-std::int16_t datafile_fopen(const char* name, DATA_FILE_DESC* desc, char* path, std::size_t path_size, int update);
+// four characters gets ".DSF". Then opens it, for reading and writing with
+// DataAccess::kUpdate. Returns 1, or -1 when the name does not fit or the
+// file cannot be opened; shows nothing. path holds the completed name (cut to
+// fit) either way.
+std::int16_t datafile_fopen(const char* name, DATA_FILE_DESC* desc, char* path, std::size_t path_size,
+                            DataAccess access);
 std::int16_t datafile_fopen_update(const char* name, DATA_FILE_DESC* desc, char* path, std::size_t path_size);
 
-// Opens a data file ("*" is the host's active data set) and fills desc:
-// all_slots makes room for m1 variables, full_names keeps whole name fields,
-// text_lines reads the text lines, update opens for writing too. The
+// Opens a data file ("*" is the host's active data set) and fills desc as
+// the options ask. The
 // observation count is held at the records the file holds (a last, partial
 // record counts). A file that opens becomes the host's active data name, even
 // when it is then refused.
 // Returns 1, or -1 after the failure has been shown (or written as an error
 // tag in kelmo playback); after a failure nothing stays open or allocated.
-std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, int all_slots, int full_names,
-                                int text_lines, int update);
+std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, DATA_OPEN_OPTIONS options);
+// datafile_open_full for update without further options, and for update with
+// the other options given.
 std::int16_t datafile_open_update(const char* name, DATA_FILE_DESC* desc);
-std::int16_t datafile_open_flags_update(const char* name, DATA_FILE_DESC* desc, int all_slots, int full_names,
-                                        int text_lines);
+std::int16_t datafile_open_flags_update(const char* name, DATA_FILE_DESC* desc, DATA_OPEN_OPTIONS options);
 // Closes the stream (when open) and frees every block of desc; closing twice
 // is harmless.
 void datafile_close(DATA_FILE_DESC* desc);

@@ -41,10 +41,10 @@ struct DataFileValues : da_test::DataFixture {
     da::datafile_close(&desc);
     da_test::DataFixture::TearDown();
   }
-  void open_file(const DataFileSpec& spec, int update = 1) {
+  void open_file(const DataFileSpec& spec, da::DataAccess access = da::DataAccess::kUpdate) {
     bind_data();
     write("T.DSF", spec);
-    ASSERT_EQ(da::datafile_open_full("T", &desc, 0, 0, 0, update), 1);
+    ASSERT_EQ(da::datafile_open_full("T", &desc, {.access = access}), 1);
   }
   double load(std::int32_t j, std::int16_t v) {
     double x = -12345;
@@ -100,14 +100,14 @@ TEST_F(DataFileValues, LoadsEachStorageTypeWithItsMissingCode) {
   for (const Case& c : cases) {
     std::vector<da_test::Cell> row(7, num(1));
     row[c.v] = c.cell;
-    open_file(typed({row}), 0);
+    open_file(typed({row}), da::DataAccess::kRead);
     EXPECT_EQ(load(1, c.v), c.expected) << "variable " << desc.names[c.v];
     da::datafile_close(&desc);
   }
 }
 
 TEST_F(DataFileValues, RecordsPastTheEndReadAsFFBytes) {
-  open_file(typed({{num(1), num(2), num(3), num(4), text("5"), num(6), num(7)}}), 0);
+  open_file(typed({{num(1), num(2), num(3), num(4), text("5"), num(6), num(7)}}), da::DataAccess::kRead);
   EXPECT_EQ(load(1, I), 2);
   EXPECT_EQ(load(4, B), MISSING_VALUE);
   EXPECT_EQ(load(4, F), MISSING_VALUE);
@@ -239,7 +239,7 @@ TEST_F(DataFileValues, BlockReadsFollowTheFileInAnyOrder) {
   EXPECT_EQ(load(n + 4, 1), -1);
   da::datafile_close(&desc);
   // The file holds what the loads said.
-  ASSERT_EQ(da::datafile_open_full("T", &desc, 0, 0, 0, 0), 1);
+  ASSERT_EQ(da::datafile_open_full("T", &desc, {}), 1);
   for (std::int32_t j : order) EXPECT_EQ(load(j, 1), -j % 1000) << j;
   EXPECT_EQ(load(n + 3, 1), 44);
 }

@@ -41,7 +41,7 @@ int momentl_run() {
     if (stats::report_next_line == 0) return 1;
   }
   da::DATA_SET* d = &mo.data_set;
-  if (da::data_set_open_full(command_words[1], d, 0, 1, 0, 0) < 0) return 1;
+  if (da::data_set_open_full(command_words[1], d, {.full_names = true}) < 0) return 1;
   if (specs_load(static_cast<std::uint16_t>(current_line())) < 0) return 1;
   if (da::variables_select(d) < 0) return 1;
   if (command_word_count >= 4 && word_is_status(command_words[3])) {
