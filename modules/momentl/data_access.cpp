@@ -17,7 +17,7 @@ double value_get(std::int32_t j, std::int16_t v) {
   return x;
 }
 
-int data_alpha_get(std::int32_t j, std::int16_t v, char* text) {
+int data_alpha_get(std::int32_t j, std::int16_t v, rt::LineText& text) {
   text[0] = 0;
   if (da::data_alpha_load(&mo.data_set, j, v, text) < 0) {
     text[0] = 0;
