@@ -81,7 +81,8 @@ struct PlatformState {
   // Keyboard: a program that finds the buffer empty and must wait raises
   // key_requests; the host answers each request with one key (batch use).
   std::uint32_t key_requests;
-  std::uint32_t key_waiting;     // nonzero while a program waits for a key
+  std::uint32_t key_waiting;     // nonzero while a program waits for a key (kKeyWait...)
+  std::uint32_t no_more_keys;    // nonzero once the host has no key left to give
   // Clock: fixed_clock_ms == 0 means the real clock; otherwise the current
   // instant in milliseconds since the epoch, advanced by clock_step_ms on
   // every reading.
@@ -90,7 +91,7 @@ struct PlatformState {
   // Next free linear address of the shared arena (bump allocation; the host
   // resets it before each module run).
   std::uint32_t shared_arena_next;
-  std::uint32_t reserved[8];
+  std::uint32_t reserved[7];
   DosState dos;
 };
 

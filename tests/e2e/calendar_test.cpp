@@ -73,7 +73,7 @@ TEST(Calendar, EventsOfTodayAndTheNextTwoDays) {
   EXPECT_EQ(screen_row(r.screen, 5), "Tue OCTOBER 6 Sauna 17:30");
   EXPECT_EQ(screen_row(r.screen, 6), "Wed october 7 the last line has no newline");
   EXPECT_EQ(screen_row(r.screen, 7), "    6");  // the window below is left alone
-  EXPECT_EQ(shadow_row(r.screen, 4), "");  // shadow '/', the plain colour
+  EXPECT_EQ(shadow_row(r.screen, 4), std::string(80, '/'));
   EXPECT_EQ(screen_row(r.screen, 25), "Press any key!");
   EXPECT_EQ(shadow_row(r.screen, 25), std::string(14, 'n'));
   EXPECT_EQ(tones(s), signals(3));

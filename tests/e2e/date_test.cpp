@@ -93,7 +93,7 @@ TEST_F(Date, WritesTheDateOverTheCommandLine) {
   };
   for (const Case& c : cases) {
     Scratch s;
-    e2e::Run r = date_run(s, {" text above", c.command, " text below"});
+    e2e::Run r = date_run(s, {" text above", c.command, " text below"}, {"--line", "2"});
     EXPECT_EQ(field_line(r.field, 2), c.line) << c.command << r.err;
     EXPECT_EQ(field_line(r.field, 1), " text above");
     EXPECT_EQ(field_line(r.field, 3), " text below");
