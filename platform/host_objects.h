@@ -24,6 +24,9 @@ constexpr std::uint32_t kSpecialKeyNames = 40;
 constexpr std::uint32_t kSpecialKeyNameWidth = 9;
 constexpr std::uint32_t kShadowAttributesSize = 256;
 
+// Most edit lines (and most shadow lines) a field may have.
+constexpr int kMaxEditLines = 32000;
+
 // Largest line width a module can hold in its 256-byte line buffers.
 constexpr int kMaxLineWidth = 255;
 

@@ -8,6 +8,7 @@
 #include "runtime/specs.h"
 #include "screenlib/case_text.h"
 
+namespace calendar {
 namespace {
 
 // The builds of the libraries this module links.
@@ -37,5 +38,6 @@ std::int16_t calendar_main(int argc, char** argv) {
 }
 
 }  // namespace
+}  // namespace calendar
 
-int main(int argc, char** argv) { return calendar_main(argc, argv); }
+int main(int argc, char** argv) { return calendar::calendar_main(argc, argv); }

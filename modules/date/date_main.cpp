@@ -7,6 +7,8 @@
 #include "runtime/module.h"
 #include "runtime/specs.h"
 
+namespace date {
+
 char date_echo[300] = "DATE";
 
 namespace {
@@ -61,4 +63,6 @@ int date_main(int argc, char** argv) {
   }
 }
 
-int main(int argc, char** argv) { return date_main(argc, argv); }
+}  // namespace date
+
+int main(int argc, char** argv) { return date::date_main(argc, argv); }

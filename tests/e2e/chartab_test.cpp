@@ -45,7 +45,7 @@ TEST(Chartab, TableZeroInAWindowOf23Rows) {
   EXPECT_EQ(screen_row(r.screen, 22), "");
   EXPECT_EQ(screen_row(r.screen, 25), kPrompt);
   for (int row = 5; row <= 20; ++row) EXPECT_EQ(shadow_row(r.screen, row), code_shadow('4')) << row;
-  EXPECT_EQ(shadow_row(r.screen, 4), "");  // '/' has the plain colour
+  EXPECT_EQ(shadow_row(r.screen, 4), code_shadow('/'));
   EXPECT_EQ(shadow_row(r.screen, 25), std::string(15, ' ') + std::string(48, '1'));
   // Nothing reaches the field.
   EXPECT_EQ(r.field, " CHARTAB\n");
@@ -91,7 +91,7 @@ TEST(Chartab, ColorShadesTheCodeRows) {
     e2e::Run r = chartab(s, c.field, ".");
     EXPECT_EQ(r.code, 1) << c.field[0] << r.err;
     for (int row : {5, 12, 20}) EXPECT_EQ(shadow_row(r.screen, row), code_shadow(c.shade)) << c.field[0];
-    EXPECT_EQ(shadow_row(r.screen, 21), "") << c.field[0];
+    EXPECT_EQ(shadow_row(r.screen, 21), code_shadow('/')) << c.field[0];
   }
 }
 
