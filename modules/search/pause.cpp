@@ -1,6 +1,7 @@
 // The key prompt and the pause: step mode waits for a key after every hit,
 // run mode only takes a key that is already waiting.
 #include "modules/search/search.h"
+#include "platform/host_keys.h"
 #include "platform/keyboard.h"
 #include "screenlib/keys.h"
 
@@ -50,7 +51,7 @@ std::int16_t search_pause() {
     hit_rows_blank();
     return key;
   }
-  if (key == kKeyEsc) srch.run_mode = srch.run_mode == 0 ? 1 : 0;
+  if (key == pc::hk::kEsc) srch.run_mode = srch.run_mode == 0 ? 1 : 0;
   hit_rows_blank();
   search_cursor_set(r, srch.string_end_column);
   return key;

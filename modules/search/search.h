@@ -19,10 +19,7 @@
 
 namespace search {
 
-// Host key codes the walk and the pause look for.
-constexpr std::int16_t kKeyEnter = 13;
-constexpr std::int16_t kKeyEsc = 128;
-constexpr std::int16_t kKeyExit = 178;  // F8
+// The full stop, which ends the walk as EXIT (F8) does.
 constexpr std::int16_t kKeyStop = '.';
 
 // Path fields hold the DOS layer's longest full path ("X:" and 63

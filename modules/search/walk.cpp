@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "modules/search/search.h"
+#include "platform/host_keys.h"
 #include "platform/keyboard.h"
 #include "runtime/screen.h"
 
@@ -102,7 +103,7 @@ std::uint32_t search_files_since(const char* first, const char* second) {
 }
 
 // True for EXIT and '.'.
-bool search_stop_key(std::int16_t key) { return key == kKeyExit || key == kKeyStop; }
+bool search_stop_key(std::int16_t key) { return key == pc::hk::kExit || key == kKeyStop; }
 
 // The name part of the path; path_drive and path_directory are filled.
 const char* search_path_split(const char* path) {
