@@ -118,6 +118,16 @@ TEST(Search, ACommandOnTheLastWindowRowsShowsTheHitAboveIt) {
     EXPECT_EQ(screen_row(r.screen, c.caption_row + 1), "find abc here") << c.line;
     EXPECT_EQ(screen_row(r.screen, 25), kPrompt) << c.line;
   }
+  // With the hit above, the row under the command keeps the line counter,
+  // which has counted on from line 2 to line 105 since the first hit.
+  Scratch s;
+  files_write(s, {{"D/A.TXT", "abc\n" + repeat("x\n", 103) + "abc\n"}});
+  std::vector<std::string> field(21, " text");
+  field.push_back(" SEARCH abc");
+  e2e::Run r = run_search(s, field, {"--keys", "{ENTER}"});
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_EQ(screen_row(r.screen, 21), "In text file C:\\D\\A.TXT at line 105:");
+  EXPECT_EQ(screen_row(r.screen, 24), "Searching in text file C:\\D\\A.TXT at line 105...");
 }
 
 TEST(Search, NothingBehindTheCommandShowsTheHelp) {
