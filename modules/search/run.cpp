@@ -164,7 +164,7 @@ std::int16_t search_run() {
   if (temp_file_open() < 0) return -1;
   if (patterns_set() < 0) return -1;
   if (output_file_open() < 0) return -1;
-  srch.own_files_since = search_files_since(srch.temp_file_name, srch.output_file_name);
+  search_own_names(srch.temp_file_name, srch.output_file_name);
   columns_set();
 
   srch.search_length = static_cast<std::int16_t>(std::strlen(srch.search_string));

@@ -95,7 +95,8 @@ struct SEARCH_STATE {
   char temp_file_name[kPathSize];
   Stream output_file;
   Stream temp_file;
-  std::uint32_t own_files_since;   // write time of both files when they were opened (search_write_time)
+  char own_names[2][kNamePatternSize];  // last components of SRCH.OUT's and the output file's names
+  bool own_here[2];                // each lies in the folder whose files are being searched
   Stream file;                     // the walk's stream: the file being searched, binary
   char header[kEditFieldHeaderBytes + 1];  // its first 18 bytes
   TEXT_LINES text;                 // its lines when it is a text file
@@ -161,12 +162,9 @@ bool search_stop_key(std::int16_t key);
 // True when the walk is to end: the user stopped it, or a result line could
 // not be written.
 bool search_stopped();
-// The write time of a found entry as one number that grows with the time:
-// its date word above its time word.
-std::uint32_t search_write_time(const dos::FindData& found);
-// The earliest write time of the two named files, UINT32_MAX when neither is
-// a file found by a directory search.
-std::uint32_t search_files_since(const char* first, const char* second);
+// Keeps the last components of the names of SRCH.OUT and the output file,
+// which tell them among the entries of a folder.
+void search_own_names(const char* temp_name, const char* output_name);
 // Splits a full path into drive ("C:") and directory ("\DIR\"), kept in
 // path_drive and path_directory; returns the name part.
 const char* search_path_split(const char* path);

@@ -3,6 +3,7 @@
 // gives them.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "modules/search/search.h"
 #include "platform/host_keys.h"
@@ -51,13 +52,29 @@ void subdirectory_walk(const char* entry) {
   path_join(srch.dir_pattern, drive, kept, "*.*", "");
 }
 
-// True when the found file is one of the module's own open files (SRCH.OUT
-// or the output file): searching a file while result lines are appended to
-// it could chase its own hits for ever. A file written before they were
-// opened is none of them, and costs no lookup of its name.
-bool own_file(const dos::FindData& found, const char* name) {
-  if (search_write_time(found) < srch.own_files_since) return false;
-  return dos::same_file(srch.temp_file.get(), name) || dos::same_file(srch.output_file.get(), name);
+// The module's own open files: SRCH.OUT and the output file.
+dos::File* own_stream(int k) { return k == 0 ? srch.temp_file.get() : srch.output_file.get(); }
+
+// Notes which of the module's own files would lie in the folder of
+// file_pattern: one lookup each per folder, not per file.
+void own_files_locate() {
+  search_path_split(srch.file_pattern);
+  for (int k = 0; k < 2; ++k) {
+    char name[kPathSize];
+    srch.own_here[k] = srch.own_names[k][0] &&
+                       path_join(name, srch.path_drive, srch.path_directory, srch.own_names[k], "") &&
+                       dos::same_file(own_stream(k), name);
+  }
+}
+
+// True when the entry of the folder being searched is one of the module's
+// own files: searching a file while result lines are appended to it could
+// chase its own hits for ever. Within a folder a name is one file, so the
+// folder's lookup and the name tell.
+bool own_file(const char* entry) {
+  for (int k = 0; k < 2; ++k)
+    if (srch.own_here[k] && std::strcmp(entry, srch.own_names[k]) == 0) return true;
+  return false;
 }
 
 // Opens and searches one file of the directory; a file that does not open is
@@ -67,7 +84,7 @@ void file_search(const dos::FindData& found) {
   char full[kPathSize];
   if (!path_join(full, srch.path_drive, srch.path_directory, found.name, "")) return;
   std::memcpy(srch.file_pattern, full, sizeof full);
-  if (own_file(found, srch.file_pattern)) return;
+  if (own_file(found.name)) return;
   // Read as stored: a text file's lines get the text mode's translation
   // from the line reader, an edit-field file's records none.
   srch.file.reset(dos::fopen(srch.file_pattern, "rb"));
@@ -85,21 +102,17 @@ void file_search(const dos::FindData& found) {
 
 }  // namespace
 
-// The date word above the time word.
-std::uint32_t search_write_time(const dos::FindData& found) {
-  return static_cast<std::uint32_t>(found.date) << 16 | found.time;
-}
-
-// The earliest write time of the files, or the largest value when none is
-// a file that a directory search finds (a device).
-std::uint32_t search_files_since(const char* first, const char* second) {
-  std::uint32_t since = UINT32_MAX;
-  for (const char* name : {first, second}) {
-    dos::FindData found;
-    const SearchEnd end(&found, &dos::find_close);
-    if (dos::findfirst(name, &found, 0) == 0 && search_write_time(found) < since) since = search_write_time(found);
+// The last component of each name, in the form a directory search gives
+// (empty when the name does not read).
+void search_own_names(const char* temp_name, const char* output_name) {
+  const char* names[2] = {temp_name, output_name};
+  for (int k = 0; k < 2; ++k) {
+    std::string canonical;
+    srch.own_names[k][0] = 0;
+    if (!dos::canonicalize(names[k], canonical)) continue;
+    const std::string leaf = canonical.substr(canonical.rfind('\\') + 1);
+    if (leaf.size() < sizeof srch.own_names[k]) std::memcpy(srch.own_names[k], leaf.c_str(), leaf.size() + 1);
   }
-  return since;
 }
 
 // True for EXIT and '.'.
@@ -142,6 +155,7 @@ std::int16_t search_walk() {
   const SearchEnd end(&file, &dos::find_close);
   if (dos::findfirst(srch.file_pattern, &file, 0) != 0) return srch.last_key;
   srch.files_matched = 1;
+  own_files_locate();
   row_blank(' ', static_cast<std::int16_t>(search_row_r() + 1));
   if (walk_key_check()) return srch.last_key;
   do {

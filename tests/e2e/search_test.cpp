@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -415,16 +416,33 @@ TEST(Search, NoRoomForTheResults) {
   }
 }
 
-TEST(Search, OutputFileInTheSearchedDirectoryIsNotSearched) {
-  Scratch s;
-  files_write(s, {{"D/A.TXT", repeat("abc\n", 5000)}});
-  e2e::Run r = run_search(s, {" SEARCH abc", " OUTFILE=OUT.TXT RUN=1"});
-  EXPECT_EQ(r.code, 1) << r.err;
-  std::string expected;
-  for (int j = 1; j <= 5000; ++j) expected += "SHOW A.TXT," + std::to_string(j) + " / abc\n";
-  EXPECT_EQ(s.read("D/OUT.TXT"), expected);
-  EXPECT_EQ(screen_row(r.screen, 3), " 5000 occurences found (1 files scanned, 5000 lines read).");
-  EXPECT_EQ(r.field, " SEARCH abc\n OUTFILE=OUT.TXT RUN=1\n");
+TEST(Search, TheModulesOwnFilesAreNotSearched) {
+  // The output file and SRCH.OUT in the searched folder, new or left by an
+  // earlier search (written long before this one), are not searched.
+  struct Case {
+    const char* what;
+    Files earlier;
+    std::string specs;
+  };
+  const Case cases[] = {
+      {"a new output file", {}, " OUTFILE=OUT.TXT RUN=1"},
+      {"an earlier output file", {{"D/OUT.TXT", "abc old\n"}}, " OUTFILE=OUT.TXT RUN=1"},
+      {"an earlier SRCH.OUT", {{"D/SRCH.OUT", "abc old\n"}}, " OUTFILE=C:\\OUT.TXT RUN=1"},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    files_write(s, c.earlier);
+    for (const auto& [name, bytes] : c.earlier)
+      std::filesystem::last_write_time(s.path(name), std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+    files_write(s, {{"D/A.TXT", repeat("abc\n", 5000)}});
+    e2e::Run r = run_search(s, {" SEARCH abc", c.specs}, {"--drive", "T=" + s.path("D")});
+    EXPECT_EQ(r.code, 1) << c.what << r.err;
+    std::string expected;
+    for (int j = 1; j <= 5000; ++j) expected += "SHOW A.TXT," + std::to_string(j) + " / abc\n";
+    EXPECT_EQ(s.read(std::string(c.what) == "an earlier SRCH.OUT" ? "OUT.TXT" : "D/OUT.TXT"), expected) << c.what;
+    EXPECT_EQ(screen_row(r.screen, 3), " 5000 occurences found (1 files scanned, 5000 lines read).") << c.what;
+    EXPECT_EQ(r.field, " SEARCH abc\n" + c.specs + "\n") << c.what;
+  }
 }
 
 TEST(Search, KeysAtThePause) {
