@@ -165,6 +165,7 @@ bool kelmo_step(Run& r) {
     const std::string& given = play ? r.o.kelmo_play : r.o.kelmo_record;
     std::string name;
     if (!dos::canonicalize(given, name)) return fail("the kelmo file " + given + " is not a DOS name on a mapped drive");
+    if (!play && dos::drive_read_only(name[0] - 'A')) return fail("cannot record into " + name + ": the drive is read-only");
     dos::File* f = play ? dos::fopen(name.c_str(), "rb") : nullptr;
     if (!play) {
       if (dos::File* made = dos::fopen(name.c_str(), "ab")) dos::fclose(made);

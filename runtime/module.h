@@ -67,6 +67,12 @@ void host_bind(const char* argument);
 // back (the bound ones) into the host's objects. No module calls it.
 void host_write_back(const char* argument);
 
+// Stores the module's copies of the kelmo entries (kelmo_mode, kelmo_delay,
+// kelmo_display_mode, kelmo_status, kelmo_file_position) back into the
+// objects of the table bound at module_start: how kelmo playback and
+// recording hand their state back to the host. Nothing without a binding.
+void host_kelmo_write_back();
+
 // The current line: first_shown_line + cursor_row - 1.
 std::int32_t current_line();
 

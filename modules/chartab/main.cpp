@@ -7,6 +7,7 @@
 #include "runtime/specs.h"
 #include "screenlib/case_text.h"
 
+namespace chartab {
 namespace {
 
 // The older builds of the libraries this module links: host entries 0-57
@@ -14,14 +15,14 @@ namespace {
 // the specification overflow.
 rt::ModuleSettings chartab_settings() {
   rt::ModuleSettings s;
-  s.bound_entries = 58;
+  s.bound_entries = pc::kBindThroughAlarmCount;
   s.display_off = rt::DisplayOff::kIgnored;
   s.too_many_specs = "\nTo many specifications!";
   return s;
 }
 
-// The whole module: 0 without the host argument (after the refusal), -1
-// when the specifications could not be collected (shown), else 1.
+}  // namespace
+
 std::int16_t chartab_main(int argc, char** argv) {
   if (argc < 2) {
     std::fputs("Use this program as a MELTA 77K module only!\n", stdout);
@@ -34,6 +35,6 @@ std::int16_t chartab_main(int argc, char** argv) {
   return 1;
 }
 
-}  // namespace
+}  // namespace chartab
 
-int main(int argc, char** argv) { return chartab_main(argc, argv); }
+int main(int argc, char** argv) { return chartab::chartab_main(argc, argv); }

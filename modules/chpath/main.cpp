@@ -8,6 +8,8 @@
 #include "runtime/specs.h"
 #include "screenlib/case_text.h"
 
+namespace chpath {
+
 namespace {
 
 // The builds of the libraries this module links.
@@ -41,4 +43,6 @@ std::int16_t chpath_help_check() {
   return 1;
 }
 
-int main(int argc, char** argv) { return chpath_main(argc, argv); }
+}  // namespace chpath
+
+int main(int argc, char** argv) { return chpath::chpath_main(argc, argv); }
