@@ -228,9 +228,12 @@ bool terminal_step(Run& r) {
   if (term_size(rows, cols) && (rows < kTermRows || cols < kTermCols)) {
     char text[200];
     std::snprintf(text, sizeof text,
-                  "melta: this terminal has %d rows of %d columns; the PC screen needs 25 rows\r\n"
-                  "of 80 and will be cut. Enlarge the window, then press a key.\r\n",
-                  rows, cols);
+                  "melta: this terminal is %d x %d;\r\n"
+                  "the PC screen is 80 x 25\r\n"
+                  "and will be cut.\r\n"
+                  "Enlarge the window,\r\n"
+                  "then press a key.\r\n",
+                  cols, rows);
     term_write(text, std::strlen(text));
     std::uint16_t key;
     while (term_read_keys(&key, 1, 100) == 0 && !stop_signal()) {

@@ -126,6 +126,15 @@ void module_start(const char* argument, const ModuleSettings& chosen) {
   }
 }
 
+bool module_begin(int argc, char** argv, const char* refusal, const ModuleSettings& chosen) {
+  if (argc < 2) {
+    std::fputs(refusal, stdout);
+    return false;
+  }
+  module_start(argv[1], chosen);
+  return true;
+}
+
 std::int32_t current_line() { return static_cast<std::int32_t>(host.first_shown_line) + host.cursor_row - 1; }
 
 std::uint8_t* host_bytes(FarPtr p, std::uint32_t offset, std::uint32_t len) { return pc::image_far(p, offset, len); }

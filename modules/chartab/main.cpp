@@ -1,10 +1,8 @@
 // CHARTAB: shows the 256 character codes of the text screen, codes 0-127
 // and codes 128-255, switched by any key; F8 (EXIT) or '.' ends.
-#include <cstdio>
 
 #include "modules/chartab/chartab.h"
 #include "runtime/module.h"
-#include "runtime/specs.h"
 #include "screenlib/case_text.h"
 
 namespace chartab {
@@ -24,13 +22,8 @@ rt::ModuleSettings chartab_settings() {
 }  // namespace
 
 std::int16_t chartab_main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("Use this program as a MELTA 77K module only!\n", stdout);
-    return 0;
-  }
-  rt::module_start(argv[1], chartab_settings());
-  if (rt::specs_load(static_cast<std::uint16_t>(rt::current_line())) < 0) return -1;
-  sl::specs_to_upper(rt::spec_count);
+  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, chartab_settings())) return 0;
+  if (!sl::specs_load_upper()) return -1;
   chartab_show();
   return 1;
 }
