@@ -158,7 +158,9 @@ int value_entry_index(const std::string& name) {
 std::string value_entry_names() {
   std::string out;
   for (const pc::HostEntry& e : kHostEntries) {
-    if (!pc::host_entry_settable(e)) continue;
+    if (!pc::host_entry_settable(e) ||
+        std::find(std::begin(kFromTheField), std::end(kFromTheField), e.name) != std::end(kFromTheField))
+      continue;
     if (!out.empty()) out += ' ';
     out += e.name;
   }

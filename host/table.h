@@ -48,7 +48,8 @@ struct HostLayout {
 // The table index of a value entry that --host may set (message_shadow,
 // accuracy, kelmo_mode, ...); -1 for any other name.
 int value_entry_index(const std::string& name);
-// The names --host may set, in table order, separated by blanks.
+// The names --host may set, in table order, separated by blanks (the
+// entries that follow from the field itself are not among them).
 std::string value_entry_names();
 
 // The most edit lines a field of this width can have beside its shadow
