@@ -243,6 +243,19 @@ bool terminal_step(Run& r) {
   return true;
 }
 
+// A module that was ended could not hand the recording's position back:
+// the keys it recorded are in the file, so the next run goes on at its end.
+void recording_position_keep(Run& r) {
+  if (host_value(r.layout, pc::host_entry_index("kelmo_mode")) != 1) return;
+  dos::File* f = dos::fopen(r.settings.kelmo_file_name.c_str(), "rb");
+  if (!f) return;
+  if (dos::fseek(f, 0, SEEK_END) == 0) {
+    const long end = dos::ftell(f);
+    if (end >= 0) host_value_set(r.layout, pc::host_entry_index("kelmo_file_position"), static_cast<std::int32_t>(end));
+  }
+  dos::fclose(f);
+}
+
 bool module_step(Run& r) {
   const std::string argument = std::to_string(r.layout.table);
   const pid_t child = module_start(r.program, argument);
@@ -253,6 +266,7 @@ bool module_step(Run& r) {
   how.timeout = r.o.timeout >= 0 ? r.o.timeout : (r.batch ? kBatchTimeout : 0);
   r.code = module_supervise(child, how);
   dos::remove_partial_files();
+  if (r.code == kExitNoKeys || r.code == kExitAbnormal) recording_position_keep(r);
   return r.code != kStopped;
 }
 

@@ -299,6 +299,11 @@ std::int32_t host_value(const HostLayout& l, int index) {
   return v;
 }
 
+void host_value_set(const HostLayout& l, int index, std::int32_t v) {
+  if (index < 0 || index >= pc::kHostTableEntries || kHostEntries[index].kind == HostEntryKind::kPointer) return;
+  value_store(l.value_cells + static_cast<std::uint32_t>(index) * 4, kHostEntries[index].kind, v);
+}
+
 void host_field_read_back(const HostLayout& l, EditFieldDoc& doc) {
   doc.lines.resize(static_cast<std::size_t>(l.edit_lines));
   for (int j = 1; j <= l.edit_lines; ++j) {

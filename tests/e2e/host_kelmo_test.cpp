@@ -53,8 +53,12 @@ TEST(HostKelmo, KeysRecordedInOneRunArePlayedInTheNext) {
   EXPECT_EQ(s.read("K.KEY"), "ab\xB2");
   EXPECT_EQ(state_value(rec.state, "kelmo_mode"), "1");
   EXPECT_EQ(state_value(rec.state, "kelmo_file_position"), "3");
-  // A second recording in the session goes on after the first.
-  e2e::Run more = run_melta(s, {" CHARTAB"}, with({"--keys", "c."}));
+  // The recording goes on in the next run of the session, also after a run
+  // that was ended for want of keys.
+  e2e::Run ended = run_melta(s, {" CHARTAB"}, with({"--keys", "c"}));
+  EXPECT_EQ(ended.code, 3) << ended.err;
+  EXPECT_EQ(state_value(ended.state, "kelmo_file_position"), "4");
+  e2e::Run more = run_melta(s, {" CHARTAB"}, with({"--keys", "."}));
   EXPECT_EQ(more.code, 1) << more.err;
   EXPECT_EQ(s.read("K.KEY"), "ab\xB2" "c.");
   // Played from its start, without keyboard keys: a, b and F8 end the first
