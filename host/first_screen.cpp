@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host_objects.h"
 #include "platform/state.h"
 #include "platform/video.h"
 
@@ -23,10 +24,10 @@ void host_draw_screen(const HostLayout& l, const std::string& status) {
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%5d %c ", j, line[0] ? line[0] : ' ');
     for (int c = 0; c < 8; ++c) pc::screen_put(w, c, static_cast<std::uint8_t>(prefix[c]), attrs[' ']);
-    std::uint16_t shadow_line = 0;
-    std::memcpy(&shadow_line, pc::image_linear(l.shadow_index + static_cast<std::uint32_t>(j) * 2, 2), 2);
-    const bool has_shadow = shadow_line > l.edit_lines && shadow_line <= l.edit_lines + l.shadow_capacity;
-    const std::uint8_t* shadow = has_shadow ? host_line(l, shadow_line) : nullptr;
+    std::uint16_t entry = 0;
+    std::memcpy(&entry, pc::image_linear(l.shadow_index + static_cast<std::uint32_t>(j) * 2, 2), 2);
+    const std::uint16_t shadow_line = pc::shadow_line_named(entry, l.edit_lines, l.shadow_capacity);
+    const std::uint8_t* shadow = shadow_line ? host_line(l, shadow_line) : nullptr;
     for (int c = 0; c < l.window_columns && c + 1 < l.line_width; ++c) {
       const std::uint8_t attr = shadow ? attrs[shadow[c + 1]] : attrs[' '];
       pc::screen_put(w, 8 + c, line[c + 1], attr);

@@ -165,6 +165,7 @@ bool kelmo_step(Run& r) {
     const std::string& given = play ? r.o.kelmo_play : r.o.kelmo_record;
     std::string name;
     if (!dos::canonicalize(given, name)) return fail("the kelmo file " + given + " is not a DOS name on a mapped drive");
+    if (!play && dos::drive_read_only(name[0] - 'A')) return fail("cannot record into " + name + ": the drive is read-only");
     dos::File* f = play ? dos::fopen(name.c_str(), "rb") : nullptr;
     if (!play) {
       if (dos::File* made = dos::fopen(name.c_str(), "ab")) dos::fclose(made);
@@ -227,9 +228,12 @@ bool terminal_step(Run& r) {
   if (term_size(rows, cols) && (rows < kTermRows || cols < kTermCols)) {
     char text[200];
     std::snprintf(text, sizeof text,
-                  "melta: this terminal has %d rows of %d columns; the PC screen needs 25 rows\r\n"
-                  "of 80 and will be cut. Enlarge the window, then press a key.\r\n",
-                  rows, cols);
+                  "melta: this terminal is %d x %d;\r\n"
+                  "the PC screen is 80 x 25\r\n"
+                  "and will be cut.\r\n"
+                  "Enlarge the window,\r\n"
+                  "then press a key.\r\n",
+                  cols, rows);
     term_write(text, std::strlen(text));
     std::uint16_t key;
     while (term_read_keys(&key, 1, 100) == 0 && !stop_signal()) {
@@ -237,6 +241,19 @@ bool terminal_step(Run& r) {
     term_invalidate();
   }
   return true;
+}
+
+// A module that was ended could not hand the recording's position back:
+// the keys it recorded are in the file, so the next run goes on at its end.
+void recording_position_keep(Run& r) {
+  if (host_value(r.layout, pc::host_entry_index("kelmo_mode")) != 1) return;
+  dos::File* f = dos::fopen(r.settings.kelmo_file_name.c_str(), "rb");
+  if (!f) return;
+  if (dos::fseek(f, 0, SEEK_END) == 0) {
+    const long end = dos::ftell(f);
+    if (end >= 0) host_value_set(r.layout, pc::host_entry_index("kelmo_file_position"), static_cast<std::int32_t>(end));
+  }
+  dos::fclose(f);
 }
 
 bool module_step(Run& r) {
@@ -249,6 +266,7 @@ bool module_step(Run& r) {
   how.timeout = r.o.timeout >= 0 ? r.o.timeout : (r.batch ? kBatchTimeout : 0);
   r.code = module_supervise(child, how);
   dos::remove_partial_files();
+  if (r.code == kExitNoKeys || r.code == kExitAbnormal) recording_position_keep(r);
   return r.code != kStopped;
 }
 

@@ -85,7 +85,7 @@ bool line_choose(const EditFieldDoc& doc, int requested, const std::string& fold
   std::vector<std::pair<int, std::string>> candidates;
   for (std::size_t j = 0; j < doc.lines.size(); ++j) {
     const std::string word = first_word(doc.lines[j]);
-    const bool upper = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c < 'a' || c > 'z'; });
+    const bool upper = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return pc::ascii_upper(c) == c; });
     if (upper && !module_program(word, folder).empty()) candidates.emplace_back(static_cast<int>(j + 1), word);
   }
   if (candidates.empty()) {

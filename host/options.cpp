@@ -224,7 +224,8 @@ std::string help_text() {
       "key is pressed, and a one-line summary follows on stderr.\n"
       "\n"
       "Modules: MOMENTL MOMFREQ SERIESCHK DATE RETEXT INDEX SEARCH CHPATH CHARTAB\n"
-      "         CALENDAR TRUNCDUP (each, with no arguments or ?, shows its help)\n"
+      "         CALENDAR TRUNCDUP (a command with too few words, or ? as its\n"
+      "         argument, shows the module's help; CHARTAB has none)\n"
       "\n"
       "Key notation (--keys, --typeahead):\n";
   h += kKeyNotationHelp;

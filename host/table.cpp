@@ -158,7 +158,9 @@ int value_entry_index(const std::string& name) {
 std::string value_entry_names() {
   std::string out;
   for (const pc::HostEntry& e : kHostEntries) {
-    if (!pc::host_entry_settable(e)) continue;
+    if (!pc::host_entry_settable(e) ||
+        std::find(std::begin(kFromTheField), std::end(kFromTheField), e.name) != std::end(kFromTheField))
+      continue;
     if (!out.empty()) out += ' ';
     out += e.name;
   }
@@ -295,6 +297,11 @@ std::int32_t host_value(const HostLayout& l, int index) {
   std::int16_t v;
   std::memcpy(&v, cell, 2);
   return v;
+}
+
+void host_value_set(const HostLayout& l, int index, std::int32_t v) {
+  if (index < 0 || index >= pc::kHostTableEntries || kHostEntries[index].kind == HostEntryKind::kPointer) return;
+  value_store(l.value_cells + static_cast<std::uint32_t>(index) * 4, kHostEntries[index].kind, v);
 }
 
 void host_field_read_back(const HostLayout& l, EditFieldDoc& doc) {

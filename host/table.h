@@ -48,7 +48,8 @@ struct HostLayout {
 // The table index of a value entry that --host may set (message_shadow,
 // accuracy, kelmo_mode, ...); -1 for any other name.
 int value_entry_index(const std::string& name);
-// The names --host may set, in table order, separated by blanks.
+// The names --host may set, in table order, separated by blanks (the
+// entries that follow from the field itself are not among them).
 std::string value_entry_names();
 
 // The most edit lines a field of this width can have beside its shadow
@@ -60,6 +61,8 @@ bool host_table_build(const EditFieldDoc& doc, const HostSettings& s, HostLayout
 // The value entry at index as the host holds it now (a module may have
 // written it back), widened to 32 bits; 0 for a pointer entry.
 std::int32_t host_value(const HostLayout& layout, int index);
+// Stores a value entry as the host holds it (nothing for a pointer entry).
+void host_value_set(const HostLayout& layout, int index, std::int32_t v);
 // Copies the edit lines back from the image into doc.
 void host_field_read_back(const HostLayout& layout, EditFieldDoc& doc);
 // Pointer to the line_width characters of edit or shadow line j.

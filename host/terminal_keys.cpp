@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 
@@ -51,9 +52,8 @@ std::uint16_t ascii_key(std::uint8_t b) {
 
 // Returns the Alt+letter key word of c, or 0 when c is not a letter.
 std::uint16_t alt_letter(char c) {
-  if (c >= 'a' && c <= 'z') return pc::key_word(0, pc::kLetterScans[c - 'a']);
-  if (c >= 'A' && c <= 'Z') return pc::key_word(0, pc::kLetterScans[c - 'A']);
-  return 0;
+  const char upper = pc::ascii_upper(c);
+  return upper >= 'A' && upper <= 'Z' ? pc::key_word(0, pc::kLetterScans[upper - 'A']) : std::uint16_t{0};
 }
 
 // Returns the named key of a final byte shared by CSI and SS3 forms.

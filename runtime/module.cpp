@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/host_objects.h"
 #include "platform/numconv.h"
@@ -21,6 +22,8 @@ std::int16_t command_word_count = 0;
 char message_buffer[256];
 
 namespace {
+
+FarPtr g_bound_table = 0;  // the table of the last binding
 
 [[noreturn]] void bind_failure(const char* what, const char* argument) {
   std::fprintf(stderr, "%s: %s (argument '%.40s')\n", "module", what, argument ? argument : "");
@@ -55,7 +58,7 @@ std::uint8_t* entry_object(FarPtr table, int i, std::uint32_t len, const char* a
 
 // Fills one member of the view from entry i: the pointer kept, or the value
 // copied.
-void bind_entry(FarPtr table, int i, const char* argument, FarPtr& out) { out = entry(table, i); }
+void bind_entry(FarPtr table, int i, const char*, FarPtr& out) { out = entry(table, i); }
 template <typename Value>
 void bind_entry(FarPtr table, int i, const char* argument, Value& out) {
   std::memcpy(&out, entry_object(table, i, sizeof out, argument), sizeof out);
@@ -81,6 +84,7 @@ void host_bind(const char* argument) {
   if (h.line_width > pc::kMaxLineWidth) h.line_width = pc::kMaxLineWidth;
   if (h.line_width < 0) h.line_width = 0;
   host = h;
+  g_bound_table = t;
 }
 
 void host_write_back(const char* argument) {
@@ -92,6 +96,17 @@ void host_write_back(const char* argument) {
   }
   MELTA_HOST_TABLE(RT_WRITE_BACK_ENTRY)
 #undef RT_WRITE_BACK_ENTRY
+}
+
+void host_kelmo_write_back() {
+  if (g_bound_table == 0 || !pc::image_far(g_bound_table, 0, pc::kHostTableEntries * 4)) return;
+  const int bound = settings.bound_entries;
+#define RT_KELMO_WRITE_BACK(index, name, kind, initial, written_back)             \
+  if constexpr (written_back && std::string_view(#name).starts_with("kelmo_")) { \
+    if (index < bound) store_entry(g_bound_table, index, host.name);              \
+  }
+  MELTA_HOST_TABLE(RT_KELMO_WRITE_BACK)
+#undef RT_KELMO_WRITE_BACK
 }
 
 void module_start(const char* argument, const ModuleSettings& chosen) {
@@ -109,6 +124,15 @@ void module_start(const char* argument, const ModuleSettings& chosen) {
       break;
     }
   }
+}
+
+bool module_begin(int argc, char** argv, const char* refusal, const ModuleSettings& chosen) {
+  if (argc < 2) {
+    std::fputs(refusal, stdout);
+    return false;
+  }
+  module_start(argv[1], chosen);
+  return true;
 }
 
 std::int32_t current_line() { return static_cast<std::int32_t>(host.first_shown_line) + host.cursor_row - 1; }

@@ -55,6 +55,17 @@ extern char* command_words[kMaxCommandWords];
 extern std::int16_t command_word_count;
 extern char message_buffer[256];
 
+// What a module prints on standard output when it is started without the
+// host argument (the words differ between the builds).
+constexpr const char* kRefusalUseOnly = "Use this program as a MELTA 77K module only!\n";
+constexpr const char* kRefusalCanBeUsed = "This program can be used as a MELTA 77K module only.\n";
+constexpr const char* kRefusalCanBeUsedAfterNewline = "\nThis program can be used as a MELTA 77K module only.";
+constexpr const char* kRefusalSilent = "";
+
+// The start of every module's main: without the host argument prints the
+// refusal and returns false (the module then ends with 0); otherwise binds
+// with the module's settings (module_start) and returns true.
+bool module_begin(int argc, char** argv, const char* refusal, const ModuleSettings& chosen = {});
 // Binds to the host table named by the argument, prepares the line buffers,
 // reads the current line and splits it into command words. A missing image
 // or an argument that is not the address of a table inside the image ends
@@ -66,6 +77,12 @@ void host_bind(const char* argument);
 // Stores the module's copies of the value entries the table marks as written
 // back (the bound ones) into the host's objects. No module calls it.
 void host_write_back(const char* argument);
+
+// Stores the module's copies of the kelmo entries (kelmo_mode, kelmo_delay,
+// kelmo_display_mode, kelmo_status, kelmo_file_position) back into the
+// objects of the table bound at module_start: how kelmo playback and
+// recording hand their state back to the host. Nothing without a binding.
+void host_kelmo_write_back();
 
 // The current line: first_shown_line + cursor_row - 1.
 std::int32_t current_line();

@@ -182,6 +182,15 @@ TEST(HostTable, EveryEntryResolvesAndNamesItsObject) {
   EXPECT_EQ(name_of(178), "EXIT");
   EXPECT_EQ(name_of('a'), " ");
   EXPECT_EQ(name_of(3), "CTRL-C");
+  // The capacity is what fits: one line more is refused.
+  for (int width : {81, 255}) {
+    doc.line_width = width;
+    doc.lines = {std::string(static_cast<std::size_t>(width), ' ')};
+    s.edit_lines = host::host_line_capacity(width, s.shadow_capacity);
+    EXPECT_TRUE(host::host_table_build(doc, s, l, err)) << width << " " << err;
+    s.edit_lines += 1;
+    EXPECT_FALSE(host::host_table_build(doc, s, l, err)) << width;
+  }
   // A field that cannot fit into the host arena is refused, not cut.
   s.edit_lines = 32000;
   doc.line_width = 255;

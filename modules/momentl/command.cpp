@@ -68,10 +68,9 @@ int weight_scale_check() {
 }
 
 int momentl_main(int argc, char** argv) {
-  if (argc < 2) return 0;
   rt::ModuleSettings chosen;
   chosen.display_off = rt::DisplayOff::kSkipAndHide;
-  rt::module_start(argv[1], chosen);
+  if (!rt::module_begin(argc, argv, rt::kRefusalSilent, chosen)) return 0;
   return momentl_run();
 }
 

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -71,19 +73,22 @@ TEST(HostCleanup, AnEndingSignalLeavesNoImageAndNoTemporaryFolder) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     Scratch s;
     s.write("FIELD.TXT", " HANGTEST\n");
-    const std::set<std::string> shm_before = entries("/dev/shm");
     const pid_t pid = melta_start(s, {});
     ASSERT_GT(pid, 0);
     // The module runs once the temporary folder is there.
     for (int i = 0; i < 500 && entries(s.path("tmp")).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(entries(s.path("tmp")).size(), 1u) << sig;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The image is an anonymous memory file, not a file under /dev/shm
+    // that would stay behind.
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    const std::string maps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(maps.find("/memfd:melta77k-image (deleted)"), std::string::npos) << maps;
+    EXPECT_EQ(maps.find("/dev/shm/"), std::string::npos) << maps;
     kill(pid, sig);
     const int status = melta_wait(pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " " << status;
     EXPECT_TRUE(entries(s.path("tmp")).empty()) << sig;
-    for (const std::string& name : entries("/dev/shm"))
-      EXPECT_TRUE(shm_before.count(name) || name.find("melta") == std::string::npos) << name;
     EXPECT_EQ(s.read("FIELD.TXT"), " HANGTEST\n");  // an interrupted run saves nothing
   }
 }
