@@ -19,11 +19,18 @@
 // Nothing is created, changed, renamed or removed on a read-only drive (its
 // files carry the read-only attribute), nor in the program folder through any
 // drive: such a write fails as on a read-only file.
+//
+// A folder is read once and its listing kept while the folder is unchanged
+// (dos_folder.cpp), so a lookup costs a few system calls however large the
+// folder; streams read and write in blocks, and a seek inside the block held
+// costs no system call.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -231,8 +238,11 @@ struct Fd {
 
 // Host folder of a mapped drive, empty when not mapped.
 std::string drive_root(int drive);
-// Descriptor (O_PATH) of a drive's host folder, -1 when not mapped.
-int open_root(int drive);
+// Descriptor (O_PATH) of a drive's host folder, kept open by the process
+// (never close it); -1 when not mapped.
+int root_fd(int drive);
+// Closes what root_fd keeps for the drive (its mapping changes).
+void root_forget(int drive);
 // openat2 below root: rel ("." for the root itself) may not leave the
 // drive's folder, through ".." or a link. Returns the descriptor or -1.
 int open_beneath(int root, const std::string& rel, int flags, unsigned mode = 0);
@@ -253,40 +263,94 @@ struct Entry {
   bool link = false;           // reached through a symbolic link in the folder
   std::uint8_t attrib = 0;     // filled by entry_attrib
 };
+// A name of a host folder as the folder's listing knows it.
+struct Listed {
+  std::string host;
+  std::string dos;      // NAME.EXT
+  bool is_dir = false;
+  bool link = false;    // a symbolic link to a file inside the drive
+};
 // Gives each entry (sorted by host name) its DOS name: a host name that is
 // a valid 8.3 name keeps it upper-cased, unless an earlier host name took it;
 // any other gets the first free alias NAME~N.EXT.
-void assign_dos_names(std::vector<Entry>& entries);
+void assign_dos_names(std::vector<Listed>& entries);
 // Attribute byte of an entry found at host path full.
 std::uint8_t entry_attrib(const std::string& full, const Entry& e);
 // DOS time and date words of a host time, local time, clamped to 1980-2107.
 void dos_time(std::int64_t t, std::uint16_t& time, std::uint16_t& date);
 
+struct Folder;  // a kept folder listing, with a descriptor of the folder (dos_folder.cpp)
+using FolderRef = std::shared_ptr<Folder>;
+
 // Where a parsed name lands on the host.
 struct Target {
   int drive = 0;
-  Fd root;                // the drive's folder
+  int root = -1;          // the drive's folder (root_fd: not owned)
   std::string root_path;  // its host path
   std::string rel = ".";  // host path below root
   bool exists = false;
   bool is_root = false;
   Entry entry;            // the object itself when it exists and is not the root
+  // The folder that holds the object (not for the root itself), and its
+  // descriptor (O_PATH), device and inode.
+  FolderRef folder;
+  int dir = -1;
+  std::uint64_t dir_dev = 0, dir_ino = 0;
 };
 // Looks each component up case-insensitively; with must_exist false the last
 // one may be missing (rel then ends in its canonical spelling), unless a host
 // object that is left out (a link out of the drive, a FIFO...) has that name
-// in any case. Device names are not looked up. Returns false when the name
-// cannot be mapped.
-bool locate(const Name& n, bool must_exist, Target& out);
-// Entries of the host folder dir.rel, sorted by host name, each with its DOS
-// name; links leading out of the drive, links to folders, FIFOs, sockets and
-// devices are left out (their host names go to skipped when given), and so
-// are files being written (is_partial_name). with_attrib also fills the
-// attribute bytes. False when the folder cannot be read.
-bool list_dir(const Target& dir, bool with_attrib, std::vector<Entry>& out,
-              std::vector<std::string>* skipped = nullptr);
+// in any case. Device names are not looked up. The entry's facts are read
+// afresh, unless facts is false (the caller opens the file and looks at it
+// itself: only its names and kind are filled); its attribute byte is left 0.
+// Returns false when the name cannot be mapped.
+bool locate(const Name& n, bool must_exist, Target& out, bool facts = true);
+// The entries of the folder target dir whose DOS names pass keep, sorted by
+// host name, with their facts read afresh and their attribute bytes. False
+// when the folder cannot be read.
+bool list_dir(const Target& dir, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out);
+
+// ---- folder listings (dos_folder.cpp) ----
+//
+// A folder's listing (host names, their DOS names and kinds) is kept per
+// drive and folder while the folder is unchanged: its inode, size, link
+// count and change and modification times (nanoseconds) are as they were
+// when it was read, and it was read after the last change the clock could
+// still stamp with the same time (so a change in the tick of the reading is
+// never missed). Links are checked again whenever a listing shows them.
+// Links leading out of the drive, links to folders, FIFOs, sockets and
+// devices are left out, and so are files being written (is_partial_name).
+
+// The root folder of a drive; nullptr when it is not mapped.
+FolderRef folder_root(int drive);
+// The subfolder of parent that its listing has as l, reached from parent
+// (never through a link); nullptr when it cannot be opened.
+FolderRef folder_child(const FolderRef& parent, const Listed& l);
+// The folder at host path rel below the drive's folder, opened by that path
+// through folders alone; nullptr when there is none.
+FolderRef folder_open(int drive, const std::string& rel);
+// Descriptor (O_PATH) of the folder, valid while the reference is held.
+int folder_fd(const Folder& f);
+// Device and inode of the folder.
+void folder_id(const Folder& f, std::uint64_t& dev, std::uint64_t& ino);
+
+// What a folder's listing says about one canonical DOS name.
+enum class Found : std::uint8_t { kMissing, kLeftOut, kListed };
+// Looks the DOS name up in the folder's current listing; a listed entry goes
+// to out. kMissing also when the folder cannot be read.
+Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out);
+// Every listed entry of the folder, in host-name order, with its links
+// checked. False when the folder cannot be read.
+bool folder_entries(Folder& f, std::vector<Listed>& out);
+// Drops the listing of f (it proved stale), or everything kept with nullptr.
+void folder_forget(Folder* f);
+// How many times a folder was read so far (for measurements and tests).
+std::uint64_t folder_reads();
+
 // "rel" joined with a host name.
 std::string join_rel(const std::string& rel, std::string_view name);
+// The last host name of a target's path.
+std::string leaf_of(const Target& t);
 // Descriptor (O_PATH) of the host folder that holds a target, with the
 // target's last host name in leaf; -1 when the folder cannot be opened.
 int open_parent(const Target& t, std::string& leaf);

@@ -53,6 +53,8 @@ bool map_drive(int drive, const std::string& host_dir, std::string& err, DriveAc
     return false;
   }
   pc::DosDrive& d = s->drives[drive];
+  detail::folder_forget(nullptr);  // what was kept belongs to the old mapping
+  detail::root_forget(drive);
   std::memcpy(d.host_root, real, n + 1);
   std::memcpy(d.cwd, "\\", 2);
   d.read_only = access == DriveAccess::kReadOnly ? 1 : 0;
@@ -116,10 +118,30 @@ std::string drive_root(int drive) {
   return d ? std::string(d->host_root) : std::string();
 }
 
-int open_root(int drive) {
-  std::string root = drive_root(drive);
-  if (root.empty()) return -1;
-  return ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+// The drives' folders as this process opened them.
+struct OpenRoot {
+  std::string path;
+  Fd fd;
+};
+OpenRoot g_roots[pc::kDriveCount];
+
+}  // namespace
+
+int root_fd(int drive) {
+  const std::string path = drive_root(drive);
+  if (path.empty()) return -1;
+  OpenRoot& r = g_roots[drive];
+  if (r.fd.fd < 0 || r.path != path) {
+    r.fd = Fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    r.path = path;
+  }
+  return r.fd.fd;
+}
+
+void root_forget(int drive) {
+  if (drive >= 0 && drive < pc::kDriveCount) g_roots[drive] = OpenRoot{};
 }
 
 bool is_program_folder(std::uint64_t dev, std::uint64_t ino) {

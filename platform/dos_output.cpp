@@ -123,8 +123,7 @@ void remove_partial_files() {
     const std::size_t slash = rel.rfind('/');
     const std::string leaf = slash == std::string::npos ? rel : rel.substr(slash + 1);
     if (!detail::is_partial_name(leaf)) continue;  // never anything but a file being written
-    detail::Fd root(detail::open_root(p[i].drive));
-    detail::Fd dir(detail::open_beneath(root.fd, slash == std::string::npos ? "." : rel.substr(0, slash),
+    detail::Fd dir(detail::open_beneath(detail::root_fd(p[i].drive), slash == std::string::npos ? "." : rel.substr(0, slash),
                                         O_PATH | O_DIRECTORY));
     if (dir.fd >= 0) unlinkat(dir.fd, leaf.c_str(), 0);
   }

@@ -57,7 +57,9 @@ int spawn_wait(const char* program, const std::vector<std::string>& args) {
   argv.push_back(path.data());
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  std::fflush(nullptr);  // what was written so far is there for the child to read
+  // What was written so far is there for the child to read.
+  dos::fflush(nullptr);
+  std::fflush(nullptr);
   pid_t pid;
   if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;

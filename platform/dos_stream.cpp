@@ -1,6 +1,7 @@
-// Streams on DOS names: opening with the read-only and device rules, text
-// mode reading (CR LF -> LF, Ctrl-Z ends the file), and the registry of open
-// streams that close_all empties on the way out.
+// Streams on DOS names: opening with the read-only, hard-link and device
+// rules, new files written beside their names, and the registry of open
+// streams that close_all empties on the way out. Reading and writing are in
+// dos_buffer.cpp.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,24 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/dos.h"
+#include "platform/dos_stream.h"
 
 namespace dos {
 
-struct File {
-  std::FILE* fp = nullptr;
-  bool text = true;
-  bool write = false;             // opened for writing
-  bool write_failed = false;      // a write failed: fclose fails too
-  bool ctrl_z = false;            // text mode met Ctrl-Z: reads give EOF until a seek
-  detail::Output* out = nullptr;  // a new file that takes its name when closed
-  File* prev = nullptr;           // registry of open streams
-  File* next = nullptr;
-};
-
 namespace {
-
-constexpr int kCtrlZ = 0x1A;
 
 File* g_open = nullptr;  // head of the registry
 
@@ -34,7 +22,7 @@ struct Mode {
   int access = 0;      // O_RDONLY, O_WRONLY or O_RDWR, with O_APPEND for 'a'
   bool write = false;  // the file itself is written
   bool text = true;
-  char stdio[3] = {};  // "r", "w+", ...
+  bool plus = false;   // "+": reading and writing
 };
 
 // Mode of a C fopen mode string; false when it is not one.
@@ -49,8 +37,7 @@ bool parse_mode(const char* m, Mode& out) {
   out.kind = m[0];
   out.access = (plus ? O_RDWR : (m[0] == 'r' ? O_RDONLY : O_WRONLY)) | (m[0] == 'a' ? O_APPEND : 0);
   out.write = plus || m[0] != 'r';
-  out.stdio[0] = m[0];
-  out.stdio[1] = plus ? '+' : '\0';
+  out.plus = plus;
   return true;
 }
 
@@ -63,13 +50,15 @@ bool writable(const detail::Target& t, const struct stat& st, const detail::Plac
 // An existing regular file opened below the drive's folder, or -1. Written
 // in place only when it has no other name (a hard link): else it is refused
 // as read-only, also for root.
-int open_in_place(const detail::Target& t, const Mode& mode) {
-  detail::Fd fd(detail::open_beneath(t.root.fd, t.rel, mode.access | O_NOCTTY | O_NONBLOCK));
-  struct stat st {};
+int open_in_place(const detail::Target& t, const Mode& mode, struct stat& st) {
+  // Never blocks on something that took the file's place; on a regular file
+  // O_NONBLOCK changes nothing.
+  const int flags = mode.access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  detail::Fd fd(t.entry.link ? detail::open_beneath(t.root, t.rel, flags)
+                             : openat(t.dir, detail::leaf_of(t).c_str(), flags | O_NOFOLLOW));
   if (fd.fd < 0 || fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   detail::Place place;
   if (mode.write && (st.st_nlink != 1 || !detail::place_of(t, place) || !writable(t, st, place))) return -1;
-  if (fcntl(fd.fd, F_SETFL, fcntl(fd.fd, F_GETFL) & ~O_NONBLOCK) != 0) return -1;
   return fd.release();
 }
 
@@ -88,13 +77,14 @@ int open_new(const detail::Target& t, const Mode& mode, detail::Output& out) {
   return detail::output_begin(t.exists ? &old : nullptr, mode.access, out);
 }
 
-// Links a new stream into the registry; returns it.
-File* enlist(std::FILE* fp, bool text) {
+// Links a new stream on fd into the registry; returns it.
+File* enlist(int fd, const Mode& m, const struct stat& st) {
   static bool at_exit = false;
   if (!at_exit) at_exit = std::atexit(close_all) == 0;
   File* f = new File;
-  f->fp = fp;
-  f->text = text;
+  detail::stream_init(f, fd, m.text, m.kind == 'r' || m.plus, m.write, m.kind == 'a');
+  f->dev = st.st_dev;
+  f->ino = st.st_ino;
   f->next = g_open;
   if (g_open) g_open->prev = f;
   g_open = f;
@@ -108,14 +98,6 @@ bool enlisted(const File* f) {
   return false;
 }
 
-// Remembers a failed write on a stream opened for writing.
-void note_write(File* f, bool ok) {
-  if (!ok && f->write) f->write_failed = true;
-}
-
-// Raw byte of the underlying file, or EOF.
-int raw_getc(File* f) { return getc(f->fp); }
-
 }  // namespace
 
 File* fopen(const char* name, const char* mode) {
@@ -123,29 +105,31 @@ File* fopen(const char* name, const char* mode) {
   detail::Name n;
   if (!name || !parse_mode(mode, m) || !detail::parse_name(name, false, n) || n.parts.empty()) return nullptr;
   int fd = -1;
+  struct stat st {};
   detail::Output* out = nullptr;
   if (detail::is_device(n.parts.back())) {
     if (!detail::is_nul_device(n.parts.back())) return nullptr;
     fd = ::open("/dev/null", (m.access & O_ACCMODE) | O_CLOEXEC);
   } else {
     detail::Target t;
-    if (!detail::locate(n, m.kind == 'r', t) || t.is_root) return nullptr;
+    if (!detail::locate(n, m.kind == 'r', t, false) || t.is_root) return nullptr;
     if (m.kind == 'w' || (m.kind == 'a' && !t.exists)) {
       out = new detail::Output;
       fd = open_new(t, m, *out);
+      if (fd >= 0 && fstat(fd, &st) != 0) {
+        ::close(fd);
+        fd = -1;
+      }
     } else {
-      fd = open_in_place(t, m);
+      fd = open_in_place(t, m, st);
     }
   }
-  std::FILE* fp = fd >= 0 ? ::fdopen(fd, m.stdio) : nullptr;
-  if (!fp) {
-    if (fd >= 0) ::close(fd);
+  if (fd < 0) {
     if (out && out->slot >= 0) detail::output_end(*out, false);
     delete out;
     return nullptr;
   }
-  File* f = enlist(fp, m.text);
-  f->write = m.write;
+  File* f = enlist(fd, m, st);
   f->out = out;
   return f;
 }
@@ -155,8 +139,8 @@ int fclose(File* f) {
   if (f->prev) f->prev->next = f->next;
   else g_open = f->next;
   if (f->next) f->next->prev = f->prev;
-  const bool failed = f->write_failed;
-  bool ok = ::fclose(f->fp) == 0 && !failed;
+  bool ok = detail::stream_flush(f) && !f->write_failed;
+  ok = ::close(f->fd) == 0 && ok;
   if (f->out) ok = detail::output_end(*f->out, ok);
   delete f->out;
   delete f;
@@ -167,138 +151,28 @@ void close_all() {
   while (g_open) fclose(g_open);
 }
 
-int fgetc(File* f) {
-  if (!f) return EOF;
-  if (!f->text) return raw_getc(f);
-  if (f->ctrl_z) return EOF;
-  int c = raw_getc(f);
-  if (c == kCtrlZ) {
-    ::ungetc(c, f->fp);  // stays unread: ftell points at it
-    f->ctrl_z = true;
-    return EOF;
-  }
-  if (c == '\r') {
-    int d = raw_getc(f);
-    if (d == '\n') return d;
-    if (d != EOF) ::ungetc(d, f->fp);
-  }
-  return c;
-}
-
-int ungetc(int c, File* f) {
-  if (!f || c == EOF) return EOF;
-  int r = ::ungetc(c, f->fp);
-  if (r != EOF) f->ctrl_z = false;
-  return r;
-}
-
-char* fgets(char* buf, int n, File* f) {
-  if (!f || !buf || n <= 0) return nullptr;
-  int i = 0;
-  while (i < n - 1) {
-    int c = fgetc(f);
-    if (c == EOF) break;
-    buf[i++] = static_cast<char>(c);
-    if (c == '\n') break;
-  }
-  buf[i] = '\0';
-  return i == 0 && n > 1 ? nullptr : buf;
-}
-
-std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f) {
-  if (!f || !buf || size == 0 || n == 0) return 0;
-  if (!f->text) return ::fread(buf, size, n, f->fp);
-  if (n > static_cast<std::size_t>(-1) / size) return 0;
-  unsigned char* p = static_cast<unsigned char*>(buf);
-  std::size_t total = size * n, got = 0;
-  while (got < total) {
-    int c = fgetc(f);
-    if (c == EOF) break;
-    p[got++] = static_cast<unsigned char>(c);
-  }
-  return got / size;
-}
-
-std::size_t fwrite(const void* buf, std::size_t size, std::size_t n, File* f) {
-  if (!f || !buf) return 0;
-  const std::size_t r = ::fwrite(buf, size, n, f->fp);
-  note_write(f, r == n || size == 0);
-  return r;
-}
-
-int fputc(int c, File* f) {
-  if (!f) return EOF;
-  const int r = ::fputc(c, f->fp);
-  note_write(f, r != EOF);
-  return r;
-}
-
-int fputs(const char* s, File* f) {
-  if (!f || !s) return EOF;
-  const int r = ::fputs(s, f->fp);
-  note_write(f, r != EOF);
-  return r;
-}
-
-int vfprintf(File* f, const char* fmt, std::va_list ap) {
-  if (!f || !fmt) return -1;
-  const int r = ::vfprintf(f->fp, fmt, ap);
-  note_write(f, r >= 0);
-  return r;
-}
-
-int fprintf(File* f, const char* fmt, ...) {
-  std::va_list ap;
-  va_start(ap, fmt);
-  int r = vfprintf(f, fmt, ap);
-  va_end(ap);
-  return r;
-}
-
-int fseek(File* f, long offset, int whence) {
-  if (!f) return -1;
-  int r = ::fseek(f->fp, offset, whence);
-  if (r == 0) f->ctrl_z = false;
-  return r;
-}
-
-long ftell(File* f) { return f ? ::ftell(f->fp) : -1L; }
-
-void rewind(File* f) {
-  if (!f) return;
-  ::rewind(f->fp);
-  f->ctrl_z = false;
-}
-
-int feof(File* f) { return f && (f->ctrl_z || ::feof(f->fp)) ? 1 : 0; }
-
-int ferror(File* f) { return f && ::ferror(f->fp) ? 1 : 0; }
-
 int fflush(File* f) {
-  if (!f) {
-    int r = 0;
-    for (File* p = g_open; p; p = p->next)
-      if (fflush(p) != 0) r = EOF;
-    return r;
-  }
-  const bool ok = ::fflush(f->fp) == 0;
-  note_write(f, ok);
-  return ok ? 0 : EOF;
+  if (f) return detail::stream_flush(f) ? 0 : EOF;
+  int r = 0;
+  for (File* p = g_open; p; p = p->next)
+    if (!detail::stream_flush(p)) r = EOF;
+  return r;
 }
 
 bool same_file(File* f, const char* name) {
   detail::Name n;
   detail::Target t;
-  struct stat st {};
-  if (!f || !name || fstat(fileno(f->fp), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!f || !name || f->ino == 0) return false;
   if (!detail::parse_name(name, false, n) || !detail::locate(n, true, t) || t.is_root) return false;
-  if (t.entry.dev == static_cast<std::uint64_t>(st.st_dev) && t.entry.ino == static_cast<std::uint64_t>(st.st_ino))
-    return true;
+  if (t.entry.dev == f->dev && t.entry.ino == f->ino) return true;
   // A new file not yet under its name: the name is the one it will take.
+  if (!f->out) return false;
+  if (!t.entry.link)
+    return t.dir_dev == f->out->dir_dev && t.dir_ino == f->out->dir_ino && detail::leaf_of(t) == f->out->place.leaf;
   detail::Place place;
   struct stat dir {};
-  return f->out && detail::place_of(t, place) && fstat(place.dir.fd, &dir) == 0 &&
-         dir.st_dev == f->out->dir_dev && dir.st_ino == f->out->dir_ino && place.leaf == f->out->place.leaf;
+  return detail::place_of(t, place) && fstat(place.dir.fd, &dir) == 0 && dir.st_dev == f->out->dir_dev &&
+         dir.st_ino == f->out->dir_ino && place.leaf == f->out->place.leaf;
 }
 
 }  // namespace dos
