@@ -61,9 +61,7 @@ void path_split(const char* path) {
 
 // 1 when a search for the pattern with mask 0x10 finds an entry.
 bool pattern_matches(const char* pattern) {
-  dos::FindData found;
-  const SearchEnd end(&found, &dos::find_close);
-  return dos::findfirst(pattern, &found, dos::kAttrDirectory) == 0;
+  return !directory_entries(pattern).empty();
 }
 
 // The pattern that lists the data path as it is.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/host_objects.h"
@@ -110,6 +111,11 @@ void index_help();
 void data_path_get(char (&out)[kFilespecSize]);
 
 // ---- scan ----
+
+// The entries a directory search of the pattern (mask 10h) finds, in its
+// order. The last pattern's entries are kept, so that one folder is
+// searched once for the match test, the count and the scan.
+const std::vector<dos::FindData>& directory_entries(const char* pattern);
 
 // Number of entries matching the pattern (mask 0x10); shows the counting
 // texts. 0 when nothing matches.
