@@ -83,11 +83,13 @@ dir=$(folder_make data "$n")
 compare "$n data files with header comments in one folder" "$dir" "$n"
 rm -rf "$dir"
 
-echo "One folder of data files, INDEX only (cost per file):"
+echo "One folder of data files, INDEX only (cost per file; per added file beside the smaller folder):"
+last_n=0 last_t=0
 for count in 1000 2000 4000; do
   n=$(scaled "$count")
   dir=$(folder_make data "$n")
   t=$(bench_median "$runs" index_run "$dir")
-  printf '  %6d files: %8.4f s  %7.1f us per file\n' "$n" "$t" "$(awk -v t="$t" -v n="$n" 'BEGIN { print 1e6 * t / n }')"
+  bench_per_file $n $t $last_n $last_t
+  last_n=$n last_t=$t
   rm -rf "$dir"
 done

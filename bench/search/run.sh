@@ -88,11 +88,13 @@ many=$(scaled 20000)
 compare "$many files of 2 KB in one folder" "$work/many" ""
 rm -rf "$work/many"
 
-echo "One folder of 2 KB files, SEARCH only (cost per file):"
+echo "One folder of 2 KB files, SEARCH only (cost per file; per added file beside the smaller folder):"
+last_n=0 last_t=0
 for n in 500 1000 2000; do
   count=$(scaled "$n")
   "$work/make_text" folder "$work/f$n" "$count" 2000
   t=$(bench_median "$runs" search_run "$work/f$n" "")
-  printf '  %6d files: %8.4f s  %7.1f us per file\n' "$count" "$t" "$(awk -v t="$t" -v n="$count" 'BEGIN { print 1e6 * t / n }')"
+  bench_per_file $count $t $last_n $last_t
+  last_n=$count last_t=$t
   rm -rf "$work/f$n"
 done
