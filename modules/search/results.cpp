@@ -24,18 +24,18 @@ void line_move(std::uint16_t j, std::uint16_t t) {
   rt::LineText text;
   std::memcpy(text, from, static_cast<std::size_t>(width));
 
-  if (const std::uint16_t s = shadow_line_of(t); s != 0) {
+  if (const std::uint16_t s = rt::shadow_line_of(t); s != 0) {
     std::memset(rt::edit_line_at(s), ' ', static_cast<std::size_t>(width));
     shadow_line_release(t);
   }
-  if (const std::uint16_t s = shadow_line_of(j); s != 0) {
+  if (const std::uint16_t s = rt::shadow_line_of(j); s != 0) {
     std::uint8_t* shadow = rt::edit_line_at(s);
     rt::LineText saved;
     std::memcpy(saved, shadow, static_cast<std::size_t>(width));
     std::memset(shadow, ' ', static_cast<std::size_t>(width));
     shadow_line_release(j);
     if (shadow_line_allocate(t) > 0) {
-      if (std::uint8_t* given = rt::edit_line_at(shadow_line_of(t))) std::memcpy(given, saved, static_cast<std::size_t>(width));
+      if (std::uint8_t* given = rt::edit_line_at(rt::shadow_line_of(t))) std::memcpy(given, saved, static_cast<std::size_t>(width));
     }
   }
   std::memcpy(to, text, static_cast<std::size_t>(width));

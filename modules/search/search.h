@@ -244,9 +244,6 @@ std::int16_t shadow_line_allocate(std::uint16_t line);
 std::int16_t shadow_line_release(std::uint16_t line);
 // Clears every edit line's shadow number and marks the shadow lines free.
 void shadow_lines_reset();
-// The shadow line number of edit line `line`, 0 when it has none (or the
-// index does not name a shadow line of the field).
-std::uint16_t shadow_line_of(std::uint16_t line);
 
 // state.cpp
 void line_buffer_clear();

@@ -35,18 +35,6 @@ int shadow_lines_in_use() {
 
 }  // namespace
 
-// 0 for none; an index entry that does not name a stored shadow line counts
-// as none.
-std::uint16_t shadow_line_of(std::uint16_t line) {
-  const std::uint8_t* e = index_entry(line);
-  if (!e) return 0;
-  std::uint16_t value;
-  std::memcpy(&value, e, 2);
-  const int first = rt::host.edit_line_count + 1;
-  const int last = rt::host.edit_line_count + rt::host.shadow_line_capacity;
-  return value >= first && value <= last ? value : 0;
-}
-
 // 1, or -1 after the bell, the two messages and a key.
 std::int16_t shadow_line_allocate(std::uint16_t line) {
   const int count = shadow_lines_in_use();
@@ -71,7 +59,7 @@ std::int16_t shadow_line_allocate(std::uint16_t line) {
 
 // Nonzero when the shadow line was blank and is free now.
 std::int16_t shadow_line_release(std::uint16_t line) {
-  const std::uint16_t number = shadow_line_of(line);
+  const std::uint16_t number = rt::shadow_line_of(line);
   std::uint8_t* text = rt::edit_line_at(number);
   if (number == 0 || !text) return 0;
   for (int c = 0; c < rt::host.line_width && text[c] != 0; ++c)
