@@ -1,18 +1,13 @@
 // mkdata: makes a data file or a matrix file from a readable table (the
 // format is described in table_text.h and in the README).
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 #include "data/writer/data_file_writer.h"
+#include "host/files.h"
 #include "tools/mkdata/table_text.h"
 
 namespace {
@@ -36,47 +31,10 @@ constexpr const char* kUsage =
     "\n"
     "Exit codes: 0 made, 1 the table or the file failed, 2 bad arguments.\n";
 
-// Reads a whole file, or standard input for "-". False with a reason.
-bool text_read(const std::string& path, std::string& out, std::string& err) {
-  if (path == "-") {
-    out.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err = std::strerror(errno);
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
-
-// Writes the bytes into a new file beside path and puts it under path's
-// name once it is complete, so a failed write leaves no half file. False
-// with a reason.
-bool file_replace(const std::string& path, const std::string& bytes, std::string& err) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    err = std::strerror(errno);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const bool written = done == bytes.size() && fchmod(fd, 0644) == 0;
-  const int saved = errno;
-  if (close(fd) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
-    err = std::strerror(written ? errno : saved);
-    std::remove(temp.c_str());
-    return false;
-  }
+// Reads the table, from standard input for "-". False with a reason.
+bool table_text_read(const std::string& path, std::string& out, std::string& err) {
+  if (path != "-") return host::file_read(path, out, err);
+  out.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   return true;
 }
 
@@ -94,8 +52,8 @@ int main(int argc, char** argv) {
   const std::string table_path = argv[1], out_path = argv[2];
   std::string text, err, bytes;
   mkdata::Table table;
-  if (!text_read(table_path, text, err)) {
-    std::fprintf(stderr, "mkdata: %s: %s\n", table_path.c_str(), err.c_str());
+  if (!table_text_read(table_path, text, err)) {
+    std::fprintf(stderr, "mkdata: %s\n", err.c_str());
     return 1;
   }
   bool ok = mkdata::table_split(text, table, err);
@@ -112,8 +70,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mkdata: %s: %s\n", table_path.c_str(), err.c_str());
     return 1;
   }
-  if (!file_replace(out_path, bytes, err)) {
-    std::fprintf(stderr, "mkdata: cannot write %s: %s\n", out_path.c_str(), err.c_str());
+  // The file takes its name only once it is complete.
+  if (!host::file_replace(out_path, bytes, err)) {
+    std::fprintf(stderr, "mkdata: %s\n", err.c_str());
     return 1;
   }
   return 0;
