@@ -76,11 +76,11 @@ const std::map<std::string, Example>& examples() {
          EXPECT_EQ(field_line(r.field, 54), " mean=62.336842 stddev=5.1270752 skewness=-0.2323359 kurtosis=-0.541578");
        }}},
       {"momfreq", {0, [](const Scratch&, const e2e::Run& r) {
-         EXPECT_EQ(field_line(r.field, 9), "  in SALES N=24");
-         EXPECT_EQ(field_line(r.field, 12), "  SALES     12.456522   7.3833243       1       4    8    4    2    4    1");
+         EXPECT_EQ(field_line(r.field, 10), "  in SALES N=24");
+         EXPECT_EQ(field_line(r.field, 13), "  SALES     12.456522   7.3833243       1       4    8    4    2    4    1");
        }}},
       {"serieschk", {0, [](const Scratch&, const e2e::Run& r) {
-         EXPECT_EQ(field_line(r.field, 8), " Testing randomness of POOR in data RNG.M");
+         EXPECT_EQ(field_line(r.field, 9), " Testing randomness of POOR in data RNG.M");
          EXPECT_NE(r.field.find(" Chi2=11.2234 df=2 P[poker]=0.00365\n"), std::string::npos) << r.field;
        }}},
       {"date", {1, [](const Scratch&, const e2e::Run& r) {
@@ -101,7 +101,7 @@ const std::map<std::string, Example>& examples() {
                                               " FILE SHOW SALES.DSF / Monthly sales of six shops (10 1176 13.01.86 10:00"}));
        }}},
       {"search", {1, [](const Scratch&, const e2e::Run& r) {
-         EXPECT_EQ(lines_of(r.field, 7, 11), (V{"*SHOW FIELD.TXT,6 /  SEARCH budget", "*SHOW LETTER.TXT,2 / the Budget report is ready.",
+         EXPECT_EQ(lines_of(r.field, 8, 12), (V{"*SHOW FIELD.TXT,7 /  SEARCH budget", "*SHOW LETTER.TXT,2 / the Budget report is ready.",
                                                "*SHOW NOTES.TXT,3 / The budget for 1986 was agreed.",
                                                "*SHOW TODO.TXT,2 / - send the budget to Cole", ""}));
        }}},
