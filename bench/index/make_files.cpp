@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/testsupport/data_file_writer.h"
+#include "data/writer/data_file_writer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/testsupport/data_file_writer.h"
+#include "data/writer/data_file_writer.h"
 #include "platform/dos.h"
 #include "platform/host_objects.h"
 #include "platform/keyboard.h"

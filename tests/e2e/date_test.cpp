@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/testsupport/data_file_writer.h"
+#include "data/writer/data_file_writer.h"
 #include "tests/e2e/harness.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "data/testsupport/data_file_writer.h"
+#include "data/writer/data_file_writer.h"
 
 #include <algorithm>
 #include <bit>
@@ -185,7 +185,10 @@ std::string matrix_file_bytes(const MatrixFileSpec& spec) {
         std::to_string(spec.text_records) + " 8 " + std::to_string(spec.label_width) + " 0";
   }
   b.resize(128, ' ');
-  for (int k = 0; k < spec.text_records; ++k) b += std::string(128, 'T');
+  for (int k = 0; k < spec.text_records; ++k) {
+    b += static_cast<std::size_t>(k) < spec.texts.size() ? padded(spec.texts[static_cast<std::size_t>(k)], 128)
+                                                         : std::string(128, 'T');
+  }
   for (std::string c : spec.columns) {
     c.resize(static_cast<std::size_t>(spec.label_width), ' ');
     b += c;
