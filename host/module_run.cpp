@@ -51,7 +51,8 @@ std::string module_program(const std::string& word, const std::string& folder) {
     if (!word_char(c)) return {};
     name.push_back(pc::ascii_lower(c));
   }
-  if (name == "melta" || name == "condeval" || name.rfind("dial", 0) == 0) return {};
+  // The other programs of the folder are not modules.
+  if (name == "melta" || name == "condeval" || name == "mkdata" || name.rfind("dial", 0) == 0) return {};
   const std::string path = folder + "/" + name;
   return access(path.c_str(), X_OK) == 0 ? path : std::string();
 }

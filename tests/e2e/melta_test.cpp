@@ -21,6 +21,7 @@ TEST(Melta, RefusesWhatItCannotRun) {
       {{" NOTAMODULE x"}, {"--line", "1"}, "is not a module"},
       {{" just text"}, {}, "names a module"},
       {{" ../melta x"}, {"--line", "1"}, "is not a module"},
+      {{" MKDATA T.TAB T.DSF"}, {"--line", "1"}, "is not a module"},
       {{" TRUNCDUP a b c"}, {"--bogus", "1"}, "unknown option"},
       {{" TRUNCDUP a b c"}, {"--keys", "{NOPE}"}, "unknown key"},
       {{" TRUNCDUP a b c"}, {"--clock", "yesterday"}, "--clock"},
