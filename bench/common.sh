@@ -5,6 +5,9 @@
 #                                discarded) and prints the median wall-clock seconds
 #   bench_ratio A B              prints A / B with two decimals
 #   bench_row LABEL SECONDS      one aligned result line
+#   bench_peak_kb CMD...         runs CMD once (output discarded) and prints its
+#                                peak resident memory in KB, its children's
+#                                included (/usr/bin/time -v)
 
 build=${BUILD:-build}
 runs=${RUNS:-5}
@@ -35,3 +38,8 @@ bench_median() {
 bench_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 bench_row() { printf '%-48s %9.4f s\n' "$1" "$2"; }
+
+bench_peak_kb() {
+  [ -x /usr/bin/time ] || { echo "missing /usr/bin/time: apt-get install time" >&2; exit 1; }
+  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
+}

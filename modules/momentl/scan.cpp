@@ -10,6 +10,7 @@
 #include "modules/momentl/value_table.h"
 #include "platform/keyboard.h"
 #include "runtime/line_text.h"
+#include "runtime/progress.h"
 #include "runtime/screen.h"
 
 namespace momentl {
@@ -134,11 +135,7 @@ int momentl_scan() {
       if (w == da::MISSING_VALUE) continue;
     }
     mo.used_obs += 1;
-    if (mo.show_numbers) {
-      char number[16];
-      std::snprintf(number, sizeof number, "%ld ", static_cast<long>(j));
-      rt::message_show(number);
-    }
+    if (mo.show_numbers) rt::number_run_show(j);
     number_display_keys();
     std::int16_t s = 0;
     for (std::int16_t i = 0; i < mo.variable_count; ++i) {
@@ -155,6 +152,7 @@ int momentl_scan() {
       if (mo.is_string[i]) ++s;
     }
   }
+  rt::number_run_settle();
   return 1;
 }
 

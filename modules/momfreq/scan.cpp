@@ -7,6 +7,7 @@
 #include "data/data_set_open.h"
 #include "modules/momfreq/momfreq.h"
 #include "runtime/module.h"
+#include "runtime/progress.h"
 #include "runtime/screen.h"
 
 namespace momfreq {
@@ -64,8 +65,7 @@ void momfreq_scan() {
       if (w == da::MISSING_VALUE) continue;
     }
     ++mf.observations;
-    std::snprintf(rt::message_buffer, sizeof rt::message_buffer, "%ld ", static_cast<long>(j));
-    rt::message_show(rt::message_buffer);
+    rt::number_run_show(j);
     for (int i = 0; i < slots; ++i) {
       const std::int16_t v = d->active_list[i];
       if (v == mf.weight) continue;
@@ -79,6 +79,7 @@ void momfreq_scan() {
       ++mf.class_counts[i * c + class_of(x) - 1];
     }
   }
+  rt::number_run_settle();
 }
 
 }  // namespace momfreq

@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/numconv.h"
 #include "runtime/module.h"
+#include "runtime/progress.h"
 #include "runtime/screen.h"
 #include "runtime/specs.h"
 
@@ -41,10 +42,7 @@ void serieschk_scan() {
       rt::key_read();
       sc.prind = static_cast<std::int16_t>(1 - sc.prind);
     }
-    if (sc.prind != 0) {
-      std::snprintf(rt::message_buffer, sizeof rt::message_buffer, "%ld ", static_cast<long>(j));
-      rt::message_show(rt::message_buffer);
-    }
+    if (sc.prind != 0) rt::number_run_show(j);
     // A value that could not be loaded, or that is not a finite number,
     // counts as missing.
     double x = da::MISSING_VALUE;
@@ -52,6 +50,7 @@ void serieschk_scan() {
     if (x == da::MISSING_VALUE || !std::isfinite(x)) continue;
     series_value_add(x);
   }
+  rt::number_run_settle();
   series_scan_finish();
 }
 
