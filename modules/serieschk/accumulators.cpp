@@ -1,4 +1,4 @@
-// The scan's per-value work: summary sums and the dispatch to the tests.
+// The summary sums, the blocks of values and the dispatch to the tests.
 #include "modules/serieschk/accumulators.h"
 
 #include <cmath>
@@ -19,14 +19,6 @@ void table_clear(T* table, long entries) {
 }  // namespace
 
 double normal_lower_tail(double x) { return normal_integral(x, 0); }
-
-std::int16_t value_class(double x, const CLASS_GRID& grid) {
-  // floor(q) lies in 0 .. classes - 1 exactly when 0 <= q < classes, and
-  // there it is q cut toward zero.
-  const double q = (x - grid.lower) / grid.width;
-  if (!(q >= 0 && q < grid.classes)) return -1;
-  return static_cast<std::int16_t>(q);
-}
 
 void accumulators_reset() {
   sc.obs_count = 0;
@@ -62,28 +54,86 @@ void accumulators_reset() {
   if (sc.coupon.classes) coupon_test_reset();
 }
 
-void series_value_add(double x) {
-  sc.current_value = x;
-  sc.obs_count += 1;
-  sc.value_sum += x;
-  sc.value_sum_sq += x * x;
-  if (x < sc.value_min) sc.value_min = x;
-  if (x > sc.value_max) sc.value_max = x;
-  if (sc.obs_count == 1 || x != sc.previous_value) {
-    sc.tail_run = 1;
-  } else {
-    sc.tail_run += 1;
+namespace {
+
+// True when the two grids are the same, so that a value's class is the same
+// in both.
+bool same_grid(const CLASS_GRID& a, const CLASS_GRID& b) {
+  return a.lower == b.lower && a.width == b.width && a.classes == b.classes;
+}
+
+// Adds the values to the summary and to each test that is on, in the order
+// of the tests, and keeps the last as the previous value.
+void values_add(const SERIES_VALUES& v) {
+  summary_add(v);
+  if (sc.subsample_size != 0) subsample_add(v);
+  if (sc.freq.classes != 0) freq_test_add(v);
+  runs_add(v);
+  if (sc.max_lag != 0) autocorr_add(v);
+  if (sc.gap_max != 0) gap_test_add(v);
+  if (sc.perm_length != 0) perm_test_add(v);
+  if (sc.poker_size != 0) poker_test_add(v);
+  if (sc.coupon.classes != 0) coupon_test_add(v);
+  sc.current_value = sc.previous_value = v.x[v.count - 1];
+}
+
+}  // namespace
+
+bool block_take(SERIES_BLOCK& block, double x) {
+  const int k = block.count++;
+  block.values[k] = x;
+  bool inside = true;
+  if (sc.freq.classes != 0) {
+    block.freq_class[k] = value_class(x, sc.freq);
+    inside = inside && block.freq_class[k] >= 0;
   }
-  if (sc.tail_run == sc.obs_count) sc.lead_run = sc.obs_count;
-  if (sc.subsample_size != 0) subsample_step();
-  if (sc.freq.classes != 0) freq_test_add();
-  runs_add();
-  if (sc.max_lag != 0) autocorr_add();
-  if (sc.gap_max != 0) gap_test_add();
-  if (sc.perm_length != 0) perm_test_add();
-  if (sc.poker_size != 0) poker_test_add();
-  if (sc.coupon.classes != 0) coupon_test_add();
-  sc.previous_value = sc.current_value;
+  if (sc.poker_size != 0) {
+    block.poker_class[k] = value_class(x, sc.poker);
+    inside = inside && block.poker_class[k] >= 0;
+  }
+  if (sc.coupon.classes != 0) {
+    block.coupon_class[k] =
+        sc.poker_size != 0 && same_grid(sc.coupon, sc.poker) ? block.poker_class[k] : value_class(x, sc.coupon);
+    inside = inside && block.coupon_class[k] >= 0;
+  }
+  return inside && block.count < kBlockValues;
+}
+
+void block_add(SERIES_BLOCK& block) {
+  if (block.count == 0) return;
+  values_add({block.values, block.freq_class, block.poker_class, block.coupon_class, block.count, sc.obs_count,
+              sc.previous_value});
+  block.count = 0;
+}
+
+void series_value_add(double x) {
+  static SERIES_BLOCK one;
+  block_take(one, x);
+  block_add(one);
+}
+
+void summary_add(const SERIES_VALUES& v) {
+  std::int32_t n = sc.obs_count, tail = sc.tail_run, lead = sc.lead_run;
+  double sum = sc.value_sum, squares = sc.value_sum_sq, low = sc.value_min, high = sc.value_max;
+  double previous = v.value_before;
+  for (int k = 0; k < v.count; ++k) {
+    const double x = v.x[k];
+    n += 1;
+    sum += x;
+    squares += x * x;
+    if (x < low) low = x;
+    if (x > high) high = x;
+    tail = n == 1 || x != previous ? 1 : tail + 1;
+    if (tail == n) lead = n;
+    previous = x;
+  }
+  sc.obs_count = n;
+  sc.tail_run = tail;
+  sc.lead_run = lead;
+  sc.value_sum = sum;
+  sc.value_sum_sq = squares;
+  sc.value_min = low;
+  sc.value_max = high;
 }
 
 void series_scan_finish() {

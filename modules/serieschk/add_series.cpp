@@ -1,5 +1,7 @@
 // The accumulators of the subsample, frequency, runs, autocorrelation and gap
-// tests, which look at the series value by value.
+// tests, which look at the series value by value. Each works through the
+// values it is given with its state in locals and stores it back after.
+#include <algorithm>
 #include <cmath>
 
 #include "modules/serieschk/accumulators.h"
@@ -19,100 +21,163 @@ std::int16_t p_class(double p, std::int16_t m) {
   return static_cast<std::int16_t>(c);
 }
 
-}  // namespace
+// Lags are summed eight at a time, their sums held in registers.
+constexpr int kLagChunk = 8;
+// The autocorrelation's window: room for a chunk's reach before the
+// max_lag values before a block's values, then those values, so that every
+// lag of a value reads one array.
+double lag_window[kLagChunk + kLagLimit + kBlockValues];
 
-void run_count(std::int32_t* table, std::int32_t steps) {
-  const int entry = steps > kRunLengths ? kRunLengths - 1 : (steps < 1 ? 0 : steps - 1);
-  table[entry] += 1;
-}
-
-void subsample_step() {
-  const double x = sc.current_value;
-  const std::int16_t n = sc.subsample_size;
-  const std::int16_t m = sc.subsample_classes;
-  sc.sub_sum += x;
-  if (x < sc.sub_min) sc.sub_min = x;
-  if (x > sc.sub_max) sc.sub_max = x;
-  sc.sub_pos += 1;
-  if (sc.sub_pos != n) return;
-  sc.sub_sum = sc.sub_sum / n;
-  double p = normal_lower_tail(std::sqrt(12.0 * n) * (sc.sub_sum - 0.5));
-  sc.sub_mean_counts[p_class(p, m)] += 1;
-  p = std::pow(1 - sc.sub_min, n);
-  sc.sub_min_counts[p_class(p, m)] += 1;
-  p = std::pow(sc.sub_max, n);
-  sc.sub_max_counts[p_class(p, m)] += 1;
-  sc.sub_pos = 0;
-  sc.sub_sum = 0;
-  sc.sub_min = 1e30;
-  sc.sub_max = -1e30;
-}
-
-int freq_test_add() {
-  const std::int16_t c = value_class(sc.current_value, sc.freq);
-  if (c < 0) {
-    const double upper = sc.freq.lower + sc.freq.classes * sc.freq.width;
-    sc.freq.classes = 0;
-    return rt::message_error("\nValue %g not in permitted range (%g,%g) in frequency test!", sc.current_value,
-                             sc.freq.lower, upper);
-  }
-  sc.freq_counts[c] += 1;
-  return 1;
-}
-
-void runs_add() {
-  const double x = sc.current_value;
-  const std::int32_t n = sc.obs_count;
-  if (sc.run_start == 0) {
-    sc.run_start = n;
-    return;
-  }
-  if (sc.run_direction == -1) {
-    sc.run_direction = x >= sc.previous_value ? 1 : 0;
-    return;
-  }
-  if (sc.run_direction == 1) {
-    if (x >= sc.previous_value) return;
-    run_count(sc.runs_up, n - sc.run_start - 1);
-    sc.run_start = n - 1;
-    sc.run_direction = 0;
-    return;
-  }
-  if (x <= sc.previous_value) return;
-  run_count(sc.runs_down, n - sc.run_start - 1);
-  sc.run_start = n - 1;
-  sc.run_direction = 1;
-}
-
-void autocorr_add() {
-  const double x = sc.current_value;
-  const std::uint16_t lags = sc.max_lag;
-  const std::int32_t n = sc.obs_count;
-  // Lag i pairs x with the value i + 1 places back: ring entry lag_pos - i,
-  // walked down to 0 and then on from the top of the ring.
-  for (std::uint16_t i = 0; i < lags; ++i) {
-    if (n <= i + 1) {
-      sc.lag_first[n - 1] = x;
-      break;
-    }
-    const std::uint16_t at = i <= sc.lag_pos ? static_cast<std::uint16_t>(sc.lag_pos - i)
-                                             : static_cast<std::uint16_t>(sc.lag_pos + lags - i);
-    sc.lag_products[i] += sc.lag_ring[at] * x;
-  }
-  sc.lag_pos = static_cast<std::uint16_t>((sc.lag_pos + 1) % lags);
+// Lag i pairs x, the n-th value of the series, with the value i + 1 places
+// back: ring entry lag_pos - i, walked down to 0 and then on from the top
+// of the ring. The first values have fewer pairs, and each is kept as the
+// first of its lag.
+void autocorr_step(double x, std::int32_t n) {
+  const int lags = sc.max_lag;
+  const int p = sc.lag_pos;
+  const int pairs = n <= lags ? n - 1 : lags;
+  const int low = std::min(pairs, p + 1);
+  for (int i = 0; i < low; ++i) sc.lag_products[i] += sc.lag_ring[p - i] * x;
+  for (int i = low; i < pairs; ++i) sc.lag_products[i] += sc.lag_ring[p + lags - i] * x;
+  if (n <= lags) sc.lag_first[n - 1] = x;
+  sc.lag_pos = static_cast<std::uint16_t>(p + 1 == lags ? 0 : p + 1);
   sc.lag_ring[sc.lag_pos] = x;
 }
 
-void gap_test_add() {
-  const double x = sc.current_value;
-  if (x < sc.gap_lower || x > sc.gap_upper) {
-    sc.gap_current += 1;
-    return;
+}  // namespace
+
+void run_count(std::int32_t* table, std::int32_t steps) { table[std::clamp(steps, 1, kRunLengths) - 1] += 1; }
+
+void subsample_add(const SERIES_VALUES& v) {
+  const std::int16_t n = sc.subsample_size;
+  const std::int16_t m = sc.subsample_classes;
+  for (int k = 0; k < v.count; ++k) {
+    const double x = v.x[k];
+    sc.sub_sum += x;
+    if (x < sc.sub_min) sc.sub_min = x;
+    if (x > sc.sub_max) sc.sub_max = x;
+    sc.sub_pos += 1;
+    if (sc.sub_pos != n) continue;
+    sc.sub_sum = sc.sub_sum / n;
+    double p = normal_lower_tail(std::sqrt(12.0 * n) * (sc.sub_sum - 0.5));
+    sc.sub_mean_counts[p_class(p, m)] += 1;
+    p = std::pow(1 - sc.sub_min, n);
+    sc.sub_min_counts[p_class(p, m)] += 1;
+    p = std::pow(sc.sub_max, n);
+    sc.sub_max_counts[p_class(p, m)] += 1;
+    sc.sub_pos = 0;
+    sc.sub_sum = 0;
+    sc.sub_min = 1e30;
+    sc.sub_max = -1e30;
   }
-  if (sc.gap_current > sc.gap_longest) sc.gap_longest = sc.gap_current;
+}
+
+void freq_test_add(const SERIES_VALUES& v) {
+  std::uint32_t* counts = sc.freq_counts;
+  for (int k = 0; k < v.count; ++k) {
+    const std::int16_t c = v.freq_class[k];
+    if (c < 0) {
+      const double upper = sc.freq.lower + sc.freq.classes * sc.freq.width;
+      sc.freq.classes = 0;
+      rt::message_error("\nValue %g not in permitted range (%g,%g) in frequency test!", v.x[k], sc.freq.lower, upper);
+      return;
+    }
+    counts[c] += 1;
+  }
+}
+
+void runs_add(const SERIES_VALUES& v) {
+  std::int32_t start = sc.run_start;
+  int direction = sc.run_direction;
+  std::int32_t n = v.count_before;
+  double previous = v.value_before;
+  int k = 0;
+  // The first value starts the first run, the second gives its direction.
+  for (; k < v.count && (start == 0 || direction == -1); ++k) {
+    n += 1;
+    if (start == 0)
+      start = n;
+    else
+      direction = v.x[k] >= previous ? 1 : 0;
+    previous = v.x[k];
+  }
+  // Then a run up ends at a fall, a run down at a rise; a tie continues
+  // either. On random data a turn is a coin toss, so it is worked out with
+  // masks instead of branches: the run's table gains the turn (0 or 1) at
+  // the run's length.
+  std::int32_t* const tables[2] = {sc.runs_down, sc.runs_up};
+  auto up = static_cast<std::uint32_t>(direction);
+  for (; k < v.count; ++k) {
+    const double x = v.x[k];
+    n += 1;
+    const std::uint32_t fall = x < previous, rise = x > previous;
+    const std::uint32_t turn = (up & fall) | ((up ^ 1u) & rise);
+    tables[up][std::clamp(n - start - 1, 1, kRunLengths) - 1] += static_cast<std::int32_t>(turn);
+    start += (n - 1 - start) & -static_cast<std::int32_t>(turn);
+    up ^= turn;
+    previous = x;
+  }
+  if (start != 0 && direction != -1) direction = static_cast<int>(up);
+  sc.run_start = start;
+  sc.run_direction = static_cast<std::int16_t>(direction);
+}
+
+void autocorr_add(const SERIES_VALUES& v) {
+  const int lags = sc.max_lag;
+  int k = 0;
+  for (; k < v.count && v.count_before + k < lags; ++k) autocorr_step(v.x[k], v.count_before + k + 1);
+  if (k == v.count) return;
+  // The ring is full: its values, oldest first, then the rest of the values.
+  const int later = v.count - k;
+  double* const window = lag_window + kLagChunk;
+  for (int m = 0; m < lags; ++m) window[m] = sc.lag_ring[(sc.lag_pos + 1 + m) % lags];
+  std::copy(v.x + k, v.x + v.count, window + lags);
+  // Each lag's sum takes its products in the order of the values, as value
+  // after value would add them, eight lags at a time in registers; a
+  // chunk's sums beyond the last lag are worked out and dropped.
+  for (int first = 0; first < lags; first += kLagChunk) {
+    const int chunk = std::min(kLagChunk, lags - first);
+    double s[kLagChunk] = {};
+    std::copy(sc.lag_products + first, sc.lag_products + first + chunk, s);
+    double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3], s4 = s[4], s5 = s[5], s6 = s[6], s7 = s[7];
+    for (int m = 0; m < later; ++m) {
+      const double x = window[lags + m];
+      const double* b = window + lags + m - 1 - first;  // b[-j]: the value first + j + 1 places back
+      s0 += b[0] * x;
+      s1 += b[-1] * x;
+      s2 += b[-2] * x;
+      s3 += b[-3] * x;
+      s4 += b[-4] * x;
+      s5 += b[-5] * x;
+      s6 += b[-6] * x;
+      s7 += b[-7] * x;
+    }
+    const double sums[kLagChunk] = {s0, s1, s2, s3, s4, s5, s6, s7};
+    std::copy(sums, sums + chunk, sc.lag_products + first);
+  }
+  // The ring as value after value would have left it.
+  const int top = static_cast<int>((sc.lag_pos + static_cast<long>(later)) % lags);
+  for (int m = 0; m < lags; ++m) sc.lag_ring[(top - m + lags) % lags] = window[lags + later - 1 - m];
+  sc.lag_pos = static_cast<std::uint16_t>(top);
+}
+
+void gap_test_add(const SERIES_VALUES& v) {
+  const double lower = sc.gap_lower, upper = sc.gap_upper;
   const std::uint32_t last = static_cast<std::uint32_t>(sc.gap_max - 1);
-  sc.gap_counts[sc.gap_current < last ? sc.gap_current : last] += 1;
-  sc.gap_current = 0;
+  std::uint32_t* counts = sc.gap_counts;
+  std::uint32_t gap = sc.gap_current, longest = sc.gap_longest;
+  for (int k = 0; k < v.count; ++k) {
+    const double x = v.x[k];
+    // A hit ends the gap before it (a coin toss on random data, so masks
+    // instead of branches): the gap is counted and may be the longest, and
+    // a new one begins; a miss makes the gap one longer.
+    const std::uint32_t miss = static_cast<std::uint32_t>(x < lower) | static_cast<std::uint32_t>(x > upper);
+    longest = std::max(longest, gap & (miss - 1u));
+    counts[std::min(gap, last)] += 1u - miss;
+    gap = (gap + 1u) & (0u - miss);
+  }
+  sc.gap_current = gap;
+  sc.gap_longest = longest;
 }
 
 }  // namespace serieschk

@@ -19,6 +19,9 @@ namespace serieschk {
 
 namespace {
 
+// The accepted values not yet added to the tests.
+SERIES_BLOCK block;
+
 // PRIND of the second collection as an on/off flag; on when absent. Any
 // value but 0 means on, so that a key can always switch the display off.
 std::int16_t prind_read() {
@@ -48,8 +51,9 @@ void serieschk_scan() {
     double x = da::MISSING_VALUE;
     if (da::data_number_load(&sc.data, j, sc.variable, &x) < 0) continue;
     if (x == da::MISSING_VALUE || !std::isfinite(x)) continue;
-    series_value_add(x);
+    if (!block_take(block, x)) block_add(block);
   }
+  block_add(block);
   rt::number_run_settle();
   series_scan_finish();
 }
