@@ -34,6 +34,7 @@ bool make_entry(const char* host, const struct stat& st, Entry& e) {
   e.mtime = st.st_mtim.tv_sec;
   e.dev = st.st_dev;
   e.ino = st.st_ino;
+  e.links = st.st_nlink;
   return true;
 }
 
@@ -62,17 +63,30 @@ Fd::~Fd() {
   if (fd >= 0) ::close(fd);
 }
 
-int open_beneath(int root, const std::string& rel, int flags, unsigned mode) {
+namespace {
+
+// openat2 below root with the given resolve flags.
+int open_resolved(int root, const std::string& rel, int flags, unsigned mode, std::uint64_t resolve) {
   if (root < 0) return -1;
   struct open_how how {};
   how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
   how.mode = (flags & O_CREAT) ? mode : 0;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  how.resolve = resolve;
   long fd;
   do {
     fd = syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how);
   } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
   return static_cast<int>(fd);
+}
+
+}  // namespace
+
+int open_beneath(int root, const std::string& rel, int flags, unsigned mode) {
+  return open_resolved(root, rel, flags, mode, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+}
+
+int open_folder(int root, const std::string& rel, int flags) {
+  return open_resolved(root, rel, flags | O_DIRECTORY, 0, RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS);
 }
 
 std::string join_rel(const std::string& rel, std::string_view name) {
@@ -83,26 +97,82 @@ std::string join_rel(const std::string& rel, std::string_view name) {
   return s;
 }
 
+namespace {
+
+// Splits a host path below the root into its folder ("." for the root) and
+// its last name.
+void split_rel(const std::string& rel, std::string& folder, std::string& leaf) {
+  const std::size_t slash = rel.rfind('/');
+  folder = slash == std::string::npos ? std::string(".") : rel.substr(0, slash);
+  leaf = slash == std::string::npos ? rel : rel.substr(slash + 1);
+}
+
+}  // namespace
+
+int open_parent(const Target& t, std::string& leaf) {
+  std::string folder;
+  split_rel(t.rel, folder, leaf);
+  return open_folder(t.root.fd, folder, O_PATH);
+}
+
+bool place_of(const Target& t, Place& out) {
+  if (t.is_root) return false;
+  std::string rel = t.rel;
+  Fd object;
+  struct stat want {};
+  if (t.exists && t.entry.link) {
+    // Where the link leads, as a path below the drive's folder.
+    object = Fd(open_beneath(t.root.fd, t.rel, O_PATH));
+    char real[4096];
+    const std::string self = "/proc/self/fd/" + std::to_string(object.fd);
+    const ssize_t n = object.fd >= 0 ? readlink(self.c_str(), real, sizeof real - 1) : -1;
+    const std::string prefix = t.root_path + "/";
+    if (n <= 0 || fstat(object.fd, &want) != 0) return false;
+    real[n] = '\0';
+    if (std::strncmp(real, prefix.c_str(), prefix.size()) != 0) return false;
+    rel = real + prefix.size();
+  }
+  split_rel(rel, out.rel, out.leaf);
+  out.dir = Fd(open_folder(t.root.fd, out.rel, O_PATH));
+  if (out.dir.fd < 0) return false;
+  if (object.fd < 0) return true;
+  struct stat found {};
+  return fstatat(out.dir.fd, out.leaf.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 && found.st_dev == want.st_dev &&
+         found.st_ino == want.st_ino;
+}
+
 bool list_dir(const Target& at, bool with_attrib, std::vector<Entry>& out, std::vector<std::string>* skipped) {
   out.clear();
   if (skipped) skipped->clear();
-  Fd d(open_beneath(at.root.fd, at.rel, O_RDONLY | O_DIRECTORY));
+  Fd d(open_folder(at.root.fd, at.rel, O_RDONLY));
   if (d.fd < 0) return false;
   std::unique_ptr<DIR, DirCloser> dir(fdopendir(d.fd));
   if (!dir) return false;
   d.release();
   int dfd = dirfd(dir.get());
+  struct stat self {};
+  // Files that cannot be changed show as read-only.
+  const bool protect = drive_read_only(at.drive) ||
+                       (fstat(dfd, &self) == 0 && is_program_folder(self.st_dev, self.st_ino));
   while (dirent* de = readdir(dir.get())) {
     if (std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0) continue;
+    if (is_partial_name(de->d_name)) continue;  // not there until it is whole
     struct stat st {};
     bool ok = fstatat(dfd, de->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (ok && S_ISLNK(st.st_mode)) {
-      // Only a link that stays inside the drive counts, as what it leads to.
+    const bool link = ok && S_ISLNK(st.st_mode);
+    if (link) {
+      // Only a link to a file that stays inside the drive counts, as that
+      // file. A linked folder is left out: every folder is reached by one
+      // path only, so no walk meets a folder twice or loops.
       Fd t(open_beneath(at.root.fd, join_rel(at.rel, de->d_name), O_PATH));
-      ok = t.fd >= 0 && fstat(t.fd, &st) == 0;
+      ok = t.fd >= 0 && fstat(t.fd, &st) == 0 && !S_ISDIR(st.st_mode);
     }
     Entry e;
-    if (ok && make_entry(de->d_name, st, e)) out.push_back(std::move(e));
+    if (ok && make_entry(de->d_name, st, e)) {
+      if (!e.is_dir && protect) e.read_only = true;
+      e.link = link;
+      out.push_back(std::move(e));
+    }
     else if (skipped) skipped->push_back(de->d_name);
   }
   std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.host < b.host; });
@@ -113,6 +183,7 @@ bool list_dir(const Target& at, bool with_attrib, std::vector<Entry>& out, std::
 }
 
 bool locate(const Name& n, bool must_exist, Target& out) {
+  out.drive = n.drive;
   out.root = Fd(open_root(n.drive));
   out.root_path = drive_root(n.drive);
   out.rel = ".";

@@ -15,8 +15,11 @@ namespace dos {
 struct File {
   std::FILE* fp = nullptr;
   bool text = true;
-  bool ctrl_z = false;   // text mode met Ctrl-Z: reads give EOF until a seek
-  File* prev = nullptr;  // registry of open streams
+  bool write = false;             // opened for writing
+  bool write_failed = false;      // a write failed: fclose fails too
+  bool ctrl_z = false;            // text mode met Ctrl-Z: reads give EOF until a seek
+  detail::Output* out = nullptr;  // a new file that takes its name when closed
+  File* prev = nullptr;           // registry of open streams
   File* next = nullptr;
 };
 
@@ -27,9 +30,9 @@ constexpr int kCtrlZ = 0x1A;
 File* g_open = nullptr;  // head of the registry
 
 struct Mode {
-  int flags = 0;       // open(2) flags, without O_TRUNC
+  char kind = 'r';     // 'r', 'w' or 'a'
+  int access = 0;      // O_RDONLY, O_WRONLY or O_RDWR, with O_APPEND for 'a'
   bool write = false;  // the file itself is written
-  bool trunc = false;
   bool text = true;
   char stdio[3] = {};  // "r", "w+", ...
 };
@@ -43,25 +46,46 @@ bool parse_mode(const char* m, Mode& out) {
     else if (*p == 'b') out.text = false;
     else if (*p == 't') out.text = true;
   }
-  int access = plus ? O_RDWR : (m[0] == 'r' ? O_RDONLY : O_WRONLY);
-  out.flags = access | (m[0] == 'r' ? 0 : O_CREAT) | (m[0] == 'a' ? O_APPEND : 0);
+  out.kind = m[0];
+  out.access = (plus ? O_RDWR : (m[0] == 'r' ? O_RDONLY : O_WRONLY)) | (m[0] == 'a' ? O_APPEND : 0);
   out.write = plus || m[0] != 'r';
-  out.trunc = m[0] == 'w';
   out.stdio[0] = m[0];
   out.stdio[1] = plus ? '+' : '\0';
   return true;
 }
 
-// A regular file opened below the drive's folder, or -1. Refuses anything
-// but a regular file, and writing to a read-only one (also as root).
-int open_file(const detail::Target& t, const Mode& mode) {
-  detail::Fd fd(detail::open_beneath(t.root.fd, t.rel, mode.flags | O_NOCTTY | O_NONBLOCK, 0666));
+// True when the file st of a target may be written where place holds it: a
+// regular file with its owner write bit, in a folder that may be changed.
+bool writable(const detail::Target& t, const struct stat& st, const detail::Place& place) {
+  return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0 && detail::folder_writable(t.drive, place.dir.fd);
+}
+
+// An existing regular file opened below the drive's folder, or -1. Written
+// in place only when it has no other name (a hard link): else it is refused
+// as read-only, also for root.
+int open_in_place(const detail::Target& t, const Mode& mode) {
+  detail::Fd fd(detail::open_beneath(t.root.fd, t.rel, mode.access | O_NOCTTY | O_NONBLOCK));
   struct stat st {};
   if (fd.fd < 0 || fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  if (mode.write && (st.st_mode & S_IWUSR) == 0) return -1;
+  detail::Place place;
+  if (mode.write && (st.st_nlink != 1 || !detail::place_of(t, place) || !writable(t, st, place))) return -1;
   if (fcntl(fd.fd, F_SETFL, fcntl(fd.fd, F_GETFL) & ~O_NONBLOCK) != 0) return -1;
-  if (mode.trunc && ftruncate(fd.fd, 0) != 0) return -1;
   return fd.release();
+}
+
+// A new file that is to take the target's name when it is closed, or -1.
+// It replaces an existing file only where that could be written, and keeps
+// its owner and permissions; the other names of the old file keep the old
+// contents.
+int open_new(const detail::Target& t, const Mode& mode, detail::Output& out) {
+  struct stat old {};
+  out.drive = t.drive;
+  if (!detail::place_of(t, out.place)) return -1;
+  if (t.exists ? fstatat(out.place.dir.fd, out.place.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+                     !writable(t, old, out.place)
+               : !detail::folder_writable(t.drive, out.place.dir.fd))
+    return -1;
+  return detail::output_begin(t.exists ? &old : nullptr, mode.access, out);
 }
 
 // Links a new stream into the registry; returns it.
@@ -84,6 +108,11 @@ bool enlisted(const File* f) {
   return false;
 }
 
+// Remembers a failed write on a stream opened for writing.
+void note_write(File* f, bool ok) {
+  if (!ok && f->write) f->write_failed = true;
+}
+
 // Raw byte of the underlying file, or EOF.
 int raw_getc(File* f) { return getc(f->fp); }
 
@@ -94,21 +123,31 @@ File* fopen(const char* name, const char* mode) {
   detail::Name n;
   if (!name || !parse_mode(mode, m) || !detail::parse_name(name, false, n) || n.parts.empty()) return nullptr;
   int fd = -1;
+  detail::Output* out = nullptr;
   if (detail::is_device(n.parts.back())) {
     if (!detail::is_nul_device(n.parts.back())) return nullptr;
-    fd = ::open("/dev/null", (m.flags & O_ACCMODE) | O_CLOEXEC);
+    fd = ::open("/dev/null", (m.access & O_ACCMODE) | O_CLOEXEC);
   } else {
     detail::Target t;
-    if (!detail::locate(n, m.stdio[0] == 'r', t) || t.is_root) return nullptr;
-    fd = open_file(t, m);
+    if (!detail::locate(n, m.kind == 'r', t) || t.is_root) return nullptr;
+    if (m.kind == 'w' || (m.kind == 'a' && !t.exists)) {
+      out = new detail::Output;
+      fd = open_new(t, m, *out);
+    } else {
+      fd = open_in_place(t, m);
+    }
   }
-  if (fd < 0) return nullptr;
-  std::FILE* fp = ::fdopen(fd, m.stdio);
+  std::FILE* fp = fd >= 0 ? ::fdopen(fd, m.stdio) : nullptr;
   if (!fp) {
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
+    if (out && out->slot >= 0) detail::output_end(*out, false);
+    delete out;
     return nullptr;
   }
-  return enlist(fp, m.text);
+  File* f = enlist(fp, m.text);
+  f->write = m.write;
+  f->out = out;
+  return f;
 }
 
 int fclose(File* f) {
@@ -116,9 +155,12 @@ int fclose(File* f) {
   if (f->prev) f->prev->next = f->next;
   else g_open = f->next;
   if (f->next) f->next->prev = f->prev;
-  int r = ::fclose(f->fp);
+  const bool failed = f->write_failed;
+  bool ok = ::fclose(f->fp) == 0 && !failed;
+  if (f->out) ok = detail::output_end(*f->out, ok);
+  delete f->out;
   delete f;
-  return r == 0 ? 0 : EOF;
+  return ok ? 0 : EOF;
 }
 
 void close_all() {
@@ -179,16 +221,30 @@ std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f) {
 
 std::size_t fwrite(const void* buf, std::size_t size, std::size_t n, File* f) {
   if (!f || !buf) return 0;
-  return ::fwrite(buf, size, n, f->fp);
+  const std::size_t r = ::fwrite(buf, size, n, f->fp);
+  note_write(f, r == n || size == 0);
+  return r;
 }
 
-int fputc(int c, File* f) { return f ? ::fputc(c, f->fp) : EOF; }
+int fputc(int c, File* f) {
+  if (!f) return EOF;
+  const int r = ::fputc(c, f->fp);
+  note_write(f, r != EOF);
+  return r;
+}
 
-int fputs(const char* s, File* f) { return f && s ? ::fputs(s, f->fp) : EOF; }
+int fputs(const char* s, File* f) {
+  if (!f || !s) return EOF;
+  const int r = ::fputs(s, f->fp);
+  note_write(f, r != EOF);
+  return r;
+}
 
 int vfprintf(File* f, const char* fmt, std::va_list ap) {
   if (!f || !fmt) return -1;
-  return ::vfprintf(f->fp, fmt, ap);
+  const int r = ::vfprintf(f->fp, fmt, ap);
+  note_write(f, r >= 0);
+  return r;
 }
 
 int fprintf(File* f, const char* fmt, ...) {
@@ -219,11 +275,15 @@ int feof(File* f) { return f && (f->ctrl_z || ::feof(f->fp)) ? 1 : 0; }
 int ferror(File* f) { return f && ::ferror(f->fp) ? 1 : 0; }
 
 int fflush(File* f) {
-  if (f) return ::fflush(f->fp) == 0 ? 0 : EOF;
-  int r = 0;
-  for (File* p = g_open; p; p = p->next)
-    if (::fflush(p->fp) != 0) r = EOF;
-  return r;
+  if (!f) {
+    int r = 0;
+    for (File* p = g_open; p; p = p->next)
+      if (fflush(p) != 0) r = EOF;
+    return r;
+  }
+  const bool ok = ::fflush(f->fp) == 0;
+  note_write(f, ok);
+  return ok ? 0 : EOF;
 }
 
 bool same_file(File* f, const char* name) {
@@ -232,7 +292,13 @@ bool same_file(File* f, const char* name) {
   struct stat st {};
   if (!f || !name || fstat(fileno(f->fp), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (!detail::parse_name(name, false, n) || !detail::locate(n, true, t) || t.is_root) return false;
-  return t.entry.dev == static_cast<std::uint64_t>(st.st_dev) && t.entry.ino == static_cast<std::uint64_t>(st.st_ino);
+  if (t.entry.dev == static_cast<std::uint64_t>(st.st_dev) && t.entry.ino == static_cast<std::uint64_t>(st.st_ino))
+    return true;
+  // A new file not yet under its name: the name is the one it will take.
+  detail::Place place;
+  struct stat dir {};
+  return f->out && detail::place_of(t, place) && fstat(place.dir.fd, &dir) == 0 &&
+         dir.st_dev == f->out->dir_dev && dir.st_ino == f->out->dir_ino && place.leaf == f->out->place.leaf;
 }
 
 }  // namespace dos

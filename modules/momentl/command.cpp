@@ -29,7 +29,7 @@ int momentl_run() {
     if (rt::report_next_line == 0) return 1;
   }
   da::DATA_SET* d = &mo.data_set;
-  if (da::data_set_open_full(command_words[1], d, 0, 1, 0, 0) < 0) return 1;
+  if (da::data_set_open_full(command_words[1], d, {.full_names = true}) < 0) return 1;
   if (specs_load(static_cast<std::uint16_t>(current_line())) < 0) return 1;
   if (da::variables_select(d) < 0) return 1;
   if (command_word_count >= 4 && pc::ascii_iequal(command_words[3], "STATUS")) {
@@ -68,10 +68,9 @@ int weight_scale_check() {
 }
 
 int momentl_main(int argc, char** argv) {
-  if (argc < 2) return 0;
   rt::ModuleSettings chosen;
   chosen.display_off = rt::DisplayOff::kSkipAndHide;
-  rt::module_start(argv[1], chosen);
+  if (!rt::module_begin(argc, argv, rt::kRefusalSilent, chosen)) return 0;
   return momentl_run();
 }
 

@@ -83,11 +83,7 @@ int momfreq_run() {
 }  // namespace
 
 int momfreq_main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("\nThis program can be used as a MELTA 77K module only.", stdout);
-    return 0;
-  }
-  rt::module_start(argv[1], momfreq_settings());
+  if (!rt::module_begin(argc, argv, rt::kRefusalCanBeUsedAfterNewline, momfreq_settings())) return 0;
   return momfreq_run();
 }
 

@@ -47,10 +47,6 @@ int retext_run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::puts("This program can be used as a MELTA 77K module only.");
-    return 0;
-  }
-  rt::module_start(argv[1]);
+  if (!rt::module_begin(argc, argv, rt::kRefusalCanBeUsed)) return 0;
   return retext_run();
 }

@@ -68,14 +68,27 @@ bool room_make(std::uint32_t remaining) {
 
 }  // namespace
 
-// No result.
-void search_result_write(std::uint32_t line_number, const char* text, const char* bare_name) {
+// True when written; false with write_failed set.
+bool search_result_write(std::uint32_t line_number, const char* text, const char* bare_name) {
   srch.results_written += 1;
   const unsigned long n = line_number;
   if (srch.show_mode == 0) std::snprintf(srch.message_text, kMessageSize, "%s", text);
   else if (srch.show_mode == 2) std::snprintf(srch.message_text, kMessageSize, "SHOW %s,%lu / %s", srch.file_pattern, n, text);
   else std::snprintf(srch.message_text, kMessageSize, "SHOW %s,%lu / %s", bare_name, n, text);
-  dos::fprintf(srch.output_line != 0 ? srch.temp_file : srch.output_file, "%s\n", srch.message_text);
+  dos::File* to = srch.output_file;
+  if (srch.output_line != 0) {
+    to = srch.temp_file;
+    // A line bound for the edit field carries no control byte and no FEh,
+    // which would start a command when the line is activated; each becomes
+    // a blank, and the line stays one line of SRCH.OUT.
+    for (char* p = srch.message_text; *p; ++p)
+      if (static_cast<unsigned char>(*p) < 0x20 || static_cast<unsigned char>(*p) == 0xFE) *p = ' ';
+  }
+  if (dos::fprintf(to, "%s\n", srch.message_text) < 0) {
+    srch.write_failed = 1;
+    return false;
+  }
+  return true;
 }
 
 // No result; every stop has been shown.

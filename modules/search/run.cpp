@@ -102,7 +102,8 @@ std::int16_t output_file_open() {
 
 // No result; COLS shown with DEBUG.
 void columns_set() {
-  if (const char* run = spec_value2("RUN_MODE", "RUN")) srch.run_mode = pc::dos_atoi(run);
+  // Any value but 0 is run mode, which ESC turns back into step mode.
+  if (const char* run = spec_value2("RUN_MODE", "RUN")) srch.run_mode = pc::dos_atoi(run) != 0 ? 1 : 0;
   const char* cols = spec_value2("COLUMNS", "COLS");
   if (!cols) return;
   srch.columns_on = 1;
@@ -132,6 +133,23 @@ void counts_stack() {
   rt::host_text_store(rt::host.kelmo_memory, pc::kKelmoMemorySize, text);
 }
 
+// The name of the file whose result lines were not all written (the
+// output file, or SRCH.OUT flushed before it is read back), or nullptr.
+// Closes the output file.
+const char* results_lost() {
+  const bool output_closed = dos::fclose(srch.output_file) == 0;
+  srch.output_file = nullptr;
+  if (!output_closed || (srch.write_failed && srch.output_line == 0)) return srch.output_file_name;
+  if (srch.write_failed || dos::fflush(srch.temp_file) != 0) return srch.temp_file_name;
+  return nullptr;
+}
+
+// Shows "Write error on %s!" with the name below the command; no result.
+void write_error(const char* name) {
+  rt::cursor_set(srch.saved_cursor_row, srch.saved_cursor_column);
+  sl::error_wait("Write error on %s!", name);
+}
+
 }  // namespace
 
 // -1 on a failure before the walk (shown), else 1; the report and every
@@ -145,6 +163,7 @@ std::int16_t search_run() {
   if (temp_file_open() < 0) return -1;
   if (patterns_set() < 0) return -1;
   if (output_file_open() < 0) return -1;
+  srch.own_files_since = search_files_since(srch.temp_file_name, srch.output_file_name);
   columns_set();
 
   srch.search_length = static_cast<std::int16_t>(std::strlen(srch.search_string));
@@ -155,13 +174,20 @@ std::int16_t search_run() {
 
   search_walk();
 
-  dos::fclose(srch.output_file);
-  srch.output_file = nullptr;
+  // Hits that could not be kept are shown as a write error, never counted
+  // as found.
+  if (const char* lost = results_lost()) {
+    write_error(lost);
+    dos::fclose(srch.temp_file);
+    srch.temp_file = nullptr;
+    return 1;
+  }
   counts_stack();
   if (srch.files_matched == 0) search_notice("No such files! (Press any key!)");
   else if (srch.found_count == 0) search_notice("Not found! (Press any key!)");
   else search_results_insert();
-  dos::fclose(srch.temp_file);
+  const bool temp_closed = dos::fclose(srch.temp_file) == 0;
   srch.temp_file = nullptr;
+  if (!temp_closed) write_error(srch.temp_file_name);
   return 1;
 }

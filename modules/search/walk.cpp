@@ -16,7 +16,7 @@ constexpr std::uint8_t kShadowChecking = 231;
 // walk to end.
 bool walk_key_check() {
   if (pc::kbhit()) srch.last_key = search_pause();
-  return search_stop_key(srch.last_key);
+  return search_stopped();
 }
 
 // True when "drive + directory + name + tail" fits a path field; the text
@@ -48,36 +48,58 @@ void subdirectory_walk(const char* entry) {
   path_join(srch.dir_pattern, drive, kept, "*.*", "");
 }
 
-// True when the DOS name is one of the module's own open files (SRCH.OUT or
-// the output file): searching a file while result lines are appended to it
-// could chase its own hits for ever.
-bool own_file(const char* name) {
+// True when the found file is one of the module's own open files (SRCH.OUT
+// or the output file): searching a file while result lines are appended to
+// it could chase its own hits for ever. A file written before they were
+// opened is none of them, and costs no lookup of its name.
+bool own_file(const dos::FindData& found, const char* name) {
+  if (search_write_time(found) < srch.own_files_since) return false;
   return dos::same_file(srch.temp_file, name) || dos::same_file(srch.output_file, name);
 }
 
 // Opens and searches one file of the directory; a file that does not open is
 // passed over. No result; the file search's result is in last_key.
-void file_search(const char* entry) {
+void file_search(const dos::FindData& found) {
   search_path_split(srch.file_pattern);
   char full[kPathSize];
-  if (!path_join(full, srch.path_drive, srch.path_directory, entry, "")) return;
+  if (!path_join(full, srch.path_drive, srch.path_directory, found.name, "")) return;
   std::memcpy(srch.file_pattern, full, sizeof full);
-  if (own_file(srch.file_pattern)) return;
-  srch.file = dos::fopen(srch.file_pattern, "r");
+  if (own_file(found, srch.file_pattern)) return;
+  // Read as stored: a text file's lines get the text mode's translation
+  // from the line reader, an edit-field file's records none.
+  srch.file = dos::fopen(srch.file_pattern, "rb");
   if (!srch.file) return;
   srch.files_scanned += 1;
   std::memset(srch.header, 0, sizeof srch.header);
   const std::size_t got = dos::fread(srch.header, 1, kEditFieldHeaderBytes, srch.file);
   if (got == static_cast<std::size_t>(kEditFieldHeaderBytes) &&
       std::memcmp(srch.header, kEditFieldMagic, kEditFieldMagicLength) == 0)
-    srch.last_key = search_edit_file(entry);
+    srch.last_key = search_edit_file(found.name);
   else
-    srch.last_key = search_text_file(entry);
+    srch.last_key = search_text_file(found.name);
   dos::fclose(srch.file);
   srch.file = nullptr;
 }
 
 }  // namespace
+
+// The date word above the time word.
+std::uint32_t search_write_time(const dos::FindData& found) {
+  return static_cast<std::uint32_t>(found.date) << 16 | found.time;
+}
+
+// The earliest write time of the files, or the largest value when none is
+// a file that a directory search finds (a device).
+std::uint32_t search_files_since(const char* first, const char* second) {
+  std::uint32_t since = UINT32_MAX;
+  for (const char* name : {first, second}) {
+    dos::FindData fd;
+    if (dos::findfirst(name, &fd, 0) != 0) continue;
+    dos::find_close(&fd);
+    if (search_write_time(fd) < since) since = search_write_time(fd);
+  }
+  return since;
+}
 
 // True for EXIT and '.'.
 bool search_stop_key(std::int16_t key) { return key == kKeyExit || key == kKeyStop; }
@@ -112,7 +134,7 @@ std::int16_t search_walk() {
       }
       if ((fd.attrib & dos::kAttrDirectory) && fd.name[0] != '.') {
         subdirectory_walk(fd.name);
-        if (search_stop_key(srch.last_key)) {
+        if (search_stopped()) {
           dos::find_close(&fd);
           return srch.last_key;
         }
@@ -129,7 +151,7 @@ std::int16_t search_walk() {
     return srch.last_key;
   }
   do {
-    file_search(fd.name);
+    file_search(fd);
     if (walk_key_check()) {
       dos::find_close(&fd);
       return srch.last_key;

@@ -67,8 +67,7 @@ int serieschk_run() {
 }  // namespace
 
 int serieschk_main(int argc, char** argv) {
-  if (argc < 2) return 0;
-  rt::module_start(argv[1]);
+  if (!rt::module_begin(argc, argv, rt::kRefusalSilent)) return 0;
   return serieschk_run();
 }
 

@@ -188,16 +188,20 @@ TEST_F(DosStream, SameFile) {
 }
 
 TEST_F(DosStream, CloseAllFlushesEveryStream) {
+  put("old.txt", "old");
   dos::File* a = dos::fopen("a.txt", "w");
   dos::File* b = dos::fopen("sub\\b.txt", "wb");
-  dos::File* r = dos::fopen("a.txt", "r");
-  ASSERT_TRUE(a && b && r);
+  dos::File* u = dos::fopen("old.txt", "a");
+  dos::File* r = dos::fopen("old.txt", "r");
+  ASSERT_TRUE(a && b && u && r);
   dos::fputs("first", a);
   dos::fputs("second", b);
-  EXPECT_EQ(get("A.TXT"), "");  // still buffered
+  dos::fputs("+", u);
+  EXPECT_EQ(get("old.txt"), "old");  // still buffered
   dos::close_all();
   EXPECT_EQ(get("A.TXT"), "first");
   EXPECT_EQ(get("SUB/B.TXT"), "second");
+  EXPECT_EQ(get("old.txt"), "old+");
   EXPECT_EQ(dos::fclose(a), EOF);  // already closed: refused, not freed twice
 }
 
