@@ -1,8 +1,12 @@
 // The summary sums, the blocks of values and the dispatch to the tests.
 #include "modules/serieschk/accumulators.h"
 
+#include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "modules/serieschk/distribution.h"
 #include "modules/serieschk/state.h"
@@ -62,6 +66,70 @@ bool same_grid(const CLASS_GRID& a, const CLASS_GRID& b) {
   return a.lower == b.lower && a.width == b.width && a.classes == b.classes;
 }
 
+// Which of the frequency, poker and coupon collector's tests are on, as bits.
+int class_tests_on() { return (sc.freq.classes != 0) | (sc.poker_size != 0) << 1 | (sc.coupon.classes != 0) << 2; }
+
+// Doubles as integers in the same order (-0 and +0 as one).
+std::int64_t order_key(double x) {
+  const auto bits = std::bit_cast<std::int64_t>(x);
+  return bits >= 0 ? bits : std::numeric_limits<std::int64_t>::min() - bits;
+}
+double from_key(std::int64_t key) {
+  return std::bit_cast<double>(key >= 0 ? key : std::numeric_limits<std::int64_t>::min() - key);
+}
+
+// The first finite double for which the test holds, the test being false
+// up to some double and true from it on; false when it holds for none.
+template <typename Test>
+bool first_where(Test holds, double& first) {
+  std::int64_t low = order_key(-DBL_MAX), high = order_key(DBL_MAX);
+  if (!holds(from_key(high))) return false;
+  if (holds(from_key(low))) {
+    first = from_key(low);
+    return true;
+  }
+  // The distance between the keys is taken unsigned: it exceeds the
+  // signed range.
+  for (std::uint64_t apart; (apart = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low)) > 1;) {
+    const std::int64_t middle = low + static_cast<std::int64_t>(apart / 2);
+    (holds(from_key(middle)) ? high : low) = middle;
+  }
+  first = from_key(high);
+  return true;
+}
+
+// The finite doubles that have a class in the grid, [low, high]; false when
+// none has. With a finite lower limit and a finite width other than 0 the
+// quotient of the classes moves one way with x, so those doubles lie
+// between the first and the last of them; a grid of another kind takes
+// none here (each of its values is then checked on its own).
+bool grid_range(const CLASS_GRID& g, double& low, double& high) {
+  if (!std::isfinite(g.lower) || !std::isfinite(g.width) || g.width == 0 || g.classes < 1) return false;
+  const bool rising = g.width > 0;
+  const auto quotient = [&](double x) { return (x - g.lower) / g.width; };
+  // Going up through the doubles, the grid is entered once and left once.
+  const auto entered = [&](double x) { return rising ? quotient(x) >= 0 : quotient(x) < g.classes; };
+  const auto left = [&](double x) { return rising ? !(quotient(x) < g.classes) : !(quotient(x) >= 0); };
+  if (!first_where(entered, low)) return false;
+  double beyond;
+  if (!first_where(left, beyond)) {
+    high = DBL_MAX;
+  } else {
+    if (beyond == -DBL_MAX) return false;
+    high = from_key(order_key(beyond) - 1);
+  }
+  // Both ends are checked as every value is.
+  return low <= high && value_class(low, g) >= 0 && value_class(high, g) >= 0;
+}
+
+// The classes of the count values in the grid; every value but the last
+// lies inside it.
+void classes_of(const double* x, int count, const CLASS_GRID& g, std::int16_t* out) {
+  const int inside = count - 1;
+  for (int k = 0; k < inside; ++k) out[k] = static_cast<std::int16_t>((x[k] - g.lower) / g.width);
+  out[inside] = value_class(x[inside], g);
+}
+
 // Adds the values to the summary and to each test that is on, in the order
 // of the tests, and keeps the last as the previous value.
 void values_add(const SERIES_VALUES& v) {
@@ -79,36 +147,48 @@ void values_add(const SERIES_VALUES& v) {
 
 }  // namespace
 
-bool block_take(SERIES_BLOCK& block, double x) {
-  const int k = block.count++;
-  block.values[k] = x;
-  bool inside = true;
-  if (sc.freq.classes != 0) {
-    block.freq_class[k] = value_class(x, sc.freq);
-    inside = inside && block.freq_class[k] >= 0;
-  }
-  if (sc.poker_size != 0) {
-    block.poker_class[k] = value_class(x, sc.poker);
-    inside = inside && block.poker_class[k] >= 0;
-  }
-  if (sc.coupon.classes != 0) {
-    block.coupon_class[k] =
-        sc.poker_size != 0 && same_grid(sc.coupon, sc.poker) ? block.poker_class[k] : value_class(x, sc.coupon);
-    inside = inside && block.coupon_class[k] >= 0;
-  }
-  return inside && block.count < kBlockValues;
+void block_ready(SERIES_BLOCK& block) {
+  block.count = 0;
+  block.low = -DBL_MAX;
+  block.high = DBL_MAX;
+  const auto narrow = [&](const CLASS_GRID& grid) {
+    double low, high;
+    if (!grid_range(grid, low, high)) low = 1, high = 0;
+    block.low = std::max(block.low, low);
+    block.high = std::min(block.high, high);
+  };
+  if (sc.freq.classes != 0) narrow(sc.freq);
+  if (sc.poker_size != 0) narrow(sc.poker);
+  if (sc.coupon.classes != 0) narrow(sc.coupon);
 }
 
 void block_add(SERIES_BLOCK& block) {
-  if (block.count == 0) return;
-  values_add({block.values, block.freq_class, block.poker_class, block.coupon_class, block.count, sc.obs_count,
-              sc.previous_value});
+  if (block.count > 0) {
+    const int n = block.count;
+    if (sc.freq.classes != 0) classes_of(block.values, n, sc.freq, block.freq_class);
+    if (sc.poker_size != 0) classes_of(block.values, n, sc.poker, block.poker_class);
+    if (sc.coupon.classes != 0) {
+      if (sc.poker_size != 0 && same_grid(sc.coupon, sc.poker))
+        std::copy(block.poker_class, block.poker_class + n, block.coupon_class);
+      else
+        classes_of(block.values, n, sc.coupon, block.coupon_class);
+    }
+    const int tests_on = class_tests_on();
+    values_add({block.values, block.freq_class, block.poker_class, block.coupon_class, n, sc.obs_count,
+                sc.previous_value});
+    // A test that refused a value is off: the range widens.
+    if (class_tests_on() != tests_on) {
+      block_ready(block);
+      return;
+    }
+  }
   block.count = 0;
 }
 
 void series_value_add(double x) {
   static SERIES_BLOCK one;
-  block_take(one, x);
+  one.count = 1;
+  one.values[0] = x;
   block_add(one);
 }
 

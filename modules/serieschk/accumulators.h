@@ -19,11 +19,13 @@ namespace serieschk {
 // Values of a block.
 constexpr int kBlockValues = 4096;
 
-// Accepted values waiting to be added, and each value's class in the grid
-// of the frequency, poker and coupon collector's tests that are on (-1:
-// outside the grid).
+// Accepted values waiting to be added. Values in [low, high] lie inside the
+// grid of every frequency, poker or coupon collector's test that is on;
+// each value's class in those grids is worked out when the block is added.
 struct SERIES_BLOCK {
   int count = 0;
+  double low = 1;
+  double high = 0;
   double values[kBlockValues];
   std::int16_t freq_class[kBlockValues];
   std::int16_t poker_class[kBlockValues];
@@ -45,11 +47,19 @@ struct SERIES_VALUES {
 
 // Sets every accumulator and test table to its start value.
 void accumulators_reset();
-// Takes the accepted value x into the block. Returns true when it can wait,
-// false when the block must be added now: it is full, or a test refuses x.
-bool block_take(SERIES_BLOCK& block, double x);
+// Empties the block and sets its range for the tests that are on now.
+void block_ready(SERIES_BLOCK& block);
+// Takes the accepted value x into a ready block. Returns true when it can
+// wait, false when the block must be added now: it is full, or x lies
+// outside the grid of a test (which refuses it, or takes it: the range of a
+// block is held to doubles it has checked).
+inline bool block_take(SERIES_BLOCK& block, double x) {
+  block.values[block.count++] = x;
+  return x >= block.low && x <= block.high && block.count < kBlockValues;
+}
 // Adds the block's values, in order, to the summary sums and to each test
-// that is on, and empties the block.
+// that is on, and makes it ready again. Every value but the last lies in
+// the block's range.
 void block_add(SERIES_BLOCK& block);
 // Adds the accepted value x at once.
 void series_value_add(double x);

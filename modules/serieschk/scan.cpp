@@ -34,6 +34,7 @@ std::int16_t prind_read() {
 
 void serieschk_scan() {
   accumulators_reset();
+  block_ready(block);
   sc.prind = prind_read();
   rt::message_show("\n");
   const std::int64_t first = sc.data.first_observation;
