@@ -11,6 +11,8 @@
 namespace rt {
 
 bool number_run_pending = false;
+KEY_POLL key_poll;
+NUMBER_RUN number_run;
 
 namespace {
 
@@ -61,36 +63,14 @@ bool counter_step(SCREEN_COUNTER& c) {
   ++c.text[k];
   const int last = std::min<int>(c.length, std::max<int>(c.width, 0));
   if (k >= last) return true;
-  if (c.cells) {
-    for (int i = k; i < last; ++i) c.cells[2 * i] = static_cast<std::uint8_t>(c.text[i]);
+  if (c.last_cell) {
+    std::uint8_t* first = c.last_cell - 2 * (c.length - 1);
+    for (int i = k; i < last; ++i) first[2 * i] = static_cast<std::uint8_t>(c.text[i]);
   } else {
     cells_write(c.text + k, last - k, c.shadow, c.row, c.column + k);
   }
   return true;
 }
-
-// Numbers kept at each end of a run: more than the characters of the rows
-// a settled screen can show from the run's start and from its end.
-constexpr std::uint64_t kKept = 2048;
-
-// The numbers of the open run.
-struct NUMBER_RUN {
-  std::int16_t row = 1;          // the cursor where the run began
-  std::int16_t column = 1;
-  std::int16_t shadow = 0;       // message_shadow and scroll_top_row then
-  std::int16_t scroll_top = 0;
-  std::uint64_t count = 0;       // numbers shown
-  std::uint64_t characters = 0;  // their texts' length, blanks included
-  std::int32_t head[kKept];      // the first numbers
-  std::int32_t tail[kKept];      // the last numbers, number k at k % kKept
-  // Numbers in [length_low, length_high) have texts of `length` characters.
-  std::int64_t length_low = 0;
-  std::int64_t length_high = 0;
-  int length = 0;
-  SCREEN_COUNTER counter;
-};
-
-NUMBER_RUN g_run;
 
 // The text of number j as the run shows it: "%ld " (at most 12 characters).
 int number_text(std::int32_t j, char* out) {
@@ -153,9 +133,10 @@ void counter_place(SCREEN_COUNTER& c, std::int16_t row, std::int16_t column, std
   c.suffix = suffix ? suffix : "";
   c.drawn = false;
   c.length = 0;
+  c.last_cell = nullptr;
 }
 
-void counter_show(SCREEN_COUNTER& c, std::int64_t value) {
+void counter_redraw(SCREEN_COUNTER& c, std::int64_t value) {
   if (c.drawn && value == c.value + 1 && c.value >= 0) {
     c.value = value;
     if (counter_step(c)) return;
@@ -164,24 +145,25 @@ void counter_show(SCREEN_COUNTER& c, std::int64_t value) {
   c.value = value;
   c.length = std::snprintf(c.text, sizeof c.text, "%lld", static_cast<long long>(value));
   c.drawn = true;
-  c.cells = direct_cells(c);
+  std::uint8_t* first = direct_cells(c);
+  c.last_cell = first && c.length <= c.width ? first + 2 * (c.length - 1) : nullptr;
   counter_draw(c, previous);
 }
 
-void number_run_show(std::int32_t j) {
-  NUMBER_RUN& r = g_run;
+void number_run_show_other(std::int32_t j) {
+  NUMBER_RUN& r = number_run;
   // Numbers printed in another colour, or scrolled from another row, make a
   // run of their own.
   if (number_run_pending && (host.message_shadow != r.shadow || host.scroll_top_row != r.scroll_top))
     number_run_settle();
   if (!number_run_pending) run_begin(r);
-  if (r.count < kKept) r.head[r.count] = j;
-  r.tail[r.count & (kKept - 1)] = j;
-  ++r.count;
   if (!(j >= r.length_low && j < r.length_high)) length_range(r, j);
+  if (r.count < kRunKept) r.head[r.count] = j;
+  r.tail[r.count % kRunKept] = j;
+  ++r.count;
   r.characters += static_cast<std::uint64_t>(r.length);
   counter_show(r.counter, j);
-  space_break();
+  if (host.space_break_enabled && key_waiting()) space_break();
 }
 
 // The run's texts flow from its start as one stream of characters: with W
@@ -196,7 +178,7 @@ void number_run_show(std::int32_t j) {
 void number_run_settle() {
   if (!number_run_pending) return;
   number_run_pending = false;
-  NUMBER_RUN& r = g_run;
+  NUMBER_RUN& r = number_run;
   if (r.count == 0) return;
   const std::int64_t width = module_row_width();
   const std::int64_t bottom = module_bottom_row();
@@ -209,13 +191,13 @@ void number_run_settle() {
   // Each part is at most 25 rows of 80 characters.
   static char stream[2 * pc::kScreenRows * pc::kScreenCols + 1];
   std::size_t used = 0;
-  const std::uint64_t kept_mask = kKept - 1;
+  const std::uint64_t kept_mask = kRunKept - 1;
   if (z == a) {
-    used = texts_append(stream, 0, sizeof stream - 1, r.head, 0, std::min(r.count, kKept), ~std::uint64_t{0}, 0);
+    used = texts_append(stream, 0, sizeof stream - 1, r.head, 0, std::min<std::uint64_t>(r.count, kRunKept), ~std::uint64_t{0}, 0);
   } else {
     const std::size_t head_end = static_cast<std::size_t>(a * width - off);
     const std::int64_t tail_start = z * width - off;
-    used = texts_append(stream, 0, head_end, r.head, 0, std::min(r.count, kKept), ~std::uint64_t{0}, 0);
+    used = texts_append(stream, 0, head_end, r.head, 0, std::min<std::uint64_t>(r.count, kRunKept), ~std::uint64_t{0}, 0);
     // The last numbers whose texts cover the characters from tail_start on.
     std::uint64_t first = r.count;
     std::int64_t covered = 0;

@@ -17,7 +17,31 @@
 
 #include <cstdint>
 
+#include "platform/keyboard.h"
+#include "runtime/module.h"
+#include "runtime/screen.h"
+
 namespace rt {
+
+// A key poll for long passes: true when a key is waiting. It asks the
+// keyboard at every call while keys keep coming (so keys typed ahead are
+// seen one per call from the first call on, as by asking every time), and
+// after a call that found none only at every kKeyPollEvery-th call: a key
+// typed during a pass is then seen some microseconds later.
+constexpr std::uint32_t kKeyPollEvery = 64;
+struct KEY_POLL {
+  bool recent = true;         // the last question found a key
+  std::uint32_t skipped = 0;  // calls since the last question
+};
+extern KEY_POLL key_poll;
+// Begins a pass: its first poll asks the keyboard.
+inline void key_poll_start() { key_poll = KEY_POLL{}; }
+inline bool key_waiting() {
+  if (!key_poll.recent && ++key_poll.skipped < kKeyPollEvery) return false;
+  key_poll.skipped = 0;
+  key_poll.recent = pc::kbhit() != 0;
+  return key_poll.recent;
+}
 
 // A counter at (row, column) in a shadow's colour, using at most `width`
 // cells (held to the screen row), followed by a suffix text that moves when
@@ -30,24 +54,76 @@ struct SCREEN_COUNTER {
   const char* suffix = "";
   std::int64_t value = 0;
   bool drawn = false;  // the cells hold value's text
-  std::uint8_t* cells = nullptr;  // its first cell, when digits are stored straight into the screen
   char text[24] = {};  // value's digits (and sign)
   int length = 0;
+  // The character byte of the last digit's cell, when counting up by one
+  // may store it straight into the screen; otherwise nullptr.
+  std::uint8_t* last_cell = nullptr;
 };
 
 // Places a counter; nothing is drawn until it is shown.
 void counter_place(SCREEN_COUNTER& c, std::int16_t row, std::int16_t column, std::int16_t width, std::uint8_t shadow,
                    const char* suffix = "");
-// Shows value in the counter, rewriting only what changed.
-void counter_show(SCREEN_COUNTER& c, std::int64_t value);
+// Shows value in the counter, rewriting what changed (the out-of-line part
+// of counter_show).
+void counter_redraw(SCREEN_COUNTER& c, std::int64_t value);
+// Shows value in the counter, rewriting only what changed: one cell when
+// it counts up by one and the last digit does not carry.
+inline void counter_show(SCREEN_COUNTER& c, std::int64_t value) {
+  char& last = c.text[c.length > 0 ? c.length - 1 : 0];
+  if (c.last_cell && value == c.value + 1 && last >= '0' && last < '9' && c.value >= 0) {
+    c.value = value;
+    *c.last_cell = static_cast<std::uint8_t>(++last);
+    return;
+  }
+  counter_redraw(c, value);
+}
 
 // True while a number run holds numbers the screen does not show yet.
 extern bool number_run_pending;
 
+// Numbers kept at each end of a run: more than the characters of the rows
+// a settled screen can show from the run's start and from its end.
+constexpr std::uint32_t kRunKept = 2048;
+
+// The open number run.
+struct NUMBER_RUN {
+  std::int16_t row = 1;  // the cursor where the run began
+  std::int16_t column = 1;
+  std::int16_t shadow = 0;  // message_shadow and scroll_top_row then
+  std::int16_t scroll_top = 0;
+  std::uint64_t count = 0;       // numbers shown
+  std::uint64_t characters = 0;  // their texts' length, blanks included
+  std::int32_t head[kRunKept];   // the first numbers
+  std::int32_t tail[kRunKept];   // the last numbers, number k at k % kRunKept
+  // Numbers in [length_low, length_high) have texts of `length` characters.
+  std::int64_t length_low = 0;
+  std::int64_t length_high = 0;
+  int length = 0;
+  SCREEN_COUNTER counter;
+};
+extern NUMBER_RUN number_run;
+
+// number_run_show for a number that begins a run, or does not fit the run's
+// colour, scroll top or text length.
+void number_run_show_other(std::int32_t j);
 // Shows observation number j and a blank as the next number of the run (a
 // run begins at the cursor when none is open), then offers the space break
-// as message_show does.
-void number_run_show(std::int32_t j);
+// as message_show does, when key_waiting() finds a key.
+inline void number_run_show(std::int32_t j) {
+  NUMBER_RUN& r = number_run;
+  if (!number_run_pending || host.message_shadow != r.shadow || host.scroll_top_row != r.scroll_top ||
+      !(j >= r.length_low && j < r.length_high)) {
+    number_run_show_other(j);
+    return;
+  }
+  if (r.count < kRunKept) r.head[r.count] = j;
+  r.tail[r.count % kRunKept] = j;
+  ++r.count;
+  r.characters += static_cast<std::uint64_t>(r.length);
+  counter_show(r.counter, j);
+  if (host.space_break_enabled && key_waiting()) space_break();
+}
 // Draws what showing every number of the run would have left on the screen,
 // puts the cursor there and ends the run; nothing when no run is open.
 void number_run_settle();

@@ -41,7 +41,7 @@ void accumulators_clear() {
 // A key pressed during the scan switches the observation numbers off and
 // on; the second byte of an extended key is read with it.
 void number_display_keys() {
-  if (!pc::kbhit()) return;
+  if (!rt::key_waiting()) return;
   pc::getch();
   if (pc::kbhit()) pc::getch();
   mo.show_numbers = mo.show_numbers ? 0 : 1;
@@ -125,6 +125,7 @@ void string_frequency_add(std::int16_t s, const char* text) {
 int momentl_scan() {
   accumulators_clear();
   rt::message_show("\nScanning observations... ");
+  rt::key_poll_start();
   da::DATA_SET* d = &mo.data_set;
   for (std::int64_t obs = d->first_observation; obs <= d->last_observation; ++obs) {
     const std::int32_t j = static_cast<std::int32_t>(obs);

@@ -37,12 +37,13 @@ void serieschk_scan() {
   block_ready(block);
   sc.prind = prind_read();
   rt::message_show("\n");
+  rt::key_poll_start();
   const std::int64_t first = sc.data.first_observation;
   const std::int64_t last = sc.data.last_observation;
   for (std::int64_t obs = first; obs <= last; ++obs) {
     const std::int32_t j = static_cast<std::int32_t>(obs);
     if (da::obs_rejected(&sc.data, j) == 1) continue;
-    if (pc::kbhit()) {
+    if (rt::key_waiting()) {
       rt::key_read();
       sc.prind = static_cast<std::int16_t>(1 - sc.prind);
     }

@@ -48,6 +48,7 @@ struct NumberRun : rt_test::ModuleFixture {
       cells[2 * k + 1] = static_cast<std::uint8_t>(k / pc::kScreenCols + 1);
     }
     for (std::uint16_t key : typed) pc::kbd_push(key);
+    rt::key_poll_start();
     rt::cursor_set(c.row, c.column);
   }
   Picture picture() {
@@ -152,6 +153,23 @@ TEST_F(NumberRun, ShowsTheLatestNumberWhereTheRunBegan) {
   rt::number_run_settle();
   const std::string last = screen_row(25);
   EXPECT_EQ(last.substr(last.size() - 11), "12344 12345") << last;
+}
+
+TEST_F(NumberRun, TheKeyPollSeesTypedAheadKeysAtOnceAndLaterOnesSoon) {
+  bind({" CMD"});
+  pc::kbd_push('a');
+  pc::kbd_push('b');
+  rt::key_poll_start();
+  for (int key : {'a', 'b'}) {
+    ASSERT_TRUE(rt::key_waiting());
+    EXPECT_EQ(pc::getch(), key);
+  }
+  EXPECT_FALSE(rt::key_waiting());
+  pc::kbd_push('c');
+  std::uint32_t calls = 1;
+  while (!rt::key_waiting()) ++calls;
+  EXPECT_LE(calls, rt::kKeyPollEvery);
+  EXPECT_EQ(pc::getch(), 'c');
 }
 
 TEST_F(NumberRun, ScreenCountersRewriteWhatChanges) {
