@@ -133,12 +133,10 @@ void classes_of(const double* x, int count, const CLASS_GRID& g, std::int16_t* o
 // Adds the values to the summary and to each test that is on, in the order
 // of the tests, and keeps the last as the previous value.
 void values_add(const SERIES_VALUES& v) {
-  summary_add(v);
+  sequence_add(v);
   if (sc.subsample_size != 0) subsample_add(v);
   if (sc.freq.classes != 0) freq_test_add(v);
-  runs_add(v);
   if (sc.max_lag != 0) autocorr_add(v);
-  if (sc.gap_max != 0) gap_test_add(v);
   if (sc.perm_length != 0) perm_test_add(v);
   if (sc.poker_size != 0) poker_test_add(v);
   if (sc.coupon.classes != 0) coupon_test_add(v);
@@ -190,30 +188,6 @@ void series_value_add(double x) {
   one.count = 1;
   one.values[0] = x;
   block_add(one);
-}
-
-void summary_add(const SERIES_VALUES& v) {
-  std::int32_t n = sc.obs_count, tail = sc.tail_run, lead = sc.lead_run;
-  double sum = sc.value_sum, squares = sc.value_sum_sq, low = sc.value_min, high = sc.value_max;
-  double previous = v.value_before;
-  for (int k = 0; k < v.count; ++k) {
-    const double x = v.x[k];
-    n += 1;
-    sum += x;
-    squares += x * x;
-    if (x < low) low = x;
-    if (x > high) high = x;
-    tail = n == 1 || x != previous ? 1 : tail + 1;
-    if (tail == n) lead = n;
-    previous = x;
-  }
-  sc.obs_count = n;
-  sc.tail_run = tail;
-  sc.lead_run = lead;
-  sc.value_sum = sum;
-  sc.value_sum_sq = squares;
-  sc.value_min = low;
-  sc.value_max = high;
 }
 
 void series_scan_finish() {

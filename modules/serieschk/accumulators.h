@@ -69,12 +69,12 @@ void series_scan_finish();
 // Each adds the values to one test. The three that have a range switch the
 // test off at a value outside it, after showing the range message and
 // waiting for a key; the values after it are not added to that test.
-void summary_add(const SERIES_VALUES& v);
+// sequence_add adds them to the summary sums, the runs and (when it is on)
+// the gap test in one pass; none of them refuses a value.
+void sequence_add(const SERIES_VALUES& v);
 void subsample_add(const SERIES_VALUES& v);
 void freq_test_add(const SERIES_VALUES& v);
-void runs_add(const SERIES_VALUES& v);
 void autocorr_add(const SERIES_VALUES& v);
-void gap_test_add(const SERIES_VALUES& v);
 void perm_test_add(const SERIES_VALUES& v);
 void poker_test_add(const SERIES_VALUES& v);
 void coupon_test_add(const SERIES_VALUES& v);

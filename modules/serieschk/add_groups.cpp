@@ -2,7 +2,6 @@
 // which look at the series in groups of consecutive values. A group may
 // begin in one call and end in the next.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "modules/serieschk/accumulators.h"
@@ -132,6 +131,16 @@ void bits_to_marks(std::uint64_t bits, std::int16_t* marks, int classes) {
   for (int c = 0; c < classes; ++c) marks[c] = static_cast<std::int16_t>(bits >> c & 1);
 }
 
+// The number of bits set in x, counted in parallel within the word (the
+// standard popcount is a library call on processors without its
+// instruction).
+int bits_set(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
 // The poker test's refusal of x: the test goes off.
 void poker_refuse(double x) {
   const double upper = sc.poker.lower + sc.poker.classes * sc.poker.width;
@@ -168,7 +177,7 @@ void poker_test_add(const SERIES_VALUES& v) {
       pos += 1;
       if (pos < size) continue;
       pos = 0;
-      sc.poker_counts[std::popcount(seen) - 1] += 1;
+      sc.poker_counts[bits_set(seen) - 1] += 1;
       seen = 0;
     }
     bits_to_marks(seen, mark, marks);
@@ -208,45 +217,44 @@ void coupon_test_add(const SERIES_VALUES& v) {
   std::uint32_t* counts = sc.coupon_counts;
   int length = sc.coupon_length, found = sc.coupon_seen_count;
   // A class seen before ends the segment only at its longest length; a new
-  // class may complete it. Whether a class is new is a toss on random data:
-  // it is counted without a branch, and only an ended segment branches.
-  // With at most 64 classes those seen are the bits of a word.
+  // class may complete it. Either way the segment is counted at its length,
+  // held to the longest, and a new one begins. Whether a class is new is a
+  // toss on random data; with at most 64 classes those seen are the bits of
+  // a word, and the segments are counted and ended with masks instead of
+  // branches.
   const bool bits = d <= kClassBits;
   std::uint64_t seen_bits = bits ? marks_to_bits(seen, d) : 0;
-  for (int k = 0; k < v.count; ++k) {
-    length += 1;
+  int k = 0;
+  for (; k < v.count; ++k) {
     const std::int16_t c = v.coupon_class[k];
-    if (c < 0) {
-      sc.coupon_length = static_cast<std::int16_t>(length);
-      sc.coupon_seen_count = static_cast<std::int16_t>(found);
-      if (bits) bits_to_marks(seen_bits, seen, d);
-      coupon_refuse(v.x[k]);
-      return;
-    }
+    if (c < 0) break;
+    length += 1;
     int fresh;
     if (bits) {
-      fresh = static_cast<int>(~seen_bits >> c & 1);
-      seen_bits |= std::uint64_t{1} << c;
+      const std::uint64_t bit = std::uint64_t{1} << c;
+      fresh = (seen_bits & bit) == 0;
+      seen_bits |= bit;
     } else {
       fresh = seen[c] == 0;
       seen[c] = 1;
     }
     found += fresh;
-    const int complete = fresh & static_cast<int>(found == d);
-    const int cut = (fresh ^ 1) & static_cast<int>(length >= t);
-    if (complete | cut) {
-      counts[(complete && length < t ? length : t) - 1] += 1;
-      found = 0;
-      length = 0;
-      if (bits)
-        seen_bits = 0;
-      else
-        std::fill(seen, seen + d, std::int16_t{0});
+    const int ended = (fresh & static_cast<int>(found == d)) | ((fresh ^ 1) & static_cast<int>(length >= t));
+    counts[std::min(length, t) - 1] += static_cast<std::uint32_t>(ended);
+    const int going_on = ended - 1;  // all bits set unless the segment ended
+    found &= going_on;
+    length &= going_on;
+    if (bits) {
+      seen_bits &= static_cast<std::uint64_t>(static_cast<std::int64_t>(going_on));
+    } else if (ended) {
+      std::fill(seen, seen + d, std::int16_t{0});
     }
   }
+  if (k < v.count) length += 1;  // the refused value still counts in the segment
   sc.coupon_length = static_cast<std::int16_t>(length);
   sc.coupon_seen_count = static_cast<std::int16_t>(found);
   if (bits) bits_to_marks(seen_bits, seen, d);
+  if (k < v.count) coupon_refuse(v.x[k]);
 }
 
 }  // namespace serieschk

@@ -1,8 +1,9 @@
-// The accumulators of the subsample, frequency, runs, autocorrelation and gap
-// tests, which look at the series value by value. Each works through the
-// values it is given with its state in locals and stores it back after.
+// The accumulators of the subsample, frequency and autocorrelation tests,
+// which look at the series value by value. Each works through the values it
+// is given with its state in locals and stores it back after.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "modules/serieschk/accumulators.h"
 #include "modules/serieschk/state.h"
@@ -21,8 +22,17 @@ std::int16_t p_class(double p, std::int16_t m) {
   return static_cast<std::int16_t>(c);
 }
 
-// Lags are summed eight at a time, their sums held in registers.
+// Lags are summed eight at a time, their sums held in registers as pairs of
+// lanes; each lane is a double of its own, multiplied and added as one.
 constexpr int kLagChunk = 8;
+typedef double LanePair __attribute__((vector_size(16)));
+
+// The two doubles from p on, as a pair of lanes.
+LanePair pair_at(const double* p) {
+  LanePair pair;
+  std::memcpy(&pair, p, sizeof pair);
+  return pair;
+}
 // The autocorrelation's window: room for a chunk's reach before the
 // max_lag values before a block's values, then those values, so that every
 // lag of a value reads one array.
@@ -86,42 +96,6 @@ void freq_test_add(const SERIES_VALUES& v) {
   }
 }
 
-void runs_add(const SERIES_VALUES& v) {
-  std::int32_t start = sc.run_start;
-  int direction = sc.run_direction;
-  std::int32_t n = v.count_before;
-  double previous = v.value_before;
-  int k = 0;
-  // The first value starts the first run, the second gives its direction.
-  for (; k < v.count && (start == 0 || direction == -1); ++k) {
-    n += 1;
-    if (start == 0)
-      start = n;
-    else
-      direction = v.x[k] >= previous ? 1 : 0;
-    previous = v.x[k];
-  }
-  // Then a run up ends at a fall, a run down at a rise; a tie continues
-  // either. On random data a turn is a coin toss, so it is worked out with
-  // masks instead of branches: the run's table gains the turn (0 or 1) at
-  // the run's length.
-  std::int32_t* const tables[2] = {sc.runs_down, sc.runs_up};
-  auto up = static_cast<std::uint32_t>(direction);
-  for (; k < v.count; ++k) {
-    const double x = v.x[k];
-    n += 1;
-    const std::uint32_t fall = x < previous, rise = x > previous;
-    const std::uint32_t turn = (up & fall) | ((up ^ 1u) & rise);
-    tables[up][std::clamp(n - start - 1, 1, kRunLengths) - 1] += static_cast<std::int32_t>(turn);
-    start += (n - 1 - start) & -static_cast<std::int32_t>(turn);
-    up ^= turn;
-    previous = x;
-  }
-  if (start != 0 && direction != -1) direction = static_cast<int>(up);
-  sc.run_start = start;
-  sc.run_direction = static_cast<std::int16_t>(direction);
-}
-
 void autocorr_add(const SERIES_VALUES& v) {
   const int lags = sc.max_lag;
   int k = 0;
@@ -133,51 +107,33 @@ void autocorr_add(const SERIES_VALUES& v) {
   for (int m = 0; m < lags; ++m) window[m] = sc.lag_ring[(sc.lag_pos + 1 + m) % lags];
   std::copy(v.x + k, v.x + v.count, window + lags);
   // Each lag's sum takes its products in the order of the values, as value
-  // after value would add them, eight lags at a time in registers; a
-  // chunk's sums beyond the last lag are worked out and dropped.
+  // after value would add them, eight lags at a time in registers, two to
+  // a pair of lanes; a chunk's sums beyond the last lag are worked out and
+  // dropped.
   for (int first = 0; first < lags; first += kLagChunk) {
     const int chunk = std::min(kLagChunk, lags - first);
     double s[kLagChunk] = {};
     std::copy(sc.lag_products + first, sc.lag_products + first + chunk, s);
-    double s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3], s4 = s[4], s5 = s[5], s6 = s[6], s7 = s[7];
+    // Pair p holds the sums of lags 2p + 1 and 2p (of the chunk) in that
+    // order, the order of the two values they multiply in the window.
+    LanePair sums[kLagChunk / 2];
+    for (int p = 0; p < kLagChunk / 2; ++p) sums[p] = LanePair{s[2 * p + 1], s[2 * p]};
     for (int m = 0; m < later; ++m) {
       const double x = window[lags + m];
+      const LanePair xx = {x, x};
       const double* b = window + lags + m - 1 - first;  // b[-j]: the value first + j + 1 places back
-      s0 += b[0] * x;
-      s1 += b[-1] * x;
-      s2 += b[-2] * x;
-      s3 += b[-3] * x;
-      s4 += b[-4] * x;
-      s5 += b[-5] * x;
-      s6 += b[-6] * x;
-      s7 += b[-7] * x;
+      for (int p = 0; p < kLagChunk / 2; ++p) sums[p] += pair_at(b - 2 * p - 1) * xx;
     }
-    const double sums[kLagChunk] = {s0, s1, s2, s3, s4, s5, s6, s7};
-    std::copy(sums, sums + chunk, sc.lag_products + first);
+    for (int p = 0; p < kLagChunk / 2; ++p) {
+      s[2 * p] = sums[p][1];
+      s[2 * p + 1] = sums[p][0];
+    }
+    std::copy(s, s + chunk, sc.lag_products + first);
   }
   // The ring as value after value would have left it.
   const int top = static_cast<int>((sc.lag_pos + static_cast<long>(later)) % lags);
   for (int m = 0; m < lags; ++m) sc.lag_ring[(top - m + lags) % lags] = window[lags + later - 1 - m];
   sc.lag_pos = static_cast<std::uint16_t>(top);
-}
-
-void gap_test_add(const SERIES_VALUES& v) {
-  const double lower = sc.gap_lower, upper = sc.gap_upper;
-  const std::uint32_t last = static_cast<std::uint32_t>(sc.gap_max - 1);
-  std::uint32_t* counts = sc.gap_counts;
-  std::uint32_t gap = sc.gap_current, longest = sc.gap_longest;
-  for (int k = 0; k < v.count; ++k) {
-    const double x = v.x[k];
-    // A hit ends the gap before it (a coin toss on random data, so masks
-    // instead of branches): the gap is counted and may be the longest, and
-    // a new one begins; a miss makes the gap one longer.
-    const std::uint32_t miss = static_cast<std::uint32_t>(x < lower) | static_cast<std::uint32_t>(x > upper);
-    longest = std::max(longest, gap & (miss - 1u));
-    counts[std::min(gap, last)] += 1u - miss;
-    gap = (gap + 1u) & (0u - miss);
-  }
-  sc.gap_current = gap;
-  sc.gap_longest = longest;
 }
 
 }  // namespace serieschk
