@@ -219,41 +219,46 @@ void coupon_test_add(const SERIES_VALUES& v) {
   // A class seen before ends the segment only at its longest length; a new
   // class may complete it. Either way the segment is counted at its length,
   // held to the longest, and a new one begins. Whether a class is new is a
-  // toss on random data; with at most 64 classes those seen are the bits of
-  // a word, and the segments are counted and ended with masks instead of
-  // branches.
-  const bool bits = d <= kClassBits;
-  std::uint64_t seen_bits = bits ? marks_to_bits(seen, d) : 0;
+  // toss on random data, so the segments are counted and ended without
+  // branches where the classes fit a word.
   int k = 0;
-  for (; k < v.count; ++k) {
-    const std::int16_t c = v.coupon_class[k];
-    if (c < 0) break;
-    length += 1;
-    int fresh;
-    if (bits) {
-      const std::uint64_t bit = std::uint64_t{1} << c;
-      fresh = (seen_bits & bit) == 0;
-      seen_bits |= bit;
-    } else {
-      fresh = seen[c] == 0;
-      seen[c] = 1;
+  if (d <= kClassBits) {
+    // The classes seen are the bits of a word: a segment is complete when
+    // all d bits are set, and a class was seen before when its bit was.
+    const std::uint64_t all = d == kClassBits ? ~std::uint64_t{0} : (std::uint64_t{1} << d) - 1;
+    std::uint64_t seen_bits = marks_to_bits(seen, d);
+    for (; k < v.count; ++k) {
+      const std::int16_t c = v.coupon_class[k];
+      if (c < 0) break;
+      length += 1;
+      const std::uint64_t now = seen_bits | std::uint64_t{1} << c;
+      const int ended = static_cast<int>(now == all) | (static_cast<int>(now == seen_bits) & (length >= t));
+      counts[std::min(length, t) - 1] += static_cast<std::uint32_t>(ended);
+      length &= ended - 1;
+      seen_bits = ended ? 0 : now;
     }
-    found += fresh;
-    const int ended = (fresh & static_cast<int>(found == d)) | ((fresh ^ 1) & static_cast<int>(length >= t));
-    counts[std::min(length, t) - 1] += static_cast<std::uint32_t>(ended);
-    const int going_on = ended - 1;  // all bits set unless the segment ended
-    found &= going_on;
-    length &= going_on;
-    if (bits) {
-      seen_bits &= static_cast<std::uint64_t>(static_cast<std::int64_t>(going_on));
-    } else if (ended) {
-      std::fill(seen, seen + d, std::int16_t{0});
+    found = bits_set(seen_bits);
+    bits_to_marks(seen_bits, seen, d);
+  } else {
+    for (; k < v.count; ++k) {
+      const std::int16_t c = v.coupon_class[k];
+      if (c < 0) break;
+      length += 1;
+      const int fresh = seen[c] == 0;
+      seen[c] = 1;
+      found += fresh;
+      const int ended = (fresh & static_cast<int>(found == d)) | ((fresh ^ 1) & static_cast<int>(length >= t));
+      counts[std::min(length, t) - 1] += static_cast<std::uint32_t>(ended);
+      if (ended) {
+        found = 0;
+        length = 0;
+        std::fill(seen, seen + d, std::int16_t{0});
+      }
     }
   }
   if (k < v.count) length += 1;  // the refused value still counts in the segment
   sc.coupon_length = static_cast<std::int16_t>(length);
   sc.coupon_seen_count = static_cast<std::int16_t>(found);
-  if (bits) bits_to_marks(seen_bits, seen, d);
   if (k < v.count) coupon_refuse(v.x[k]);
 }
 
