@@ -1,10 +1,13 @@
 # Helpers shared by the benchmark scripts (sourced, not run).
 #
 #   bench_build TARGET...        configure and build the targets in $build (default build)
+#   bench_programs TARGET...     bench_build, or nothing when BIN names a folder of
+#                                programs already built; BIN is then their folder
 #   bench_median RUNS CMD...     runs CMD RUNS times (after one warm-up, output
 #                                discarded) and prints the median wall-clock seconds
 #   bench_ratio A B              prints A / B with two decimals
 #   bench_row LABEL SECONDS      one aligned result line
+#   bench_percent A B            prints 100 * (A - B) / B with one decimal
 #   bench_peak_kb CMD...         runs CMD once (output discarded) and prints its
 #                                peak resident memory in KB, its children's
 #                                included (/usr/bin/time -v)
@@ -34,6 +37,15 @@ bench_median() {
   local i
   for ((i = 0; i < n; i++)); do bench_once "$@"; done | sort -n | awk '{ v[NR] = $1 } END { printf "%.4f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+
+bench_programs() {
+  if [ -z "${BIN:-}" ]; then
+    bench_build "$@"
+    BIN=$PWD/$build/bin
+  fi
+}
+
+bench_percent() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", 100 * (a - b) / b }'; }
 
 bench_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 

@@ -150,7 +150,7 @@ void counter_redraw(SCREEN_COUNTER& c, std::int64_t value) {
   counter_draw(c, previous);
 }
 
-void number_run_show_other(std::int32_t j) {
+void number_run_prepare(std::int32_t j) {
   NUMBER_RUN& r = number_run;
   // Numbers printed in another colour, or scrolled from another row, make a
   // run of their own.
@@ -158,12 +158,6 @@ void number_run_show_other(std::int32_t j) {
     number_run_settle();
   if (!number_run_pending) run_begin(r);
   if (!(j >= r.length_low && j < r.length_high)) length_range(r, j);
-  if (r.count < kRunKept) r.head[r.count] = j;
-  r.tail[r.count % kRunKept] = j;
-  ++r.count;
-  r.characters += static_cast<std::uint64_t>(r.length);
-  counter_show(r.counter, j);
-  if (host.space_break_enabled && key_waiting()) space_break();
 }
 
 // The run's texts flow from its start as one stream of characters: with W

@@ -104,19 +104,18 @@ struct NUMBER_RUN {
 };
 extern NUMBER_RUN number_run;
 
-// number_run_show for a number that begins a run, or does not fit the run's
-// colour, scroll top or text length.
-void number_run_show_other(std::int32_t j);
+// Makes the run ready to take number j: settles it when the colour or the
+// scroll top changed, begins one when none is open, and sets the text
+// length of j's numbers (the out-of-line part of number_run_show).
+void number_run_prepare(std::int32_t j);
 // Shows observation number j and a blank as the next number of the run (a
 // run begins at the cursor when none is open), then offers the space break
 // as message_show does, when key_waiting() finds a key.
 inline void number_run_show(std::int32_t j) {
   NUMBER_RUN& r = number_run;
   if (!number_run_pending || host.message_shadow != r.shadow || host.scroll_top_row != r.scroll_top ||
-      !(j >= r.length_low && j < r.length_high)) {
-    number_run_show_other(j);
-    return;
-  }
+      !(j >= r.length_low && j < r.length_high))
+    number_run_prepare(j);
   if (r.count < kRunKept) r.head[r.count] = j;
   r.tail[r.count % kRunKept] = j;
   ++r.count;

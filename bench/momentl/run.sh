@@ -18,10 +18,7 @@ cd "$(dirname "$0")/../.."
 source bench/common.sh
 n=${1:-10000000}
 command -v datamash >/dev/null || { echo "missing datamash: apt-get install -y datamash" >&2; exit 1; }
-if [ -z "${BIN:-}" ]; then
-  bench_build melta momentl momentl_bench_data
-  BIN=$PWD/$build/bin
-fi
+bench_programs melta momentl momentl_bench_data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -97,5 +94,5 @@ bench_row "MOMENTL (observation numbers shown)" "$t_momentl"
 bench_row "MOMENTL (numbers switched off by a key)" "$t_quiet"
 bench_row "datamash (6 statistics of each column)" "$t_datamash"
 echo "datamash / MOMENTL: $(bench_ratio "$t_datamash" "$t_momentl") (times faster)"
-echo "observation numbers: $(awk -v a="$t_momentl" -v b="$t_quiet" 'BEGIN { printf "%.1f", 100 * (a - b) / b }')% of the scan"
+echo "observation numbers: $(bench_percent "$t_momentl" "$t_quiet")% of the scan"
 echo "MOMENTL peak memory: $peak_small KB for $small observations, $peak_full KB for $n"

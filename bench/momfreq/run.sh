@@ -20,10 +20,7 @@ cd "$(dirname "$0")/../.."
 source bench/common.sh
 n=${1:-10000000}
 command -v datamash >/dev/null || { echo "missing datamash: apt-get install -y datamash" >&2; exit 1; }
-if [ -z "${BIN:-}" ]; then
-  bench_build melta momfreq momfreq_bench_data
-  BIN=$PWD/$build/bin
-fi
+bench_programs melta momfreq momfreq_bench_data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

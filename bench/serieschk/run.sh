@@ -20,10 +20,7 @@ n=${1:-10000000}
 seed=20240601
 command -v ent >/dev/null || { echo "missing ent: apt-get install -y ent" >&2; exit 1; }
 command -v g++ >/dev/null || { echo "missing g++: apt-get install -y g++" >&2; exit 1; }
-if [ -z "${BIN:-}" ]; then
-  bench_build melta serieschk
-  BIN=$PWD/$build/bin
-fi
+bench_programs melta serieschk
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 g++ -std=c++20 -O2 -o "$work/make_series" bench/serieschk/make_series.cpp
@@ -87,5 +84,5 @@ bench_row "SERIESCHK, PRIND=0" "$t_quiet"
 bench_row "SERIESCHK, observation numbers shown" "$t_shown"
 bench_row "ent on the same values as bytes" "$t_ent"
 echo "SERIESCHK / ent: $(bench_ratio "$t_quiet" "$t_ent")"
-echo "observation numbers: $(awk -v a="$t_shown" -v b="$t_quiet" 'BEGIN { printf "%.1f", 100 * (a - b) / b }')% of the scan"
+echo "observation numbers: $(bench_percent "$t_shown" "$t_quiet")% of the scan"
 echo "SERIESCHK peak memory: $peak_small KB for $small values, $peak_full KB for $n"

@@ -619,12 +619,7 @@ TEST(Momentl, AKeyWaitAfterThousandsOfObservationsFindsEveryNumberShown) {
   EXPECT_EQ(r.code, 1) << r.err;
   std::string flow = "Scanning observations... ";
   for (int j = 1; j <= 3000; ++j) flow += std::to_string(j) + " ";
-  Lines flow_rows;
-  for (std::size_t at = 0; at < flow.size(); at += 80) {
-    std::string row = flow.substr(at, 80);
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-    flow_rows.push_back(row);
-  }
+  const Lines flow_rows = e2e::text_rows(flow);
   // Rows 2 to 23 hold the last 22 rows of numbers.
   for (int k = 0; k < 22; ++k) EXPECT_EQ(screen_row(r.screen, 2 + k), flow_rows[flow_rows.size() - 22 + k]) << k;
   EXPECT_EQ(screen_row(r.screen, 24), "Only positive data values permitted in moment means (MEANS)");

@@ -511,12 +511,7 @@ TEST(Serieschk, AValueOutOfRangeStopsTheScanWhereItIsRead) {
   e2e::Run r = run_melta(s, {" SERIESCHK S,X"}, {"--keys", ""});
   std::string flow;
   for (int j = 1; j <= 2500; ++j) flow += std::to_string(j) + " ";
-  Lines flow_rows;
-  for (std::size_t at = 0; at < flow.size(); at += 80) {
-    std::string row = flow.substr(at, 80);
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-    flow_rows.push_back(row);
-  }
+  const Lines flow_rows = e2e::text_rows(flow);
   for (int k = 0; k < 22; ++k) EXPECT_EQ(screen_row(r.screen, 2 + k), flow_rows[flow_rows.size() - 22 + k]) << k;
   EXPECT_EQ(screen_row(r.screen, 24), "Value 1.5 not in permitted range (0,1) in frequency test!");
   EXPECT_EQ(screen_row(r.screen, 25), "Press any key!");
