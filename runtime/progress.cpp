@@ -72,50 +72,60 @@ bool counter_step(SCREEN_COUNTER& c) {
   return true;
 }
 
-// The text of number j as the run shows it: "%ld " (at most 12 characters).
-int number_text(std::int32_t j, char* out) {
-  return std::snprintf(out, 16, "%ld ", static_cast<long>(j));
+// The text of number j as the run shows it: "%ld " (at most 21 characters).
+int number_text(std::int64_t j, char* out) { return std::snprintf(out, 24, "%lld ", static_cast<long long>(j)); }
+
+// The length of the texts of the count numbers from first on, worked out
+// a band of equally long texts at a time.
+std::uint64_t stretch_characters(std::int64_t first, std::int64_t count) {
+  std::uint64_t total = 0;
+  const std::int64_t end = first + count;
+  for (std::int64_t j = first; j < end;) {
+    // The band of j: the numbers with as many digits, on j's side of 0.
+    std::int64_t low = 1, band_end;
+    const std::int64_t size = j < 0 ? -j : j;
+    while (low * 10 <= size) low *= 10;
+    band_end = j >= 0 ? (j == 0 ? 10 : low * 10) : 1 - low;
+    const std::int64_t stop = std::min(band_end, end);
+    char text[24];
+    total += static_cast<std::uint64_t>(stop - j) * static_cast<std::uint64_t>(number_text(j, text));
+    j = stop;
+  }
+  return total;
 }
 
-// Sets the length range of the run to the one holding j (a negative number
-// is a range of its own).
-void length_range(NUMBER_RUN& r, std::int32_t j) {
-  char text[16];
-  r.length = number_text(j, text);
-  if (j < 0) {
-    r.length_low = j;
-    r.length_high = static_cast<std::int64_t>(j) + 1;
-    return;
-  }
-  std::int64_t low = 0, high = 10;
-  while (j >= high) {
-    low = high;
-    high *= 10;
-  }
-  r.length_low = low;
-  r.length_high = high;
+// Ends the stretch being shown, when it holds a number.
+void stretch_end(NUMBER_RUN& r) {
+  if (r.next <= r.first) return;
+  const NUMBER_STRETCH s{r.first, r.next - r.first};
+  if (r.stretches < kRunKept) r.head[r.stretches] = s;
+  r.tail[r.stretches % kRunKept] = s;
+  ++r.stretches;
+  r.characters += stretch_characters(s.first, s.count);
+  r.first = r.next;
 }
 
-void run_begin(NUMBER_RUN& r) {
+void run_begin(NUMBER_RUN& r, std::int32_t j) {
   cursor_get(r.row, r.column);
   r.shadow = host.message_shadow;
   r.scroll_top = host.scroll_top_row;
-  r.count = 0;
+  r.first = r.next = j;
+  r.stretches = 0;
   r.characters = 0;
-  r.length_low = r.length_high = 0;
   const int width = module_row_width() + 1 - r.column;
   counter_place(r.counter, r.row, r.column, static_cast<std::int16_t>(std::max(width, 0)),
                 static_cast<std::uint8_t>(host.message_shadow));
   number_run_pending = true;
 }
 
-// Appends the texts of the given numbers to out from character `skip` of the
-// first on, up to `limit` characters in all; returns the new length.
-std::size_t texts_append(char* out, std::size_t used, std::size_t limit, const std::int32_t* numbers,
-                         std::uint64_t first, std::uint64_t end, std::uint64_t mask, std::size_t skip) {
-  for (std::uint64_t k = first; k < end && used < limit; ++k) {
-    char text[16];
-    const int n = number_text(numbers[k & mask], text);
+// Appends to out (up to `limit` characters in all) the texts of the numbers
+// from `from` on to the end of the stretch, from character `skip` of the
+// first on; returns the new length.
+std::size_t stretch_append(char* out, std::size_t used, std::size_t limit, const NUMBER_STRETCH& s,
+                           std::int64_t from, std::size_t skip) {
+  for (std::int64_t j = from; j < s.first + s.count && used < limit; ++j) {
+    char text[24];
+    const int n = number_text(j, text);
     for (int i = static_cast<int>(skip); i < n && used < limit; ++i) out[used++] = text[i];
     skip = 0;
   }
@@ -156,8 +166,12 @@ void number_run_prepare(std::int32_t j) {
   // run of their own.
   if (number_run_pending && (host.message_shadow != r.shadow || host.scroll_top_row != r.scroll_top))
     number_run_settle();
-  if (!number_run_pending) run_begin(r);
-  if (!(j >= r.length_low && j < r.length_high)) length_range(r, j);
+  if (!number_run_pending) {
+    run_begin(r, j);
+  } else if (j != r.next) {
+    stretch_end(r);
+    r.first = r.next = j;
+  }
 }
 
 // The run's texts flow from its start as one stream of characters: with W
@@ -173,7 +187,8 @@ void number_run_settle() {
   if (!number_run_pending) return;
   number_run_pending = false;
   NUMBER_RUN& r = number_run;
-  if (r.count == 0) return;
+  stretch_end(r);
+  if (r.stretches == 0) return;
   const std::int64_t width = module_row_width();
   const std::int64_t bottom = module_bottom_row();
   const std::int64_t off = std::min<std::int64_t>(std::max<std::int64_t>(r.column - 1, 0), width);
@@ -182,23 +197,33 @@ void number_run_settle() {
   const std::int64_t a = std::max<std::int64_t>(1, bottom - r.row + 1);
   const std::int64_t k_rows = std::clamp<std::int64_t>(bottom - r.scroll_top + 1, 2, pc::kScreenRows);
   const std::int64_t z = std::max(a, last_row - k_rows + 1);
-  // Each part is at most 25 rows of 80 characters.
+  // Each part is at most 25 rows of 80 characters, so of at most 1000
+  // numbers and as many stretches.
   static char stream[2 * pc::kScreenRows * pc::kScreenCols + 1];
+  const std::size_t head_end = z == a ? sizeof stream - 1 : static_cast<std::size_t>(a * width - off);
   std::size_t used = 0;
-  const std::uint64_t kept_mask = kRunKept - 1;
-  if (z == a) {
-    used = texts_append(stream, 0, sizeof stream - 1, r.head, 0, std::min<std::uint64_t>(r.count, kRunKept), ~std::uint64_t{0}, 0);
-  } else {
-    const std::size_t head_end = static_cast<std::size_t>(a * width - off);
-    const std::int64_t tail_start = z * width - off;
-    used = texts_append(stream, 0, head_end, r.head, 0, std::min<std::uint64_t>(r.count, kRunKept), ~std::uint64_t{0}, 0);
-    // The last numbers whose texts cover the characters from tail_start on.
-    std::uint64_t first = r.count;
+  for (std::uint64_t k = 0; k < std::min<std::uint64_t>(r.stretches, kRunKept) && used < head_end; ++k)
+    used = stretch_append(stream, used, head_end, r.head[k], r.head[k].first, 0);
+  if (z != a) {
+    // The last stretches whose texts cover the characters from tail_start
+    // on; of the first of them, only the numbers needed.
+    const std::int64_t needed = total - (z * width - off);
+    std::uint64_t k = r.stretches;
     std::int64_t covered = 0;
-    char text[16];
-    while (covered < total - tail_start && first > 0) covered += number_text(r.tail[--first & kept_mask], text);
-    used = texts_append(stream, used, sizeof stream - 1, r.tail, first, r.count, kept_mask,
-                        static_cast<std::size_t>(covered - (total - tail_start)));
+    while (covered < needed && k > 0) {
+      const NUMBER_STRETCH& s = r.tail[--k % kRunKept];
+      covered += static_cast<std::int64_t>(stretch_characters(s.first, s.count));
+    }
+    const NUMBER_STRETCH& s = r.tail[k % kRunKept];
+    std::int64_t rest = needed - (covered - static_cast<std::int64_t>(stretch_characters(s.first, s.count)));
+    std::int64_t from = s.first + s.count, taken = 0;
+    char text[24];
+    while (taken < rest) taken += number_text(--from, text);
+    used = stretch_append(stream, used, sizeof stream - 1, s, from, static_cast<std::size_t>(taken - rest));
+    for (++k; k < r.stretches; ++k) {
+      const NUMBER_STRETCH& later = r.tail[k % kRunKept];
+      used = stretch_append(stream, used, sizeof stream - 1, later, later.first, 0);
+    }
   }
   stream[used] = 0;
   // The numbers are printed in the colour and scrolled from the row they

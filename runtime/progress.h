@@ -30,17 +30,16 @@ namespace rt {
 // typed during a pass is then seen some microseconds later.
 constexpr std::uint32_t kKeyPollEvery = 64;
 struct KEY_POLL {
-  bool recent = true;         // the last question found a key
-  std::uint32_t skipped = 0;  // calls since the last question
+  std::uint32_t countdown = 1;  // calls until the next question
 };
 extern KEY_POLL key_poll;
 // Begins a pass: its first poll asks the keyboard.
 inline void key_poll_start() { key_poll = KEY_POLL{}; }
 inline bool key_waiting() {
-  if (!key_poll.recent && ++key_poll.skipped < kKeyPollEvery) return false;
-  key_poll.skipped = 0;
-  key_poll.recent = pc::kbhit() != 0;
-  return key_poll.recent;
+  if (--key_poll.countdown != 0) return false;
+  const bool found = pc::kbhit() != 0;
+  key_poll.countdown = found ? 1 : kKeyPollEvery;
+  return found;
 }
 
 // A counter at (row, column) in a shadow's colour, using at most `width`
@@ -82,9 +81,17 @@ inline void counter_show(SCREEN_COUNTER& c, std::int64_t value) {
 // True while a number run holds numbers the screen does not show yet.
 extern bool number_run_pending;
 
-// Numbers kept at each end of a run: more than the characters of the rows
-// a settled screen can show from the run's start and from its end.
+// The numbers of a run come in stretches of numbers that follow one another
+// (a scan without conditions shows one stretch). Stretches kept at each end
+// of a run: more than the rows a settled screen can show from the run's
+// start and from its end hold.
 constexpr std::uint32_t kRunKept = 2048;
+
+// The numbers first, first + 1, ..., first + count - 1.
+struct NUMBER_STRETCH {
+  std::int64_t first = 0;
+  std::int64_t count = 0;
+};
 
 // The open number run.
 struct NUMBER_RUN {
@@ -92,34 +99,29 @@ struct NUMBER_RUN {
   std::int16_t column = 1;
   std::int16_t shadow = 0;  // message_shadow and scroll_top_row then
   std::int16_t scroll_top = 0;
-  std::uint64_t count = 0;       // numbers shown
+  std::int64_t first = 0;  // the stretch being shown: first .. next - 1
+  std::int64_t next = 0;
+  std::uint64_t stretches = 0;   // stretches ended before it
   std::uint64_t characters = 0;  // their texts' length, blanks included
-  std::int32_t head[kRunKept];   // the first numbers
-  std::int32_t tail[kRunKept];   // the last numbers, number k at k % kRunKept
-  // Numbers in [length_low, length_high) have texts of `length` characters.
-  std::int64_t length_low = 0;
-  std::int64_t length_high = 0;
-  int length = 0;
+  NUMBER_STRETCH head[kRunKept];  // the first ended stretches
+  NUMBER_STRETCH tail[kRunKept];  // the last, stretch k at k % kRunKept
   SCREEN_COUNTER counter;
 };
 extern NUMBER_RUN number_run;
 
-// Makes the run ready to take number j: settles it when the colour or the
-// scroll top changed, begins one when none is open, and sets the text
-// length of j's numbers (the out-of-line part of number_run_show).
+// Makes the run ready to take number j as its next: settles it when the
+// colour or the scroll top changed, begins one when none is open, and ends
+// the stretch being shown when j does not follow it (the out-of-line part
+// of number_run_show).
 void number_run_prepare(std::int32_t j);
 // Shows observation number j and a blank as the next number of the run (a
 // run begins at the cursor when none is open), then offers the space break
 // as message_show does, when key_waiting() finds a key.
 inline void number_run_show(std::int32_t j) {
   NUMBER_RUN& r = number_run;
-  if (!number_run_pending || host.message_shadow != r.shadow || host.scroll_top_row != r.scroll_top ||
-      !(j >= r.length_low && j < r.length_high))
+  if (!number_run_pending || j != r.next || host.message_shadow != r.shadow || host.scroll_top_row != r.scroll_top)
     number_run_prepare(j);
-  if (r.count < kRunKept) r.head[r.count] = j;
-  r.tail[r.count % kRunKept] = j;
-  ++r.count;
-  r.characters += static_cast<std::uint64_t>(r.length);
+  r.next = static_cast<std::int64_t>(j) + 1;
   counter_show(r.counter, j);
   if (host.space_break_enabled && key_waiting()) space_break();
 }

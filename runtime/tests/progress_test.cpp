@@ -86,6 +86,12 @@ std::vector<std::int32_t> count_from(std::int32_t first, std::int32_t count, std
   return v;
 }
 
+std::vector<std::int32_t> joined(const std::vector<std::vector<std::int32_t>>& parts) {
+  std::vector<std::int32_t> v;
+  for (const auto& part : parts) v.insert(v.end(), part.begin(), part.end());
+  return v;
+}
+
 const Case kCases[] = {
     {"full window after the scan message", {}},
     {"from the first column", {}, rt::DisplayOff::kSkip, 3, 1},
@@ -112,6 +118,7 @@ TEST_F(NumberRun, LeavesTheScreenThatShowingEachNumberLeaves) {
       count_from(95, 3000, 3),                 // gaps and new digits
       count_from(-40, 600, 7),                 // negative numbers
       count_from(2147483647 - 5000, 5001),     // the widest numbers
+      joined({count_from(1, 20000), count_from(20001, 500, 2), count_from(30000, 900), count_from(-5, 3)}),
   };
   for (const Case& c : kCases) {
     for (const std::vector<std::int32_t>& numbers : sequences) {
