@@ -1,4 +1,4 @@
-// The summary sums, the blocks of values and the dispatch to the tests.
+// The blocks of values and the dispatch to the tests.
 #include "modules/serieschk/accumulators.h"
 
 #include <algorithm>
