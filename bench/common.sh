@@ -1,6 +1,8 @@
 # Helpers shared by the benchmark scripts (sourced, not run).
 #
 #   bench_build TARGET...        configure and build the targets in $build (default build)
+#   bench_programs TARGET...     bench_build, or nothing when BIN names a folder of
+#                                programs already built; BIN is then their folder
 #   bench_median RUNS CMD...     runs CMD RUNS times (after one warm-up, output
 #                                discarded) and prints the median wall-clock seconds
 #   bench_ratio A B              prints A / B with two decimals
@@ -8,6 +10,10 @@
 #   bench_per_file N SECONDS LAST_N LAST_SECONDS
 #                                one row of costs per file: N files in SECONDS, and
 #                                per file added beside LAST_N files (none when 0)
+#   bench_percent A B            prints 100 * (A - B) / B with one decimal
+#   bench_peak_kb CMD...         runs CMD once (output discarded) and prints its
+#                                peak resident memory in KB, its children's
+#                                included (/usr/bin/time -v)
 
 build=${BUILD:-build}
 runs=${RUNS:-5}
@@ -35,6 +41,15 @@ bench_median() {
   for ((i = 0; i < n; i++)); do bench_once "$@"; done | sort -n | awk '{ v[NR] = $1 } END { printf "%.4f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+bench_programs() {
+  if [ -z "${BIN:-}" ]; then
+    bench_build "$@"
+    BIN=$PWD/$build/bin
+  fi
+}
+
+bench_percent() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", 100 * (a - b) / b }'; }
+
 bench_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 bench_row() { printf '%-48s %9.4f s\n' "$1" "$2"; }
@@ -44,4 +59,9 @@ bench_per_file() {
     printf "  %6d files: %8.4f s  %7.1f us per file", n, t, 1e6 * t / n
     if (ln > 0) printf "  %7.1f us per added file", 1e6 * (t - lt) / (n - ln)
     printf "\n" }'
+}
+
+bench_peak_kb() {
+  [ -x /usr/bin/time ] || { echo "missing /usr/bin/time: apt-get install time" >&2; exit 1; }
+  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
 }

@@ -11,6 +11,7 @@
 #include "platform/state.h"
 #include "platform/video.h"
 #include "runtime/module.h"
+#include "runtime/progress.h"
 
 namespace rt {
 namespace {
@@ -66,27 +67,18 @@ void wait_retrace(bool reading) {
   }
 }
 
-// The space break: a waiting space offers to stop the module; any other
-// waiting key is pushed back for the module's next read.
-void space_break() {
-  if (!host.space_break_enabled || !pc::kbhit()) return;
-  int c = pc::getch();
-  if (c != ' ') {
-    pc::ungetch(c);
-    return;
-  }
-  screen_print(" ", 1);
-  screen_print("Continue operation (Y/N)? ", 0);
-  int answer = key_read();
-  if (answer == 'N' || answer == 'n') pc::dos_exit(1);
-  screen_print("Y", 1);
-}
-
 }  // namespace
 
-void cursor_set(std::int16_t row, std::int16_t column) { pc::bios_set_cursor(to_bios(row), to_bios(column)); }
+int module_row_width() { return row_width(); }
+int module_bottom_row() { return bottom_row(); }
+
+void cursor_set(std::int16_t row, std::int16_t column) {
+  number_run_settle_pending();
+  pc::bios_set_cursor(to_bios(row), to_bios(column));
+}
 
 void cursor_get(std::int16_t& row, std::int16_t& column) {
+  number_run_settle_pending();
   std::uint8_t r, c;
   pc::bios_get_cursor(r, c);
   row = static_cast<std::int16_t>(r + 1);
@@ -95,6 +87,7 @@ void cursor_get(std::int16_t& row, std::int16_t& column) {
 
 void screen_scroll_up(std::int16_t n, std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right,
                       std::uint8_t attr) {
+  number_run_settle_pending();
   if (display_is_off()) return;
   if (n < 0 || top < 1 || left < 1 || bottom < top || right < left) return;
   pc::bios_scroll_up(static_cast<std::uint8_t>(std::min<int>(n, 255)), attr, to_bios(top), to_bios(left), to_bios(bottom),
@@ -108,6 +101,7 @@ void cursor_move(std::int16_t row_step, std::int16_t column_step) {
 }
 
 void screen_clear(std::uint8_t shadow) {
+  number_run_settle_pending();
   if (!display_is_off()) {
     const std::uint8_t attr = attribute(shadow);
     for (int r = 1; r <= bottom_row(); ++r) {
@@ -133,6 +127,7 @@ void cursor_save_restore(int mode) {
 }
 
 void screen_write_at(const char* text, std::int16_t n, std::uint8_t shadow, std::int16_t row, std::int16_t column) {
+  number_run_settle_pending();
   if (settings.display_off == DisplayOff::kSkipAndHide && host.display_off) return;
   if (n <= 0 || row < 1 || row > pc::kScreenRows || column < 1 || column > pc::kScreenCols) return;
   std::uint16_t* screen = screen_words();
@@ -193,6 +188,7 @@ void message_show(const char* text) {
 }
 
 void screen_write_retrace(const std::uint16_t* source, std::uint32_t dest_cell, std::uint32_t count) {
+  number_run_settle_pending();
   std::uint16_t* screen = screen_words();
   if (!screen || dest_cell >= 2000) return;
   count = std::min<std::uint32_t>(count, 2000 - dest_cell);
@@ -203,6 +199,7 @@ void screen_write_retrace(const std::uint16_t* source, std::uint32_t dest_cell, 
 }
 
 void screen_read_retrace(std::uint32_t source_cell, std::uint16_t* dest, std::uint32_t count) {
+  number_run_settle_pending();
   const std::uint16_t* screen = screen_words();
   if (!screen || source_cell >= 2000) return;
   count = std::min<std::uint32_t>(count, 2000 - source_cell);
@@ -213,6 +210,7 @@ void screen_read_retrace(std::uint32_t source_cell, std::uint16_t* dest, std::ui
 }
 
 int key_read() {
+  number_run_settle_pending();
   int c = pc::getch();
   if (c == 0) return 256 + pc::getch();
   return c;
@@ -221,6 +219,20 @@ int key_read() {
 void press_any_key() {
   message_show("\nPress any key!");
   key_read();
+}
+
+void space_break() {
+  if (!host.space_break_enabled || !pc::kbhit()) return;
+  int c = pc::getch();
+  if (c != ' ') {
+    pc::ungetch(c);
+    return;
+  }
+  screen_print(" ", 1);
+  screen_print("Continue operation (Y/N)? ", 0);
+  int answer = key_read();
+  if (answer == 'N' || answer == 'n') pc::dos_exit(1);
+  screen_print("Y", 1);
 }
 
 int message_error(const char* format, ...) {

@@ -7,6 +7,14 @@
 
 namespace rt {
 
+// Every operation below first settles an open number run (progress.h), so
+// that it finds the screen and the cursor as the run's numbers left them.
+
+// Cells of a module row (window_columns + 8) and the bottom row of the area
+// the modules use (window_rows + 2), held to the 80 x 25 screen.
+int module_row_width();
+int module_bottom_row();
+
 void cursor_set(std::int16_t row, std::int16_t column);
 void cursor_get(std::int16_t& row, std::int16_t& column);
 // Scrolls the rectangle up by n lines, new lines in attr; nothing while the
@@ -28,8 +36,12 @@ void screen_write_at(const char* text, std::int16_t n, std::uint8_t shadow, std:
 // end and scrolling at the bottom; with new_line set, goes to a new row after.
 void screen_print(const char* text, int new_line);
 // Shows a message (its first 255 characters): each '\n' starts a new row.
-// Offers to stop the module when a space is waiting and the space break is on.
+// Then offers the space break.
 void message_show(const char* text);
+// The space break: when it is on and a space is waiting, asks "Continue
+// operation (Y/N)? " and ends the module (exit code 1) on N; any other
+// waiting key is pushed back for the module's next read.
+void space_break();
 // Copies count words to the screen (dest_cell counts cells from the top
 // left), each during a display retrace.
 void screen_write_retrace(const std::uint16_t* source, std::uint32_t dest_cell, std::uint32_t count);

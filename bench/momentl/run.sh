@@ -1,66 +1,98 @@
 #!/usr/bin/env bash
-# Benchmark: MOMENTL on a data file of N observations of four numeric
-# variables (written by the test fixture writer), run through melta with the
-# report going to the results file, against GNU datamash computing mean,
-# sstdev, min, max, sskew and skurt of the same numbers as text. MOMENTL is
-# also timed on a quarter of the observations, to show that its time grows
-# linearly. Not run by the tests.
+# Benchmark: MOMENTL against GNU datamash on N observations of four numeric
+# variables (default 10,000,000). momentl_bench_data writes the data file and
+# the same numbers as tab-separated text; MOMENTL runs through melta with its
+# report going to the results file and its observation numbers on the screen,
+# datamash computes mean, sstdev, min, max, sskew and skurt of each column.
+# The two sides' numbers are compared first (MOMENTL's skewness and kurtosis
+# converted to datamash's sample definitions), then each side is timed
+# (median of RUNS runs after a warm-up) and the ratio printed. MOMENTL is
+# also timed with the numbers switched off by a key, which shows what the
+# display costs, and its peak memory is shown for N/10 and N observations.
 #
-#   bench/momentl/run.sh [N]      (default 1000000; BUILD=folder, default build)
+#   bench/momentl/run.sh [N]
+#   BUILD=folder (default build), RUNS=n (default 5),
+#   BIN=folder: take melta, momentl and momentl_bench_data from there, build nothing
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-root=$PWD
-n=${1:-1000000}
-build=${BUILD:-build}
-if ! command -v datamash >/dev/null; then
-  echo "GNU datamash is missing; install it with: apt-get install -y datamash" >&2
-  exit 1
-fi
-command -v cmake >/dev/null || { echo "missing cmake: apt-get install cmake g++ libgtest-dev" >&2; exit 1; }
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target melta momentl momentl_bench_data >/dev/null
-bin=$root/$build/bin
+source bench/common.sh
+n=${1:-10000000}
+command -v datamash >/dev/null || { echo "missing datamash: apt-get install -y datamash" >&2; exit 1; }
+bench_programs melta momentl momentl_bench_data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Wall-clock seconds of a command (its output discarded).
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
-}
-
-# MOMENTL on n observations; prints its seconds.
-momentl_time() {
-  local count=$1 dir=$work/$1
+# The data of `count` observations in a folder of its own, with the field.
+make_data() {
+  local dir=$work/$1
   mkdir -p "$dir"
-  "$bin/momentl_bench_data" "$count" "$dir"
+  "$BIN/momentl_bench_data" "$1" "$dir"
   printf ' MOMENTL BENCH\n' >"$dir/FIELD.TXT"
-  local t
-  t=$(cd "$dir" && seconds "$bin/melta" run FIELD.TXT --line 1 --results R.TXT --timeout 3600)
-  grep -q "^Basic statistics: BENCH N=$count\$" "$dir/R.TXT" || { echo "MOMENTL did not report $count observations" >&2; exit 1; }
-  echo "$t"
 }
 
-quarter=$((n / 4))
-t_quarter=$(momentl_time "$quarter")
-t_full=$(momentl_time "$n")
+# MOMENTL on the data of `count` observations; extra melta options follow.
+momentl_run() {
+  local dir=$work/$1
+  shift
+  (cd "$dir" && "$BIN/melta" run FIELD.TXT --line 1 --results R.TXT --timeout 3600 "$@" </dev/null >/dev/null)
+}
+# Its peak memory in KB.
+momentl_peak() {
+  (cd "$work/$1" && bench_peak_kb "$BIN/melta" run FIELD.TXT --line 1 --results R.TXT --timeout 3600 </dev/null)
+}
+
 columns=""
 for c in 1 2 3 4; do columns="$columns mean $c sstdev $c min $c max $c sskew $c skurt $c"; done
+# The helpers of common.sh have locals of their own (n, i): the functions
+# here take everything they need as arguments.
 # shellcheck disable=SC2086
-t_datamash=$(seconds datamash -W $columns <"$work/$n/BENCH.TSV")
+datamash_run() { datamash -W $columns <"$1"; }
 
-echo "--- MOMENTL report ($n observations, from the results file):"
-cat "$work/$n/R.TXT"
-echo "--- datamash (mean sstdev min max sskew skurt of each column):"
-# shellcheck disable=SC2086
-datamash -W $columns <"$work/$n/BENCH.TSV" | tr '\t' '\n' | paste - - - - - -
-echo "---"
-awk -v q="$quarter" -v tq="$t_quarter" -v n="$n" -v tn="$t_full" -v td="$t_datamash" 'BEGIN {
-  printf "MOMENTL  %8d observations: %7.3f s (%.3f us per observation)\n", q, tq, 1e6 * tq / q
-  printf "MOMENTL  %8d observations: %7.3f s (%.3f us per observation)\n", n, tn, 1e6 * tn / n
-  printf "datamash %8d observations: %7.3f s\n", n, td
-  printf "MOMENTL / datamash: %.2f\n", tn / td
-}'
+small=$((n / 10))
+make_data "$small"
+make_data "$n"
+
+# Same results: min, max, mean and stddev to the digits MOMENTL prints,
+# skewness and kurtosis after conversion to datamash's sample forms.
+rm -f "$work/$n/R.TXT"
+momentl_run "$n"
+datamash_run "$work/$n/BENCH.TSV" >"$work/datamash.txt"
+awk -v n="$n" '
+  function near(a, b, what) {
+    d = a - b; if (d < 0) d = -d
+    m = b < 0 ? -b : b; if (m < 1) m = 1
+    if (d > 1e-6 * m) { printf "MOMENTL and datamash differ: %s %.10g against %.10g\n", what, a, b; bad = 1 }
+  }
+  FNR == NR { for (k = 1; k <= NF; k++) dm[k] = $k; next }
+  /^Basic statistics:/ { if ($NF != "N=" n) { print "MOMENTL did not report " n " observations"; bad = 1 } }
+  /^Variable:/ { v++ }
+  /^(min|max)=/ { split($1, f, "="); x[v, f[1]] = f[2] }
+  /^mean=/ { for (k = 1; k <= NF; k++) { split($k, f, "="); x[v, f[1]] = f[2] } }
+  END {
+    if (v != 4) { print "MOMENTL reported " v " variables"; exit 1 }
+    for (i = 1; i <= 4; i++) {
+      b = 6 * (i - 1)
+      near(x[i, "mean"], dm[b + 1], "mean " i); near(x[i, "stddev"], dm[b + 2], "stddev " i)
+      near(x[i, "min"], dm[b + 3], "min " i); near(x[i, "max"], dm[b + 4], "max " i)
+      g1 = x[i, "skewness"] * sqrt(n / (n - 1))
+      near(g1 * sqrt(n * (n - 1)) / (n - 2), dm[b + 5], "skewness " i)
+      g2 = (x[i, "kurtosis"] + 3) * n / (n - 1) - 3
+      near(((n + 1) * g2 + 6) * (n - 1) / ((n - 2) * (n - 3)), dm[b + 6], "kurtosis " i)
+    }
+    exit bad
+  }' "$work/datamash.txt" "$work/$n/R.TXT"
+echo "MOMENTL and datamash agree on the mean, stddev, min, max, skewness and kurtosis of the 4 variables"
+
+t_momentl=$(bench_median "$runs" momentl_run "$n")
+t_quiet=$(bench_median "$runs" momentl_run "$n" --typeahead x)
+t_datamash=$(bench_median "$runs" datamash_run "$work/$n/BENCH.TSV")
+peak_small=$(momentl_peak "$small")
+peak_full=$(momentl_peak "$n")
+
+echo "medians of $runs runs, $n observations of 4 variables:"
+bench_row "MOMENTL (observation numbers shown)" "$t_momentl"
+bench_row "MOMENTL (numbers switched off by a key)" "$t_quiet"
+bench_row "datamash (6 statistics of each column)" "$t_datamash"
+echo "datamash / MOMENTL: $(bench_ratio "$t_datamash" "$t_momentl") (times faster)"
+echo "observation numbers: $(bench_percent "$t_momentl" "$t_quiet")% of the scan"
+echo "MOMENTL peak memory: $peak_small KB for $small observations, $peak_full KB for $n"

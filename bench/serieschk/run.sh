@@ -1,57 +1,88 @@
 #!/usr/bin/env bash
-# SERIESCHK on 10,000,000 values from a good generator (splitmix64, fixed
-# seed), with the default tests and PRIND=0, run through melta; beside it
-# ent on the same values as bytes. Prints both times and their ratio.
+# Benchmark: SERIESCHK against ent on N values (default 10,000,000) from a
+# good generator (splitmix64, fixed seed), written by make_series as a data
+# file of one double variable and as bytes (each value times 256, cut) for
+# ent. SERIESCHK runs through melta with the default tests, its report going
+# to the results file. The two sides are compared first (the count, the mean
+# and the lag-1 serial correlation agree within what the bytes' rounding
+# allows), then each side is timed (median of RUNS runs after a warm-up):
+# SERIESCHK with PRIND=0 against ent, and SERIESCHK with its observation
+# numbers shown, which tells what the display costs. SERIESCHK's peak memory
+# is shown for N/10 and N values.
 #
-# Usage: bench/serieschk/run.sh [BUILD_DIR] [COUNT]
-#   BUILD_DIR  the build folder holding bin/melta and bin/serieschk (default: build)
-#   COUNT      number of values (default: 10000000)
-# Needs ent: apt-get install -y ent
+#   bench/serieschk/run.sh [N]
+#   BUILD=folder (default build), RUNS=n (default 5),
+#   BIN=folder: take melta and serieschk from there, build nothing
 set -euo pipefail
-
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="$(cd "${1:-$root/build}" && pwd)"
-count="${2:-10000000}"
+cd "$(dirname "$0")/../.."
+source bench/common.sh
+n=${1:-10000000}
 seed=20240601
-
-if ! command -v ent >/dev/null 2>&1; then
-  echo "ent is not installed; install it with: apt-get install -y ent" >&2
-  exit 1
-fi
-for program in melta serieschk; do
-  if [ ! -x "$build/bin/$program" ]; then
-    echo "$build/bin/$program is missing; build first: cmake -S $root -B $build && cmake --build $build" >&2
-    exit 1
-  fi
-done
-
-work="$(mktemp -d)"
+command -v ent >/dev/null || { echo "missing ent: apt-get install -y ent" >&2; exit 1; }
+command -v g++ >/dev/null || { echo "missing g++: apt-get install -y g++" >&2; exit 1; }
+bench_programs melta serieschk
+work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+g++ -std=c++20 -O2 -o "$work/make_series" bench/serieschk/make_series.cpp
 
-g++ -std=c++20 -O2 -o "$work/make_series" "$here/make_series.cpp"
-"$work/make_series" "$count" "$seed" "$work/SERIES.DSF" "$work/series.bin"
+# The helpers of common.sh have locals of their own (n, i): the functions
+# here take everything they need as arguments.
 
-# The command on line 1, PRIND=0 on the next line of its block; the report
-# goes to the screen and the results file.
-printf ' SERIESCHK SERIES,X\n PRIND=0\n' > "$work/FIELD.TXT"
+# The series of `count` values in a folder of its own, with two fields: the
+# command with PRIND=0 on the next line of its block, and the command alone.
+make_data() {
+  local dir=$work/$1
+  mkdir -p "$dir"
+  "$work/make_series" "$1" "$seed" "$dir/SERIES.DSF" "$dir/series.bin"
+  printf ' SERIESCHK SERIES,X\n PRIND=0\n' >"$dir/QUIET.TXT"
+  printf ' SERIESCHK SERIES,X\n' >"$dir/SHOWN.TXT"
+}
+# SERIESCHK on the series of `count` values with the field named.
+serieschk_run() {
+  (cd "$work/$1" && "$BIN/melta" run "$2" --results R.TXT --timeout 3600 </dev/null >/dev/null)
+}
+serieschk_peak() {
+  (cd "$work/$1" && bench_peak_kb "$BIN/melta" run QUIET.TXT --results R.TXT --timeout 3600 </dev/null)
+}
+ent_run() { ent "$1"; }
 
-now() { date +%s.%N; }
+small=$((n / 10))
+make_data "$small"
+make_data "$n"
 
-start="$(now)"
-(cd "$work" && "$build/bin/melta" run FIELD.TXT --results REPORT.TXT --timeout 3600 </dev/null >/dev/null)
-melta_end="$(now)"
-ent "$work/series.bin" > "$work/ent.txt"
-ent_end="$(now)"
+# Same results: ent's bytes are the values times 256 cut, so their mean is
+# 256 times the values' mean less about 0.5, and their serial correlation
+# is the values' lag-1 autocorrelation within the rounding of the bytes.
+rm -f "$work/$n/R.TXT"
+serieschk_run "$n" QUIET.TXT
+ent_run "$work/$n/series.bin" >"$work/ent.txt"
+awk -v n="$n" '
+  FILENAME ~ /ent/ && /samples is/ { ent_n = $5 }
+  FILENAME ~ /ent/ && /Arithmetic mean/ { ent_mean = $8 }
+  FILENAME ~ /ent/ && /Serial correlation/ { ent_r = $5 }
+  FILENAME ~ /ent/ { next }
+  /^N=/ { for (k = 1; k <= NF; k++) { split($k, f, "="); s[f[1]] = f[2] } }
+  /Lag +Autocorrelation/ { lags = 1; next }
+  lags && lag == "" { lag = $2 }
+  END {
+    if (s["N"] != n || ent_n != n) { print "SERIESCHK counted " s["N"] " values and ent " ent_n; exit 1 }
+    d = 256 * s["mean"] - 0.5 - ent_mean; if (d < 0) d = -d
+    if (d > 0.01) { print "the means differ: SERIESCHK " s["mean"] ", ent " ent_mean; exit 1 }
+    d = lag - ent_r; if (d < 0) d = -d
+    if (lag == "" || d > 5e-5) { print "the serial correlations differ: SERIESCHK " lag ", ent " ent_r; exit 1 }
+  }' "$work/ent.txt" "$work/$n/R.TXT"
+echo "SERIESCHK and ent agree on the count, the mean and the serial correlation of the $n values"
 
-echo "SERIESCHK report ($count values):"
-sed 's/^/  /' "$work/REPORT.TXT"
-echo "ent:"
-sed 's/^/  /' "$work/ent.txt"
+t_quiet=$(bench_median "$runs" serieschk_run "$n" QUIET.TXT)
+t_shown=$(bench_median "$runs" serieschk_run "$n" SHOWN.TXT)
+t_ent=$(bench_median "$runs" ent_run "$work/$n/series.bin")
+peak_small=$(serieschk_peak "$small")
+peak_full=$(serieschk_peak "$n")
 
-awk -v s="$start" -v m="$melta_end" -v e="$ent_end" 'BEGIN {
-  t1 = m - s; t2 = e - m;
-  printf "SERIESCHK through melta: %.2f s\n", t1;
-  printf "ent on the same values as bytes: %.2f s\n", t2;
-  if (t2 > 0) printf "ratio SERIESCHK / ent: %.2f\n", t1 / t2;
-}'
+echo "medians of $runs runs, $n values:"
+bench_row "SERIESCHK, PRIND=0" "$t_quiet"
+bench_row "SERIESCHK, observation numbers shown" "$t_shown"
+bench_row "ent on the same values as bytes" "$t_ent"
+echo "SERIESCHK / ent: $(bench_ratio "$t_quiet" "$t_ent")"
+echo "observation numbers: $(bench_percent "$t_shown" "$t_quiet")% of the scan"
+echo "SERIESCHK peak memory: $peak_small KB for $small values, $peak_full KB for $n"

@@ -10,6 +10,7 @@
 #include "modules/momentl/value_table.h"
 #include "platform/keyboard.h"
 #include "runtime/line_text.h"
+#include "runtime/progress.h"
 #include "runtime/screen.h"
 
 namespace momentl {
@@ -40,7 +41,7 @@ void accumulators_clear() {
 // A key pressed during the scan switches the observation numbers off and
 // on; the second byte of an extended key is read with it.
 void number_display_keys() {
-  if (!pc::kbhit()) return;
+  if (!rt::key_waiting()) return;
   pc::getch();
   if (pc::kbhit()) pc::getch();
   mo.show_numbers = mo.show_numbers ? 0 : 1;
@@ -124,6 +125,7 @@ void string_frequency_add(std::int16_t s, const char* text) {
 int momentl_scan() {
   accumulators_clear();
   rt::message_show("\nScanning observations... ");
+  rt::key_poll_start();
   da::DATA_SET* d = &mo.data_set;
   for (std::int64_t obs = d->first_observation; obs <= d->last_observation; ++obs) {
     const std::int32_t j = static_cast<std::int32_t>(obs);
@@ -134,11 +136,7 @@ int momentl_scan() {
       if (w == da::MISSING_VALUE) continue;
     }
     mo.used_obs += 1;
-    if (mo.show_numbers) {
-      char number[16];
-      std::snprintf(number, sizeof number, "%ld ", static_cast<long>(j));
-      rt::message_show(number);
-    }
+    if (mo.show_numbers) rt::number_run_show(j);
     number_display_keys();
     std::int16_t s = 0;
     for (std::int16_t i = 0; i < mo.variable_count; ++i) {
@@ -155,6 +153,7 @@ int momentl_scan() {
       if (mo.is_string[i]) ++s;
     }
   }
+  rt::number_run_settle();
   return 1;
 }
 

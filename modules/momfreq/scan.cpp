@@ -7,6 +7,7 @@
 #include "data/data_set_open.h"
 #include "modules/momfreq/momfreq.h"
 #include "runtime/module.h"
+#include "runtime/progress.h"
 #include "runtime/screen.h"
 
 namespace momfreq {
@@ -20,11 +21,25 @@ double value_load(da::DATA_SET* d, std::int32_t j, std::int16_t v) {
   return x;
 }
 
+// True when the upper limits of the classes before the last do not fall.
+bool limits_rise() {
+  for (int l = 2; l < mf.class_count; ++l)
+    if (!(mf.limits[l - 1] <= mf.limits[l])) return false;
+  return true;
+}
+
 // The class of x, from 1: the first whose upper limit x does not pass; the
-// search stops at the last class.
-int class_of(double x) {
+// search stops at the last class. Over rising limits the classes x passes
+// come first, so their count tells the class without a search (whose end,
+// on data spread over the classes, no branch could foresee).
+int class_of(double x, bool rising) {
+  const int c = mf.class_count;
   int l = 1;
-  while (l < mf.class_count && !(x <= mf.limits[l])) ++l;
+  if (rising) {
+    for (int m = 1; m < c; ++m) l += !(x <= mf.limits[m]);
+    return l;
+  }
+  while (l < c && !(x <= mf.limits[l])) ++l;
   return l;
 }
 
@@ -53,7 +68,9 @@ void momfreq_scan() {
     for (int l = 0; l < c; ++l) mf.class_counts[i * c + l] = 0;
   }
   mf.observations = 0;
+  const bool rising = limits_rise();
   rt::message_show("\n");
+  rt::key_poll_start();
   // A wider counter: the last observation may be the largest 32-bit number.
   for (std::int64_t step = d->first_observation; step <= d->last_observation; ++step) {
     const std::int32_t j = static_cast<std::int32_t>(step);
@@ -64,8 +81,7 @@ void momfreq_scan() {
       if (w == da::MISSING_VALUE) continue;
     }
     ++mf.observations;
-    std::snprintf(rt::message_buffer, sizeof rt::message_buffer, "%ld ", static_cast<long>(j));
-    rt::message_show(rt::message_buffer);
+    rt::number_run_show(j);
     for (int i = 0; i < slots; ++i) {
       const std::int16_t v = d->active_list[i];
       if (v == mf.weight) continue;
@@ -76,9 +92,10 @@ void momfreq_scan() {
       mf.sw[i] = mf.sw[i] + w;
       mf.swx[i] = mf.swx[i] + w * x;
       mf.swx2[i] = mf.swx2[i] + w * x * x;
-      ++mf.class_counts[i * c + class_of(x) - 1];
+      ++mf.class_counts[i * c + class_of(x, rising) - 1];
     }
   }
+  rt::number_run_settle();
 }
 
 }  // namespace momfreq

@@ -1,8 +1,12 @@
-// The scan's per-value work: summary sums and the dispatch to the tests.
+// The blocks of values and the dispatch to the tests.
 #include "modules/serieschk/accumulators.h"
 
+#include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "modules/serieschk/distribution.h"
 #include "modules/serieschk/state.h"
@@ -19,14 +23,6 @@ void table_clear(T* table, long entries) {
 }  // namespace
 
 double normal_lower_tail(double x) { return normal_integral(x, 0); }
-
-std::int16_t value_class(double x, const CLASS_GRID& grid) {
-  // floor(q) lies in 0 .. classes - 1 exactly when 0 <= q < classes, and
-  // there it is q cut toward zero.
-  const double q = (x - grid.lower) / grid.width;
-  if (!(q >= 0 && q < grid.classes)) return -1;
-  return static_cast<std::int16_t>(q);
-}
 
 void accumulators_reset() {
   sc.obs_count = 0;
@@ -62,28 +58,136 @@ void accumulators_reset() {
   if (sc.coupon.classes) coupon_test_reset();
 }
 
-void series_value_add(double x) {
-  sc.current_value = x;
-  sc.obs_count += 1;
-  sc.value_sum += x;
-  sc.value_sum_sq += x * x;
-  if (x < sc.value_min) sc.value_min = x;
-  if (x > sc.value_max) sc.value_max = x;
-  if (sc.obs_count == 1 || x != sc.previous_value) {
-    sc.tail_run = 1;
-  } else {
-    sc.tail_run += 1;
+namespace {
+
+// True when the two grids are the same, so that a value's class is the same
+// in both.
+bool same_grid(const CLASS_GRID& a, const CLASS_GRID& b) {
+  return a.lower == b.lower && a.width == b.width && a.classes == b.classes;
+}
+
+// Which of the frequency, poker and coupon collector's tests are on, as bits.
+int class_tests_on() { return (sc.freq.classes != 0) | (sc.poker_size != 0) << 1 | (sc.coupon.classes != 0) << 2; }
+
+// Doubles as integers in the same order (-0 and +0 as one).
+std::int64_t order_key(double x) {
+  const auto bits = std::bit_cast<std::int64_t>(x);
+  return bits >= 0 ? bits : std::numeric_limits<std::int64_t>::min() - bits;
+}
+double from_key(std::int64_t key) {
+  return std::bit_cast<double>(key >= 0 ? key : std::numeric_limits<std::int64_t>::min() - key);
+}
+
+// The first finite double for which the test holds, the test being false
+// up to some double and true from it on; false when it holds for none.
+template <typename Test>
+bool first_where(Test holds, double& first) {
+  std::int64_t low = order_key(-DBL_MAX), high = order_key(DBL_MAX);
+  if (!holds(from_key(high))) return false;
+  if (holds(from_key(low))) {
+    first = from_key(low);
+    return true;
   }
-  if (sc.tail_run == sc.obs_count) sc.lead_run = sc.obs_count;
-  if (sc.subsample_size != 0) subsample_step();
-  if (sc.freq.classes != 0) freq_test_add();
-  runs_add();
-  if (sc.max_lag != 0) autocorr_add();
-  if (sc.gap_max != 0) gap_test_add();
-  if (sc.perm_length != 0) perm_test_add();
-  if (sc.poker_size != 0) poker_test_add();
-  if (sc.coupon.classes != 0) coupon_test_add();
-  sc.previous_value = sc.current_value;
+  // The distance between the keys is taken unsigned: it exceeds the
+  // signed range.
+  for (std::uint64_t apart; (apart = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low)) > 1;) {
+    const std::int64_t middle = low + static_cast<std::int64_t>(apart / 2);
+    (holds(from_key(middle)) ? high : low) = middle;
+  }
+  first = from_key(high);
+  return true;
+}
+
+// The finite doubles that have a class in the grid, [low, high]; false when
+// none has. With a finite lower limit and a finite width other than 0 the
+// quotient of the classes moves one way with x, so those doubles lie
+// between the first and the last of them; a grid of another kind takes
+// none here (each of its values is then checked on its own).
+bool grid_range(const CLASS_GRID& g, double& low, double& high) {
+  if (!std::isfinite(g.lower) || !std::isfinite(g.width) || g.width == 0 || g.classes < 1) return false;
+  const bool rising = g.width > 0;
+  const auto quotient = [&](double x) { return (x - g.lower) / g.width; };
+  // Going up through the doubles, the grid is entered once and left once.
+  const auto entered = [&](double x) { return rising ? quotient(x) >= 0 : quotient(x) < g.classes; };
+  const auto left = [&](double x) { return rising ? !(quotient(x) < g.classes) : !(quotient(x) >= 0); };
+  if (!first_where(entered, low)) return false;
+  double beyond;
+  if (!first_where(left, beyond)) {
+    high = DBL_MAX;
+  } else {
+    if (beyond == -DBL_MAX) return false;
+    high = from_key(order_key(beyond) - 1);
+  }
+  // Both ends are checked as every value is.
+  return low <= high && value_class(low, g) >= 0 && value_class(high, g) >= 0;
+}
+
+// The classes of the count values in the grid; every value but the last
+// lies inside it.
+void classes_of(const double* x, int count, const CLASS_GRID& g, std::int16_t* out) {
+  const int inside = count - 1;
+  for (int k = 0; k < inside; ++k) out[k] = static_cast<std::int16_t>((x[k] - g.lower) / g.width);
+  out[inside] = value_class(x[inside], g);
+}
+
+// Adds the values to the summary and to each test that is on, in the order
+// of the tests, and keeps the last as the previous value.
+void values_add(const SERIES_VALUES& v) {
+  sequence_add(v);
+  if (sc.subsample_size != 0) subsample_add(v);
+  if (sc.freq.classes != 0) freq_test_add(v);
+  if (sc.max_lag != 0) autocorr_add(v);
+  if (sc.perm_length != 0) perm_test_add(v);
+  if (sc.poker_size != 0) poker_test_add(v);
+  if (sc.coupon.classes != 0) coupon_test_add(v);
+  sc.current_value = sc.previous_value = v.x[v.count - 1];
+}
+
+}  // namespace
+
+void block_ready(SERIES_BLOCK& block) {
+  block.count = 0;
+  block.low = -DBL_MAX;
+  block.high = DBL_MAX;
+  const auto narrow = [&](const CLASS_GRID& grid) {
+    double low, high;
+    if (!grid_range(grid, low, high)) low = 1, high = 0;
+    block.low = std::max(block.low, low);
+    block.high = std::min(block.high, high);
+  };
+  if (sc.freq.classes != 0) narrow(sc.freq);
+  if (sc.poker_size != 0) narrow(sc.poker);
+  if (sc.coupon.classes != 0) narrow(sc.coupon);
+}
+
+void block_add(SERIES_BLOCK& block) {
+  if (block.count > 0) {
+    const int n = block.count;
+    if (sc.freq.classes != 0) classes_of(block.values, n, sc.freq, block.freq_class);
+    if (sc.poker_size != 0) classes_of(block.values, n, sc.poker, block.poker_class);
+    if (sc.coupon.classes != 0) {
+      if (sc.poker_size != 0 && same_grid(sc.coupon, sc.poker))
+        std::copy(block.poker_class, block.poker_class + n, block.coupon_class);
+      else
+        classes_of(block.values, n, sc.coupon, block.coupon_class);
+    }
+    const int tests_on = class_tests_on();
+    values_add({block.values, block.freq_class, block.poker_class, block.coupon_class, n, sc.obs_count,
+                sc.previous_value});
+    // A test that refused a value is off: the range widens.
+    if (class_tests_on() != tests_on) {
+      block_ready(block);
+      return;
+    }
+  }
+  block.count = 0;
+}
+
+void series_value_add(double x) {
+  static SERIES_BLOCK one;
+  one.count = 1;
+  one.values[0] = x;
+  block_add(one);
 }
 
 void series_scan_finish() {

@@ -1,5 +1,13 @@
 // The accumulators of SERIESCHK's tests: each accepted value of the series
 // is added to the summary sums and to every test that is on.
+//
+// Values are added in blocks: the scan takes them into a block, with their
+// classes in the class grids of the tests, and adds the block when it is
+// full. Each test then runs through the block with its state at hand, and
+// sees the values in the order of the series, so the sums and counts are
+// those of adding value after value. Only a value that a test refuses shows
+// something (the test's range message); the block is added right after such
+// a value is taken, so that the message comes where the value is read.
 #pragma once
 
 #include <cstdint>
@@ -8,25 +16,68 @@
 
 namespace serieschk {
 
+// Values of a block.
+constexpr int kBlockValues = 4096;
+
+// Accepted values waiting to be added. Values in [low, high] lie inside the
+// grid of every frequency, poker or coupon collector's test that is on;
+// each value's class in those grids is worked out when the block is added.
+struct SERIES_BLOCK {
+  int count = 0;
+  double low = 1;
+  double high = 0;
+  double values[kBlockValues];
+  std::int16_t freq_class[kBlockValues];
+  std::int16_t poker_class[kBlockValues];
+  std::int16_t coupon_class[kBlockValues];
+};
+
+// The values a test adds in one go: count values from x, their classes,
+// the series' count before the first and the value before the first (0
+// before the series' first value).
+struct SERIES_VALUES {
+  const double* x;
+  const std::int16_t* freq_class;
+  const std::int16_t* poker_class;
+  const std::int16_t* coupon_class;
+  int count;
+  std::int32_t count_before;
+  double value_before;
+};
+
 // Sets every accumulator and test table to its start value.
 void accumulators_reset();
-// Adds the accepted value x: counts it, sums it, feeds it to the subsample
-// step and to each test that is on, and keeps it as the previous value.
+// Empties the block and sets its range for the tests that are on now.
+void block_ready(SERIES_BLOCK& block);
+// Takes the accepted value x into a ready block. Returns true when it can
+// wait, false when the block must be added now: it is full, or x lies
+// outside the grid of a test (which refuses it, or takes it: the range of a
+// block is held to doubles it has checked).
+inline bool block_take(SERIES_BLOCK& block, double x) {
+  block.values[block.count++] = x;
+  return x >= block.low && x <= block.high && block.count < kBlockValues;
+}
+// Adds the block's values, in order, to the summary sums and to each test
+// that is on, and makes it ready again. Every value but the last lies in
+// the block's range.
+void block_add(SERIES_BLOCK& block);
+// Adds the accepted value x at once.
 void series_value_add(double x);
 // Closes the last run and the last gap after the last value.
 void series_scan_finish();
 
-// Each adds current_value to one test (obs_count already counts it). The
-// three that have a range return -1 after an out-of-range value, which has
-// switched the test off and been shown and waited for; else 1.
-void subsample_step();
-int freq_test_add();
-void runs_add();
-void autocorr_add();
-void gap_test_add();
-void perm_test_add();
-int poker_test_add();
-int coupon_test_add();
+// Each adds the values to one test. The three that have a range switch the
+// test off at a value outside it, after showing the range message and
+// waiting for a key; the values after it are not added to that test.
+// sequence_add adds them to the summary sums, the runs and (when it is on)
+// the gap test in one pass; none of them refuses a value.
+void sequence_add(const SERIES_VALUES& v);
+void subsample_add(const SERIES_VALUES& v);
+void freq_test_add(const SERIES_VALUES& v);
+void autocorr_add(const SERIES_VALUES& v);
+void perm_test_add(const SERIES_VALUES& v);
+void poker_test_add(const SERIES_VALUES& v);
+void coupon_test_add(const SERIES_VALUES& v);
 // Starts a new coupon segment.
 void coupon_test_reset();
 // Counts a finished run of the given length in steps in the runs table;
@@ -35,7 +86,13 @@ void run_count(std::int32_t* table, std::int32_t steps);
 
 // The class of x in the grid, or -1 when x lies outside its classes (a NaN
 // or infinite quotient included).
-std::int16_t value_class(double x, const CLASS_GRID& grid);
+inline std::int16_t value_class(double x, const CLASS_GRID& grid) {
+  // floor(q) lies in 0 .. classes - 1 exactly when 0 <= q < classes, and
+  // there it is q cut toward zero.
+  const double q = (x - grid.lower) / grid.width;
+  if (!(q >= 0 && q < grid.classes)) return -1;
+  return static_cast<std::int16_t>(q);
+}
 // The standard normal distribution function of x.
 double normal_lower_tail(double x);
 

@@ -1,58 +1,207 @@
 // The accumulators of the permutation, poker and coupon collector's tests,
-// which look at the series in groups of consecutive values.
+// which look at the series in groups of consecutive values. A group may
+// begin in one call and end in the next.
+#include <algorithm>
+#include <cstdint>
+
 #include "modules/serieschk/accumulators.h"
 #include "modules/serieschk/state.h"
 #include "runtime/screen.h"
 
 namespace serieschk {
 
-void perm_test_add() {
-  const std::int16_t t = sc.perm_length;
-  sc.perm_group[sc.perm_fill] = sc.current_value;
-  sc.perm_fill += 1;
-  if (sc.perm_fill < t) return;
-  sc.perm_fill = 0;
-  // Sorts the group by moving each maximum to the end; the positions at
-  // which the maxima were found number the ordering.
-  for (int r = t - 1; r >= 0; --r) {
-    int s = 0;
-    for (int i = 1; i <= r; ++i) {
-      if (sc.perm_group[i] > sc.perm_group[s]) s = i;
-    }
-    const double largest = sc.perm_group[s];
-    sc.perm_digit[r] = static_cast<std::int16_t>(s);
-    sc.perm_group[s] = sc.perm_group[r];
-    sc.perm_group[r] = largest;
+namespace {
+
+// Groups of at most this many values are numbered through a table.
+constexpr int kPermTableLength = 5;
+// 3 to the power of the pairs of the longest such group.
+constexpr int kPermPatterns = 59049;
+
+// How the pairs of a group compare, as a number: for each pair i < j in
+// order a digit in base 3, 1 when the i-th value is the larger, 2 when the
+// j-th is, 0 when they are equal.
+int pair_pattern(const double* g, int t) {
+  int pattern = 0;
+  for (int i = 0; i < t; ++i) {
+    for (int j = i + 1; j < t; ++j) pattern = pattern * 3 + (g[i] > g[j]) + 2 * (g[j] > g[i]);
   }
-  std::uint32_t f = 0;
-  std::uint32_t w = 1;
-  for (int r = t - 1; r >= 0; --r) {
-    f += static_cast<std::uint32_t>(sc.perm_digit[r]) * w;
-    w *= static_cast<std::uint32_t>(r + 1);
-  }
-  sc.perm_counts[f] += 1;
+  return pattern;
 }
 
-int poker_test_add() {
-  const std::int16_t c = value_class(sc.current_value, sc.poker);
-  if (c < 0) {
-    const double upper = sc.poker.lower + sc.poker.classes * sc.poker.width;
-    sc.poker_size = 0;
-    return rt::message_error("\nValue %g not in permitted range (%g,%g) in Poker test!", sc.current_value,
-                             sc.poker.lower, upper);
+// The number of a group's ordering from the comparisons of its values as
+// the ordering takes them: the group is sorted by moving each maximum to
+// the end, and the positions at which the maxima were found, from the last
+// position down, are the digits of the number (the first in base 1, the
+// next in base t, and so on). `larger(a, b)` tells whether the a-th value is
+// above the b-th. The digits are left in digit[].
+template <typename Larger>
+std::uint32_t ordering_number(int t, Larger larger, std::int16_t* digit) {
+  int at[kPermMax];
+  for (int i = 0; i < t; ++i) at[i] = i;
+  std::uint32_t f = 0, w = 1;
+  for (int r = t - 1; r >= 0; --r) {
+    int s = 0;
+    for (int i = 1; i <= r; ++i) s = larger(at[i], at[s]) ? i : s;
+    digit[r] = static_cast<std::int16_t>(s);
+    std::swap(at[s], at[r]);
+    f += static_cast<std::uint32_t>(s) * w;
+    w *= static_cast<std::uint32_t>(r + 1);
   }
-  sc.poker_marks[c] += 1;
-  sc.poker_pos += 1;
-  if (sc.poker_pos < sc.poker_size) return 1;
-  sc.poker_pos = 0;
-  std::int16_t r = 0;
+  return f;
+}
+
+// The ordering numbers of every pair pattern of groups of t values, made
+// when a run first needs them.
+struct PERM_TABLE {
+  int length = 0;
+  std::uint8_t number[kPermPatterns];
+};
+PERM_TABLE perm_table;
+
+void perm_table_make(int t) {
+  const int pairs = t * (t - 1) / 2;
+  int patterns = 1;
+  for (int p = 0; p < pairs; ++p) patterns *= 3;
+  std::int16_t digit[kPermMax];
+  for (int pattern = 0; pattern < patterns; ++pattern) {
+    // Which of each pair is the larger, read back from the pattern's digits.
+    int state[kPermMax][kPermMax] = {};
+    int rest = pattern;
+    for (int i = t - 1; i >= 0; --i) {
+      for (int j = t - 1; j > i; --j) {
+        state[i][j] = rest % 3;
+        rest /= 3;
+      }
+    }
+    const auto larger = [&](int a, int b) { return a < b ? state[a][b] == 1 : state[b][a] == 2; };
+    perm_table.number[pattern] = static_cast<std::uint8_t>(ordering_number(t, larger, digit));
+  }
+  perm_table.length = t;
+}
+
+}  // namespace
+
+void perm_test_add(const SERIES_VALUES& v) {
+  const std::int16_t t = sc.perm_length;
+  double* group = sc.perm_group;
+  int fill = sc.perm_fill;
+  // Short groups are numbered by their pair pattern (the comparisons, and
+  // so the number, are those of the sorting); longer ones are sorted.
+  const bool patterned = t <= kPermTableLength;
+  if (patterned && perm_table.length != t) perm_table_make(t);
+  std::uint32_t last = 0;
+  bool counted = false;
+  for (int k = 0; k < v.count; ++k) {
+    group[fill++] = v.x[k];
+    if (fill < t) continue;
+    fill = 0;
+    if (patterned) {
+      last = perm_table.number[pair_pattern(group, t)];
+      counted = true;
+    } else {
+      last = ordering_number(t, [&](int a, int b) { return group[a] > group[b]; }, sc.perm_digit);
+    }
+    sc.perm_counts[last] += 1;
+  }
+  sc.perm_fill = static_cast<std::int16_t>(fill);
+  // The digits of the last group numbered by its pattern, as sorting it
+  // would have left them: the number in its bases again.
+  if (counted) {
+    for (int r = t - 1; r >= 0; --r) {
+      sc.perm_digit[r] = static_cast<std::int16_t>(last % static_cast<std::uint32_t>(r + 1));
+      last /= static_cast<std::uint32_t>(r + 1);
+    }
+  }
+}
+
+namespace {
+
+// The classes of a group or segment, as bits, when there are at most 64 of
+// them: a mark is a bit, and forgetting the marks is clearing the bits.
+constexpr int kClassBits = 64;
+
+// The marks of the first `classes` entries of a mark table as bits, and
+// back: an entry marked when it is above 0.
+std::uint64_t marks_to_bits(const std::int16_t* marks, int classes) {
+  std::uint64_t bits = 0;
+  for (int c = 0; c < classes; ++c) bits |= static_cast<std::uint64_t>(marks[c] > 0) << c;
+  return bits;
+}
+void bits_to_marks(std::uint64_t bits, std::int16_t* marks, int classes) {
+  for (int c = 0; c < classes; ++c) marks[c] = static_cast<std::int16_t>(bits >> c & 1);
+}
+
+// The number of bits set in x, counted in parallel within the word (the
+// standard popcount is a library call on processors without its
+// instruction).
+int bits_set(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+// The poker test's refusal of x: the test goes off.
+void poker_refuse(double x) {
+  const double upper = sc.poker.lower + sc.poker.classes * sc.poker.width;
+  sc.poker_size = 0;
+  rt::message_error("\nValue %g not in permitted range (%g,%g) in Poker test!", x, sc.poker.lower, upper);
+}
+
+// The coupon collector's test's refusal of x: the test goes off.
+void coupon_refuse(double x) {
+  const std::int16_t d = sc.coupon.classes;
+  const double upper = sc.coupon.lower + d * sc.coupon.width;
+  sc.coupon.classes = 0;
+  rt::message_error("\nValue %g not in permitted range (%g,%g) in Coupon collector's test!", x, sc.coupon.lower,
+                    upper);
+}
+
+}  // namespace
+
+void poker_test_add(const SERIES_VALUES& v) {
+  const std::int16_t size = sc.poker_size;
   const std::int16_t marks = poker_table_size();
-  for (std::int16_t i = 0; i < marks; ++i) {
-    if (sc.poker_marks[i] > 0) r += 1;
-    sc.poker_marks[i] = 0;
+  std::int16_t* mark = sc.poker_marks;
+  std::int16_t pos = sc.poker_pos;
+  if (marks <= kClassBits) {
+    // A group's different classes are the bits set by its values.
+    std::uint64_t seen = marks_to_bits(mark, marks);
+    for (int k = 0; k < v.count; ++k) {
+      const std::int16_t c = v.poker_class[k];
+      if (c < 0) {
+        poker_refuse(v.x[k]);
+        break;
+      }
+      seen |= std::uint64_t{1} << c;
+      pos += 1;
+      if (pos < size) continue;
+      pos = 0;
+      sc.poker_counts[bits_set(seen) - 1] += 1;
+      seen = 0;
+    }
+    bits_to_marks(seen, mark, marks);
+    sc.poker_pos = pos;
+    return;
   }
-  sc.poker_counts[r - 1] += 1;
-  return 1;
+  for (int k = 0; k < v.count; ++k) {
+    const std::int16_t c = v.poker_class[k];
+    if (c < 0) {
+      poker_refuse(v.x[k]);
+      break;
+    }
+    mark[c] += 1;
+    pos += 1;
+    if (pos < size) continue;
+    pos = 0;
+    int r = 0;
+    for (std::int16_t i = 0; i < marks; ++i) {
+      r += mark[i] > 0;
+      mark[i] = 0;
+    }
+    sc.poker_counts[r - 1] += 1;
+  }
+  sc.poker_pos = pos;
 }
 
 void coupon_test_reset() {
@@ -61,31 +210,56 @@ void coupon_test_reset() {
   for (std::int16_t i = 0; i < sc.coupon.classes; ++i) sc.coupon_seen[i] = 0;
 }
 
-int coupon_test_add() {
-  const std::int16_t d = sc.coupon.classes;
-  const std::int16_t t = sc.coupon_max_len;
-  sc.coupon_length += 1;
-  const std::int16_t c = value_class(sc.current_value, sc.coupon);
-  if (c < 0) {
-    const double upper = sc.coupon.lower + d * sc.coupon.width;
-    sc.coupon.classes = 0;
-    return rt::message_error("\nValue %g not in permitted range (%g,%g) in Coupon collector's test!", sc.current_value,
-                             sc.coupon.lower, upper);
-  }
-  if (sc.coupon_seen[c] == 1) {
-    if (sc.coupon_length >= t) {
-      sc.coupon_counts[t - 1] += 1;
-      coupon_test_reset();
+void coupon_test_add(const SERIES_VALUES& v) {
+  const int d = sc.coupon.classes;
+  const int t = sc.coupon_max_len;
+  std::int16_t* seen = sc.coupon_seen;
+  std::uint32_t* counts = sc.coupon_counts;
+  int length = sc.coupon_length, found = sc.coupon_seen_count;
+  // A class seen before ends the segment only at its longest length; a new
+  // class may complete it. Either way the segment is counted at its length,
+  // held to the longest, and a new one begins. Whether a class is new is a
+  // toss on random data, so the segments are counted and ended without
+  // branches where the classes fit a word.
+  int k = 0;
+  if (d <= kClassBits) {
+    // The classes seen are the bits of a word: a segment is complete when
+    // all d bits are set, and a class was seen before when its bit was.
+    const std::uint64_t all = d == kClassBits ? ~std::uint64_t{0} : (std::uint64_t{1} << d) - 1;
+    std::uint64_t seen_bits = marks_to_bits(seen, d);
+    for (; k < v.count; ++k) {
+      const std::int16_t c = v.coupon_class[k];
+      if (c < 0) break;
+      length += 1;
+      const std::uint64_t now = seen_bits | std::uint64_t{1} << c;
+      const int ended = static_cast<int>(now == all) | (static_cast<int>(now == seen_bits) & (length >= t));
+      counts[std::min(length, t) - 1] += static_cast<std::uint32_t>(ended);
+      length &= ended - 1;
+      seen_bits = ended ? 0 : now;
     }
-    return 1;
+    found = bits_set(seen_bits);
+    bits_to_marks(seen_bits, seen, d);
+  } else {
+    for (; k < v.count; ++k) {
+      const std::int16_t c = v.coupon_class[k];
+      if (c < 0) break;
+      length += 1;
+      const int fresh = seen[c] == 0;
+      seen[c] = 1;
+      found += fresh;
+      const int ended = (fresh & static_cast<int>(found == d)) | ((fresh ^ 1) & static_cast<int>(length >= t));
+      counts[std::min(length, t) - 1] += static_cast<std::uint32_t>(ended);
+      if (ended) {
+        found = 0;
+        length = 0;
+        std::fill(seen, seen + d, std::int16_t{0});
+      }
+    }
   }
-  sc.coupon_seen[c] = 1;
-  sc.coupon_seen_count += 1;
-  if (sc.coupon_seen_count == d) {
-    sc.coupon_counts[(sc.coupon_length < t ? sc.coupon_length : t) - 1] += 1;
-    coupon_test_reset();
-  }
-  return 1;
+  if (k < v.count) length += 1;  // the refused value still counts in the segment
+  sc.coupon_length = static_cast<std::int16_t>(length);
+  sc.coupon_seen_count = static_cast<std::int16_t>(found);
+  if (k < v.count) coupon_refuse(v.x[k]);
 }
 
 }  // namespace serieschk

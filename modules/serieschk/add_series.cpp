@@ -1,6 +1,9 @@
-// The accumulators of the subsample, frequency, runs, autocorrelation and gap
-// tests, which look at the series value by value.
+// The accumulators of the subsample, frequency and autocorrelation tests,
+// which look at the series value by value. Each works through the values it
+// is given with its state in locals and stores it back after.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "modules/serieschk/accumulators.h"
 #include "modules/serieschk/state.h"
@@ -19,100 +22,118 @@ std::int16_t p_class(double p, std::int16_t m) {
   return static_cast<std::int16_t>(c);
 }
 
-}  // namespace
+// Lags are summed eight at a time, their sums held in registers as pairs of
+// lanes; each lane is a double of its own, multiplied and added as one.
+constexpr int kLagChunk = 8;
+typedef double LanePair __attribute__((vector_size(16)));
 
-void run_count(std::int32_t* table, std::int32_t steps) {
-  const int entry = steps > kRunLengths ? kRunLengths - 1 : (steps < 1 ? 0 : steps - 1);
-  table[entry] += 1;
+// The two doubles from p on, as a pair of lanes.
+LanePair pair_at(const double* p) {
+  LanePair pair;
+  std::memcpy(&pair, p, sizeof pair);
+  return pair;
 }
+// The autocorrelation's window: room for a chunk's reach before the
+// max_lag values before a block's values, then those values, so that every
+// lag of a value reads one array.
+double lag_window[kLagChunk + kLagLimit + kBlockValues];
 
-void subsample_step() {
-  const double x = sc.current_value;
-  const std::int16_t n = sc.subsample_size;
-  const std::int16_t m = sc.subsample_classes;
-  sc.sub_sum += x;
-  if (x < sc.sub_min) sc.sub_min = x;
-  if (x > sc.sub_max) sc.sub_max = x;
-  sc.sub_pos += 1;
-  if (sc.sub_pos != n) return;
-  sc.sub_sum = sc.sub_sum / n;
-  double p = normal_lower_tail(std::sqrt(12.0 * n) * (sc.sub_sum - 0.5));
-  sc.sub_mean_counts[p_class(p, m)] += 1;
-  p = std::pow(1 - sc.sub_min, n);
-  sc.sub_min_counts[p_class(p, m)] += 1;
-  p = std::pow(sc.sub_max, n);
-  sc.sub_max_counts[p_class(p, m)] += 1;
-  sc.sub_pos = 0;
-  sc.sub_sum = 0;
-  sc.sub_min = 1e30;
-  sc.sub_max = -1e30;
-}
-
-int freq_test_add() {
-  const std::int16_t c = value_class(sc.current_value, sc.freq);
-  if (c < 0) {
-    const double upper = sc.freq.lower + sc.freq.classes * sc.freq.width;
-    sc.freq.classes = 0;
-    return rt::message_error("\nValue %g not in permitted range (%g,%g) in frequency test!", sc.current_value,
-                             sc.freq.lower, upper);
-  }
-  sc.freq_counts[c] += 1;
-  return 1;
-}
-
-void runs_add() {
-  const double x = sc.current_value;
-  const std::int32_t n = sc.obs_count;
-  if (sc.run_start == 0) {
-    sc.run_start = n;
-    return;
-  }
-  if (sc.run_direction == -1) {
-    sc.run_direction = x >= sc.previous_value ? 1 : 0;
-    return;
-  }
-  if (sc.run_direction == 1) {
-    if (x >= sc.previous_value) return;
-    run_count(sc.runs_up, n - sc.run_start - 1);
-    sc.run_start = n - 1;
-    sc.run_direction = 0;
-    return;
-  }
-  if (x <= sc.previous_value) return;
-  run_count(sc.runs_down, n - sc.run_start - 1);
-  sc.run_start = n - 1;
-  sc.run_direction = 1;
-}
-
-void autocorr_add() {
-  const double x = sc.current_value;
-  const std::uint16_t lags = sc.max_lag;
-  const std::int32_t n = sc.obs_count;
-  // Lag i pairs x with the value i + 1 places back: ring entry lag_pos - i,
-  // walked down to 0 and then on from the top of the ring.
-  for (std::uint16_t i = 0; i < lags; ++i) {
-    if (n <= i + 1) {
-      sc.lag_first[n - 1] = x;
-      break;
-    }
-    const std::uint16_t at = i <= sc.lag_pos ? static_cast<std::uint16_t>(sc.lag_pos - i)
-                                             : static_cast<std::uint16_t>(sc.lag_pos + lags - i);
-    sc.lag_products[i] += sc.lag_ring[at] * x;
-  }
-  sc.lag_pos = static_cast<std::uint16_t>((sc.lag_pos + 1) % lags);
+// Lag i pairs x, the n-th value of the series, with the value i + 1 places
+// back: ring entry lag_pos - i, walked down to 0 and then on from the top
+// of the ring. The first values have fewer pairs, and each is kept as the
+// first of its lag.
+void autocorr_step(double x, std::int32_t n) {
+  const int lags = sc.max_lag;
+  const int p = sc.lag_pos;
+  const int pairs = n <= lags ? n - 1 : lags;
+  const int low = std::min(pairs, p + 1);
+  for (int i = 0; i < low; ++i) sc.lag_products[i] += sc.lag_ring[p - i] * x;
+  for (int i = low; i < pairs; ++i) sc.lag_products[i] += sc.lag_ring[p + lags - i] * x;
+  if (n <= lags) sc.lag_first[n - 1] = x;
+  sc.lag_pos = static_cast<std::uint16_t>(p + 1 == lags ? 0 : p + 1);
   sc.lag_ring[sc.lag_pos] = x;
 }
 
-void gap_test_add() {
-  const double x = sc.current_value;
-  if (x < sc.gap_lower || x > sc.gap_upper) {
-    sc.gap_current += 1;
-    return;
+}  // namespace
+
+void run_count(std::int32_t* table, std::int32_t steps) { table[std::clamp(steps, 1, kRunLengths) - 1] += 1; }
+
+void subsample_add(const SERIES_VALUES& v) {
+  const std::int16_t n = sc.subsample_size;
+  const std::int16_t m = sc.subsample_classes;
+  for (int k = 0; k < v.count; ++k) {
+    const double x = v.x[k];
+    sc.sub_sum += x;
+    if (x < sc.sub_min) sc.sub_min = x;
+    if (x > sc.sub_max) sc.sub_max = x;
+    sc.sub_pos += 1;
+    if (sc.sub_pos != n) continue;
+    sc.sub_sum = sc.sub_sum / n;
+    double p = normal_lower_tail(std::sqrt(12.0 * n) * (sc.sub_sum - 0.5));
+    sc.sub_mean_counts[p_class(p, m)] += 1;
+    p = std::pow(1 - sc.sub_min, n);
+    sc.sub_min_counts[p_class(p, m)] += 1;
+    p = std::pow(sc.sub_max, n);
+    sc.sub_max_counts[p_class(p, m)] += 1;
+    sc.sub_pos = 0;
+    sc.sub_sum = 0;
+    sc.sub_min = 1e30;
+    sc.sub_max = -1e30;
   }
-  if (sc.gap_current > sc.gap_longest) sc.gap_longest = sc.gap_current;
-  const std::uint32_t last = static_cast<std::uint32_t>(sc.gap_max - 1);
-  sc.gap_counts[sc.gap_current < last ? sc.gap_current : last] += 1;
-  sc.gap_current = 0;
+}
+
+void freq_test_add(const SERIES_VALUES& v) {
+  std::uint32_t* counts = sc.freq_counts;
+  for (int k = 0; k < v.count; ++k) {
+    const std::int16_t c = v.freq_class[k];
+    if (c < 0) {
+      const double upper = sc.freq.lower + sc.freq.classes * sc.freq.width;
+      sc.freq.classes = 0;
+      rt::message_error("\nValue %g not in permitted range (%g,%g) in frequency test!", v.x[k], sc.freq.lower, upper);
+      return;
+    }
+    counts[c] += 1;
+  }
+}
+
+void autocorr_add(const SERIES_VALUES& v) {
+  const int lags = sc.max_lag;
+  int k = 0;
+  for (; k < v.count && v.count_before + k < lags; ++k) autocorr_step(v.x[k], v.count_before + k + 1);
+  if (k == v.count) return;
+  // The ring is full: its values, oldest first, then the rest of the values.
+  const int later = v.count - k;
+  double* const window = lag_window + kLagChunk;
+  for (int m = 0; m < lags; ++m) window[m] = sc.lag_ring[(sc.lag_pos + 1 + m) % lags];
+  std::copy(v.x + k, v.x + v.count, window + lags);
+  // Each lag's sum takes its products in the order of the values, as value
+  // after value would add them, eight lags at a time in registers, two to
+  // a pair of lanes; a chunk's sums beyond the last lag are worked out and
+  // dropped.
+  for (int first = 0; first < lags; first += kLagChunk) {
+    const int chunk = std::min(kLagChunk, lags - first);
+    double s[kLagChunk] = {};
+    std::copy(sc.lag_products + first, sc.lag_products + first + chunk, s);
+    // Pair p holds the sums of lags 2p + 1 and 2p (of the chunk) in that
+    // order, the order of the two values they multiply in the window.
+    LanePair sums[kLagChunk / 2];
+    for (int p = 0; p < kLagChunk / 2; ++p) sums[p] = LanePair{s[2 * p + 1], s[2 * p]};
+    for (int m = 0; m < later; ++m) {
+      const double x = window[lags + m];
+      const LanePair xx = {x, x};
+      const double* b = window + lags + m - 1 - first;  // b[-j]: the value first + j + 1 places back
+      for (int p = 0; p < kLagChunk / 2; ++p) sums[p] += pair_at(b - 2 * p - 1) * xx;
+    }
+    for (int p = 0; p < kLagChunk / 2; ++p) {
+      s[2 * p] = sums[p][1];
+      s[2 * p + 1] = sums[p][0];
+    }
+    std::copy(s, s + chunk, sc.lag_products + first);
+  }
+  // The ring as value after value would have left it.
+  const int top = static_cast<int>((sc.lag_pos + static_cast<long>(later)) % lags);
+  for (int m = 0; m < lags; ++m) sc.lag_ring[(top - m + lags) % lags] = window[lags + later - 1 - m];
+  sc.lag_pos = static_cast<std::uint16_t>(top);
 }
 
 }  // namespace serieschk

@@ -11,12 +11,16 @@
 #include "platform/keyboard.h"
 #include "platform/numconv.h"
 #include "runtime/module.h"
+#include "runtime/progress.h"
 #include "runtime/screen.h"
 #include "runtime/specs.h"
 
 namespace serieschk {
 
 namespace {
+
+// The accepted values not yet added to the tests.
+SERIES_BLOCK block;
 
 // PRIND of the second collection as an on/off flag; on when absent. Any
 // value but 0 means on, so that a key can always switch the display off.
@@ -30,28 +34,29 @@ std::int16_t prind_read() {
 
 void serieschk_scan() {
   accumulators_reset();
+  block_ready(block);
   sc.prind = prind_read();
   rt::message_show("\n");
+  rt::key_poll_start();
   const std::int64_t first = sc.data.first_observation;
   const std::int64_t last = sc.data.last_observation;
   for (std::int64_t obs = first; obs <= last; ++obs) {
     const std::int32_t j = static_cast<std::int32_t>(obs);
     if (da::obs_rejected(&sc.data, j) == 1) continue;
-    if (pc::kbhit()) {
+    if (rt::key_waiting()) {
       rt::key_read();
       sc.prind = static_cast<std::int16_t>(1 - sc.prind);
     }
-    if (sc.prind != 0) {
-      std::snprintf(rt::message_buffer, sizeof rt::message_buffer, "%ld ", static_cast<long>(j));
-      rt::message_show(rt::message_buffer);
-    }
+    if (sc.prind != 0) rt::number_run_show(j);
     // A value that could not be loaded, or that is not a finite number,
     // counts as missing.
     double x = da::MISSING_VALUE;
     if (da::data_number_load(&sc.data, j, sc.variable, &x) < 0) continue;
     if (x == da::MISSING_VALUE || !std::isfinite(x)) continue;
-    series_value_add(x);
+    if (!block_take(block, x)) block_add(block);
   }
+  block_add(block);
+  rt::number_run_settle();
   series_scan_finish();
 }
 

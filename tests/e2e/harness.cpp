@@ -114,6 +114,16 @@ std::string shadow_row(const std::string& dump, int r) {
   return r >= 1 && r <= 25 && static_cast<std::size_t>(r + 25) <= lines.size() ? lines[static_cast<std::size_t>(r + 24)] : "";
 }
 
+std::vector<std::string> text_rows(const std::string& text, std::size_t width) {
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < text.size(); at += width) {
+    std::string row = text.substr(at, width);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 std::string field_line(const std::string& field, int j) {
   std::vector<std::string> lines = split_lines(field);
   return j >= 1 && static_cast<std::size_t>(j) <= lines.size() ? lines[static_cast<std::size_t>(j - 1)] : "";

@@ -45,6 +45,9 @@ Run run_program(const Scratch& s, const std::string& program, const std::vector<
 // Screen row r (1-25) of a dump, and the shadow row r.
 std::string screen_row(const std::string& dump, int r);
 std::string shadow_row(const std::string& dump, int r);
+// The screen rows that text fills when it is printed from column 1 of a row,
+// `width` characters to a row, each without its trailing blanks.
+std::vector<std::string> text_rows(const std::string& text, std::size_t width = 80);
 // Line j (from 1) of a saved plain-text field; empty past its end.
 std::string field_line(const std::string& field, int j);
 // The value of "name=value" in a state dump; empty when the name is absent.

@@ -605,6 +605,27 @@ TEST(Momentl, ScaleLettersChooseTheLines) {
                               moments, quartiles}));
 }
 
+TEST(Momentl, AKeyWaitAfterThousandsOfObservationsFindsEveryNumberShown) {
+  // 3000 observations; the last value, 0, stops the scan for MEANS with a
+  // key wait. The window then holds the last rows of the numbers as they
+  // flowed one after another from "Scanning observations... ", and the
+  // message below them.
+  Scratch s;
+  std::vector<std::vector<std::string>> rows;
+  for (int j = 1; j < 3000; ++j) rows.push_back({std::to_string(j)});
+  rows.push_back({"0"});
+  s.write("L.DSF", data_file({var("X", "8A- ")}, rows));
+  e2e::Run r = run_melta(s, {" MOMENTL L / MEANS=A"}, {"--line", "1", "--keys", "x"});
+  EXPECT_EQ(r.code, 1) << r.err;
+  std::string flow = "Scanning observations... ";
+  for (int j = 1; j <= 3000; ++j) flow += std::to_string(j) + " ";
+  const Lines flow_rows = e2e::text_rows(flow);
+  // Rows 2 to 23 hold the last 22 rows of numbers.
+  for (int k = 0; k < 22; ++k) EXPECT_EQ(screen_row(r.screen, 2 + k), flow_rows[flow_rows.size() - 22 + k]) << k;
+  EXPECT_EQ(screen_row(r.screen, 24), "Only positive data values permitted in moment means (MEANS)");
+  EXPECT_EQ(screen_row(r.screen, 25), "Press any key!");
+}
+
 TEST(Momentl, MatrixFileAndObservationNumbers) {
   Scratch s;
   s.write("M.MAT", da_test::matrix_file_bytes({"AGE", " B  M I "}, {"R1", "R2", "R3", "R4"},

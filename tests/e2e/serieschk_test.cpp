@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/writer/data_file_writer.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -497,6 +498,23 @@ TEST(Serieschk, OutOfRangeValueDropsOneTest) {
   // No frequency section; the report is the minimal one.
   EXPECT_EQ(report[3], " Runs up and down (Hald 1952):");
   EXPECT_EQ(report.size(), 18u);
+}
+
+TEST(Serieschk, AValueOutOfRangeStopsTheScanWhereItIsRead) {
+  // Observation 2500 of 3000 lies outside the frequency test's range: its
+  // notice and key wait come right after its number, below the numbers
+  // shown one after another from the row after the command.
+  Scratch s;
+  std::vector<std::vector<std::string>> rows;
+  for (int j = 1; j <= 3000; ++j) rows.push_back({j == 2500 ? "1.5" : j % 2 ? "0.25" : "0.75"});
+  s.write("S.DSF", da_test::data_file_bytes(da_test::spec_from_rows({da_test::FileVariable("X")}, rows)));
+  e2e::Run r = run_melta(s, {" SERIESCHK S,X"}, {"--keys", ""});
+  std::string flow;
+  for (int j = 1; j <= 2500; ++j) flow += std::to_string(j) + " ";
+  const Lines flow_rows = e2e::text_rows(flow);
+  for (int k = 0; k < 22; ++k) EXPECT_EQ(screen_row(r.screen, 2 + k), flow_rows[flow_rows.size() - 22 + k]) << k;
+  EXPECT_EQ(screen_row(r.screen, 24), "Value 1.5 not in permitted range (0,1) in frequency test!");
+  EXPECT_EQ(screen_row(r.screen, 25), "Press any key!");
 }
 
 TEST(Serieschk, ConditionsAndTheNumberDisplay) {

@@ -219,6 +219,92 @@ TEST_F(Series, OutOfRangeValuesSwitchOneTestOff) {
   EXPECT_EQ(sc.runs_up[0] + sc.runs_down[0], 2);
 }
 
+// Every accumulator and table entry of the state, in one list.
+std::vector<double> state_numbers() {
+  std::vector<double> v = {static_cast<double>(sc.obs_count), sc.value_sum, sc.value_sum_sq, sc.value_min,
+                           sc.value_max, sc.previous_value, static_cast<double>(sc.lead_run),
+                           static_cast<double>(sc.tail_run), static_cast<double>(sc.run_start),
+                           static_cast<double>(sc.run_direction), static_cast<double>(sc.lag_pos),
+                           static_cast<double>(sc.gap_current), static_cast<double>(sc.gap_longest),
+                           static_cast<double>(sc.perm_fill), static_cast<double>(sc.poker_pos),
+                           static_cast<double>(sc.coupon_seen_count), static_cast<double>(sc.coupon_length)};
+  const auto add = [&](const auto* table, int n) {
+    for (int i = 0; i < n; ++i) v.push_back(static_cast<double>(table[i]));
+  };
+  add(sc.runs_up, kRunLengths);
+  add(sc.runs_down, kRunLengths);
+  add(sc.freq_counts, sc.freq.classes);
+  add(sc.lag_ring, sc.max_lag);
+  add(sc.lag_products, sc.max_lag);
+  add(sc.lag_first, sc.max_lag);
+  add(sc.gap_counts, sc.gap_max);
+  add(sc.perm_counts, sc.perm_factorial);
+  add(sc.perm_digit, sc.perm_length);
+  add(sc.poker_counts, sc.poker.classes);
+  add(sc.coupon_counts, sc.coupon_max_len);
+  for (int i = 0; i < poker_table_size(); ++i) v.push_back(sc.poker_marks[i] > 0);
+  add(sc.coupon_seen, sc.coupon.classes);
+  return v;
+}
+
+TEST_F(Series, BlocksAddAsValueAfterValue) {
+  // A long series with ties, runs of equal values, values on the class
+  // limits and at the ends of the grids, added value by value and in
+  // blocks: every accumulator ends the same. The settings take each way of
+  // the tests: groups numbered by pattern and by sorting, classes as bits
+  // and as tables.
+  std::vector<double> values;
+  std::uint64_t state = 12345;
+  for (int i = 0; i < 3 * kBlockValues + 77; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const double u = static_cast<double>(state >> 11) / 9007199254740992.0;
+    const int kind = static_cast<int>(state >> 60);
+    values.push_back(kind == 0 ? 0.0 : kind == 1 ? 0.2 * (i % 5) : kind == 2 && i > 0 ? values.back() : u);
+  }
+  values.insert(values.begin() + 5000, 40, 0.5);
+  struct Setting {
+    std::int16_t perm, poker_size;
+    CLASS_GRID poker, coupon;
+    std::int16_t coupon_length;
+  };
+  const Setting settings[] = {
+      {4, 5, kPokerStandard, kCouponStandard, 20},
+      {6, 3, {0, 0.1, 10}, {0, 0.25, 4}, 9},
+      {5, 70, {0, 1.0 / 70, 70}, {0, 1.0 / 66, 66}, 67},
+  };
+  for (const Setting& set : settings) {
+    std::vector<double> one_by_one, blocks;
+    for (int pass = 0; pass < 2; ++pass) {
+      state_clear();
+      sc.freq = kFreqStandard;
+      sc.max_lag_given = 10;
+      sc.gap_lower = 0.25;
+      sc.gap_upper = 0.5;
+      sc.gap_max_given = 12;
+      sc.perm_length = set.perm;
+      sc.poker_size = set.poker_size;
+      sc.poker = set.poker;
+      sc.coupon = set.coupon;
+      sc.coupon_max_len = set.coupon_length;
+      ASSERT_EQ(serieschk_tables_alloc(), 1);
+      accumulators_reset();
+      if (pass == 0) {
+        for (double x : values) series_value_add(x);
+      } else {
+        static SERIES_BLOCK block;
+        block_ready(block);
+        for (double x : values)
+          if (!block_take(block, x)) block_add(block);
+        block_add(block);
+      }
+      series_scan_finish();
+      (pass == 0 ? one_by_one : blocks) = state_numbers();
+    }
+    EXPECT_EQ(one_by_one, blocks) << "PERMTEST=" << set.perm;
+    EXPECT_EQ(static_cast<std::size_t>(sc.obs_count), values.size());
+  }
+}
+
 TEST(ValueClass, RangeAndDegenerateWidths) {
   EXPECT_EQ(value_class(0, {0, 0.1, 10}), 0);
   EXPECT_EQ(value_class(0.999, {0, 0.1, 10}), 9);
