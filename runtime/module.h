@@ -35,6 +35,10 @@ struct ModuleSettings {
   bool select_flat_only = false;
 };
 
+// The settings of a module whose libraries do not read the display-off flag
+// (scrolling and clearing always happen) and differ in nothing else.
+inline constexpr ModuleSettings kDisplayOffIgnored{.display_off = DisplayOff::kIgnored};
+
 // The module's view of the host table, one member per entry of the table
 // (platform/host_table.h) under the entry's name. Kept pointers stay far
 // pointers into the image; value entries are the module's own copies, read

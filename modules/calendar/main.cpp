@@ -11,18 +11,11 @@
 namespace calendar {
 namespace {
 
-// The builds of the libraries this module links.
-rt::ModuleSettings calendar_settings() {
-  rt::ModuleSettings s;
-  s.display_off = rt::DisplayOff::kIgnored;
-  return s;
-}
-
 // The whole module: 0 without the host argument (after the refusal); -1
 // when the specifications cannot be collected or the file cannot be opened
 // (shown); else 1, also after the help.
 std::int16_t calendar_main(int argc, char** argv) {
-  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, calendar_settings())) return 0;
+  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, rt::kDisplayOffIgnored)) return 0;
   if (!sl::specs_load_upper()) return -1;
   if (rt::command_word_count < 2) {
     calendar_help();

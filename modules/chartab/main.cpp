@@ -11,18 +11,16 @@ namespace {
 // The older builds of the libraries this module links: host entries 0-57
 // (no editor title), the display-off flag not read, and its own wording of
 // the specification overflow.
-rt::ModuleSettings chartab_settings() {
-  rt::ModuleSettings s;
-  s.bound_entries = pc::kBindThroughAlarmCount;
-  s.display_off = rt::DisplayOff::kIgnored;
-  s.too_many_specs = "\nTo many specifications!";
-  return s;
-}
+constexpr rt::ModuleSettings kSettings{
+    .bound_entries = pc::kBindThroughAlarmCount,
+    .display_off = rt::DisplayOff::kIgnored,
+    .too_many_specs = "\nTo many specifications!",
+};
 
 }  // namespace
 
 std::int16_t chartab_main(int argc, char** argv) {
-  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, chartab_settings())) return 0;
+  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, kSettings)) return 0;
   if (!sl::specs_load_upper()) return -1;
   chartab_show();
   return 1;

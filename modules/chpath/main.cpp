@@ -10,17 +10,10 @@ namespace chpath {
 
 namespace {
 
-// The builds of the libraries this module links.
-rt::ModuleSettings chpath_settings() {
-  rt::ModuleSettings s;
-  s.display_off = rt::DisplayOff::kIgnored;
-  return s;
-}
-
 // The whole module: 0 without the host argument (after the refusal), 1
 // after a change, -1 after the help or an error (already shown).
 std::int16_t chpath_main(int argc, char** argv) {
-  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, chpath_settings())) return 0;
+  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, rt::kDisplayOffIgnored)) return 0;
   if (!sl::specs_load_upper()) return -1;
   if (chpath_help_check() < 0) return -1;
   return chpath_change() < 0 ? -1 : 1;

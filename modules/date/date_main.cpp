@@ -13,14 +13,6 @@ char date_echo[300] = "DATE";
 
 namespace {
 
-// The builds of the libraries this module links: scrolling and clearing do
-// not read the display-off flag.
-rt::ModuleSettings date_settings() {
-  rt::ModuleSettings s;
-  s.display_off = rt::DisplayOff::kIgnored;
-  return s;
-}
-
 // 1 when every character is a digit, '.', '+' or '-'.
 int date_word_is_date_like(const char* word) {
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(word); *p; ++p) {
@@ -50,7 +42,7 @@ int date_choose_mode() {
 }
 
 int date_main(int argc, char** argv) {
-  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, date_settings())) return 0;
+  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, rt::kDisplayOffIgnored)) return 0;
   if (rt::specs_load(static_cast<std::uint16_t>(rt::current_line())) < 0) return -1;
   switch (date_choose_mode()) {
     case 1: return date_show();

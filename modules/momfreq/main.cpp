@@ -31,14 +31,12 @@ constexpr const char* kHelp[] = {
 };
 
 // The builds of the libraries this module links.
-rt::ModuleSettings momfreq_settings() {
-  rt::ModuleSettings s;
-  s.bound_entries = 55;
-  s.display_off = rt::DisplayOff::kIgnored;
-  s.labels_missing_by_reference = true;
-  s.select_flat_only = true;
-  return s;
-}
+constexpr rt::ModuleSettings kSettings{
+    .bound_entries = pc::kBindThroughSystemDirectory,
+    .display_off = rt::DisplayOff::kIgnored,
+    .labels_missing_by_reference = true,
+    .select_flat_only = true,
+};
 
 // Pages the help text; the pager may end the module.
 void momfreq_help() {
@@ -83,7 +81,7 @@ int momfreq_run() {
 }  // namespace
 
 int momfreq_main(int argc, char** argv) {
-  if (!rt::module_begin(argc, argv, rt::kRefusalCanBeUsedAfterNewline, momfreq_settings())) return 0;
+  if (!rt::module_begin(argc, argv, rt::kRefusalCanBeUsedAfterNewline, kSettings)) return 0;
   return momfreq_run();
 }
 
