@@ -1,20 +1,15 @@
 #include "condeval/far_address.h"
 
+#include "platform/numconv.h"
+
 namespace condeval {
 namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // The four digits from text[at] as a 16-bit number, or -1.
 long hex4(std::string_view text, std::size_t at) {
   long v = 0;
   for (std::size_t i = at; i < at + 4; ++i) {
-    const int d = hex_digit(text[i]);
+    const int d = pc::hex_digit_value(text[i]);
     if (d < 0) return -1;
     v = v * 16 + d;
   }

@@ -12,19 +12,12 @@
 namespace host {
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The bytes of an escaped state text (\xHH for a byte).
 std::string unescaped(const std::string& s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && hex_digit(s[i + 2]) >= 0 && hex_digit(s[i + 3]) >= 0) {
-      out.push_back(static_cast<char>(hex_digit(s[i + 2]) * 16 + hex_digit(s[i + 3])));
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && pc::hex_digit_value(s[i + 2]) >= 0 && pc::hex_digit_value(s[i + 3]) >= 0) {
+      out.push_back(static_cast<char>(pc::hex_digit_value(s[i + 2]) * 16 + pc::hex_digit_value(s[i + 3])));
       i += 3;
     } else {
       out.push_back(s[i]);

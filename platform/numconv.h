@@ -21,4 +21,13 @@ double dos_atof(std::string_view text);
 // for anything else (empty, a sign, a non-digit, overflow).
 bool parse_u32(std::string_view text, std::uint32_t& out);
 
+// The value of a hexadecimal digit (0-9, A-F, a-f), or -1 for any other
+// character: for the far addresses and escaped bytes the programs read.
+constexpr int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 }  // namespace pc
