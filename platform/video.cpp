@@ -16,29 +16,28 @@ void screen_put(int row, int col, std::uint8_t ch, std::uint8_t attr) {
   cell[1] = attr;
 }
 
-void bios_set_cursor_shape(std::uint8_t first, std::uint8_t last) {
-  std::uint8_t* shape = image_linear(kBdaCursorShape, 2);
-  shape[0] = last;
-  shape[1] = first;
+namespace {
+
+// The BIOS data area keeps the cursor's shape and position as two bytes
+// each: the low one first.
+void bda_pair_store(std::uint32_t at, std::uint8_t low, std::uint8_t high) {
+  std::uint8_t* pair = image_linear(at, 2);
+  pair[0] = low;
+  pair[1] = high;
 }
 
-void bios_get_cursor_shape(std::uint8_t& first, std::uint8_t& last) {
-  std::uint8_t* shape = image_linear(kBdaCursorShape, 2);
-  last = shape[0];
-  first = shape[1];
+void bda_pair_load(std::uint32_t at, std::uint8_t& low, std::uint8_t& high) {
+  const std::uint8_t* pair = image_linear(at, 2);
+  low = pair[0];
+  high = pair[1];
 }
 
-void bios_set_cursor(std::uint8_t row, std::uint8_t col) {
-  std::uint8_t* pos = image_linear(kBdaCursorPos, 2);
-  pos[0] = col;
-  pos[1] = row;
-}
+}  // namespace
 
-void bios_get_cursor(std::uint8_t& row, std::uint8_t& col) {
-  std::uint8_t* pos = image_linear(kBdaCursorPos, 2);
-  col = pos[0];
-  row = pos[1];
-}
+void bios_set_cursor_shape(std::uint8_t first, std::uint8_t last) { bda_pair_store(kBdaCursorShape, last, first); }
+void bios_get_cursor_shape(std::uint8_t& first, std::uint8_t& last) { bda_pair_load(kBdaCursorShape, last, first); }
+void bios_set_cursor(std::uint8_t row, std::uint8_t col) { bda_pair_store(kBdaCursorPos, col, row); }
+void bios_get_cursor(std::uint8_t& row, std::uint8_t& col) { bda_pair_load(kBdaCursorPos, col, row); }
 
 void bios_scroll_up(std::uint8_t lines, std::uint8_t attr, std::uint8_t top, std::uint8_t left,
                     std::uint8_t bottom, std::uint8_t right) {
