@@ -1,5 +1,7 @@
 # Helpers shared by the benchmark scripts (sourced, not run).
 #
+#   bench_need TOOL PACKAGE      ends the script, naming the package to install,
+#                                when TOOL is not on PATH
 #   bench_build TARGET...        configure and build the targets in $build (default build)
 #   bench_programs TARGET...     bench_build, or nothing when BIN names a folder of
 #                                programs already built; BIN is then their folder
@@ -14,12 +16,31 @@
 #   bench_peak_kb CMD...         runs CMD once (output discarded) and prints its
 #                                peak resident memory in KB, its children's
 #                                included (/usr/bin/time -v)
+#   bench_report_run DIR FIELD OPTION...
+#                                runs the field FIELD of folder DIR through
+#                                $BIN/melta in DIR, the module's report going
+#                                to DIR/R.TXT, no keys, output discarded
+#   bench_report_peak DIR FIELD OPTION...
+#                                bench_report_run once, printing its peak
+#                                memory in KB (bench_peak_kb)
+#   bench_scaled COUNT           COUNT * $scale / 100, at least 1
+#   bench_per_file_rows MAKE RUN COUNT...
+#                                a bench_per_file row for each COUNT of files:
+#                                MAKE COUNT prints the path of a new folder of
+#                                that many files, RUN DIR is timed on it
+#                                (bench_median), then the folder is removed
+#   $bench_awk_near              an awk function near(a, b, what) that prints
+#                                "$sides differ: what a against b" and sets
+#                                bad = 1 when a is off b by more than 1e-6
+#                                of b (of 1 below 1): awk -v sides=... "$bench_awk_near..."
 
 build=${BUILD:-build}
 runs=${RUNS:-5}
 
+bench_need() { command -v "$1" >/dev/null || { echo "missing $1: apt-get install -y $2" >&2; exit 1; }; }
+
 bench_build() {
-  command -v cmake >/dev/null || { echo "missing cmake: apt-get install cmake g++ libgtest-dev" >&2; exit 1; }
+  bench_need cmake "cmake g++ libgtest-dev"
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" -j"$(nproc)" --target "$@" >/dev/null
 }
@@ -65,3 +86,37 @@ bench_peak_kb() {
   [ -x /usr/bin/time ] || { echo "missing /usr/bin/time: apt-get install time" >&2; exit 1; }
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
 }
+
+bench_report_run() {
+  local dir=$1 field=$2
+  shift 2
+  (cd "$dir" && "$BIN/melta" run "$field" --results R.TXT --timeout 3600 "$@" </dev/null >/dev/null)
+}
+
+bench_report_peak() {
+  local dir=$1 field=$2
+  shift 2
+  (cd "$dir" && bench_peak_kb "$BIN/melta" run "$field" --results R.TXT --timeout 3600 "$@" </dev/null)
+}
+
+bench_scaled() { echo $(($1 * scale / 100 > 0 ? $1 * scale / 100 : 1)); }
+
+bench_per_file_rows() {
+  local make=$1 run=$2 count dir t last_count=0 last_t=0
+  shift 2
+  for count in "$@"; do
+    dir=$("$make" "$count")
+    t=$(bench_median "$runs" "$run" "$dir")
+    bench_per_file "$count" "$t" "$last_count" "$last_t"
+    last_count=$count last_t=$t
+    rm -rf "$dir"
+  done
+}
+
+# shellcheck disable=SC2016
+bench_awk_near='
+  function near(a, b, what) {
+    d = a - b; if (d < 0) d = -d
+    m = b < 0 ? -b : b; if (m < 1) m = 1
+    if (d > 1e-6 * m) { printf "%s differ: %s %.10g against %.10g\n", sides, what, a, b; bad = 1 }
+  }'

@@ -23,8 +23,6 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/out"
 printf ' INDEX\n OUTFILE=D:\\IDX.LST\n' >"$work/FIELD.TXT"
 
-scaled() { echo $(( $1 * scale / 100 > 0 ? $1 * scale / 100 : 1 )); }
-
 # INDEX of the folder $1 as drive C:; the lines go to $work/out/IDX.LST.
 index_run() {
   local code=0
@@ -73,23 +71,16 @@ compare() {
   echo "  INDEX / ls -l: $(bench_ratio "$ti" "$tl")"
 }
 
-n=$(scaled 8000)
+n=$(bench_scaled 8000)
 dir=$(folder_make plain "$n")
 compare "$n text files in one folder" "$dir" "$n"
 rm -rf "$dir"
 
-n=$(scaled 4000)
+n=$(bench_scaled 4000)
 dir=$(folder_make data "$n")
 compare "$n data files with header comments in one folder" "$dir" "$n"
 rm -rf "$dir"
 
+data_folder_make() { folder_make data "$1"; }
 echo "One folder of data files, INDEX only (cost per file; per added file beside the smaller folder):"
-last_n=0 last_t=0
-for count in 1000 2000 4000; do
-  n=$(scaled "$count")
-  dir=$(folder_make data "$n")
-  t=$(bench_median "$runs" index_run "$dir")
-  bench_per_file $n $t $last_n $last_t
-  last_n=$n last_t=$t
-  rm -rf "$dir"
-done
+bench_per_file_rows data_folder_make index_run "$(bench_scaled 1000)" "$(bench_scaled 2000)" "$(bench_scaled 4000)"

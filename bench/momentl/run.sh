@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source bench/common.sh
 n=${1:-10000000}
-command -v datamash >/dev/null || { echo "missing datamash: apt-get install -y datamash" >&2; exit 1; }
+bench_need datamash datamash
 bench_programs melta momentl momentl_bench_data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,14 +32,12 @@ make_data() {
 
 # MOMENTL on the data of `count` observations; extra melta options follow.
 momentl_run() {
-  local dir=$work/$1
+  local count=$1
   shift
-  (cd "$dir" && "$BIN/melta" run FIELD.TXT --line 1 --results R.TXT --timeout 3600 "$@" </dev/null >/dev/null)
+  bench_report_run "$work/$count" FIELD.TXT --line 1 "$@"
 }
 # Its peak memory in KB.
-momentl_peak() {
-  (cd "$work/$1" && bench_peak_kb "$BIN/melta" run FIELD.TXT --line 1 --results R.TXT --timeout 3600 </dev/null)
-}
+momentl_peak() { bench_report_peak "$work/$1" FIELD.TXT --line 1; }
 
 columns=""
 for c in 1 2 3 4; do columns="$columns mean $c sstdev $c min $c max $c sskew $c skurt $c"; done
@@ -57,12 +55,7 @@ make_data "$n"
 rm -f "$work/$n/R.TXT"
 momentl_run "$n"
 datamash_run "$work/$n/BENCH.TSV" >"$work/datamash.txt"
-awk -v n="$n" '
-  function near(a, b, what) {
-    d = a - b; if (d < 0) d = -d
-    m = b < 0 ? -b : b; if (m < 1) m = 1
-    if (d > 1e-6 * m) { printf "MOMENTL and datamash differ: %s %.10g against %.10g\n", what, a, b; bad = 1 }
-  }
+awk -v n="$n" -v sides="MOMENTL and datamash" "$bench_awk_near"'
   FNR == NR { for (k = 1; k <= NF; k++) dm[k] = $k; next }
   /^Basic statistics:/ { if ($NF != "N=" n) { print "MOMENTL did not report " n " observations"; bad = 1 } }
   /^Variable:/ { v++ }

@@ -19,7 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source bench/common.sh
 n=${1:-10000000}
-command -v datamash >/dev/null || { echo "missing datamash: apt-get install -y datamash" >&2; exit 1; }
+bench_need datamash datamash
 bench_programs melta momfreq momfreq_bench_data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -35,12 +35,9 @@ make_data() {
   printf ' MOMFREQ BENCH\n' >"$dir/FIELD.TXT"
 }
 
-momfreq_run() {
-  (cd "$work/$1" && "$BIN/melta" run FIELD.TXT --line 1 --results R.TXT --timeout 3600 </dev/null >/dev/null)
-}
-momfreq_peak() {
-  (cd "$work/$1" && bench_peak_kb "$BIN/melta" run FIELD.TXT --line 1 --results R.TXT --timeout 3600 </dev/null)
-}
+# MOMFREQ on the data of `count` observations, and its peak memory in KB.
+momfreq_run() { bench_report_run "$work/$1" FIELD.TXT --line 1; }
+momfreq_peak() { bench_report_peak "$work/$1" FIELD.TXT --line 1; }
 
 # Means and standard deviations: "mean sd" per column, one line each.
 datamash_moments() { datamash -W mean 1 sstdev 1 mean 2 sstdev 2 mean 3 sstdev 3 mean 4 sstdev 4 <"$1"; }
@@ -67,12 +64,7 @@ rm -f "$work/$n/R.TXT"
 momfreq_run "$n"
 datamash_moments "$tsv" >"$work/moments.txt"
 datamash_frequencies "$tsv" >"$work/frequencies.txt"
-awk -v n="$n" '
-  function near(a, b, what) {
-    d = a - b; if (d < 0) d = -d
-    m = b < 0 ? -b : b; if (m < 1) m = 1
-    if (d > 1e-6 * m) { printf "MOMFREQ and datamash differ: %s %.10g against %.10g\n", what, a, b; bad = 1 }
-  }
+awk -v n="$n" -v sides="MOMFREQ and datamash" "$bench_awk_near"'
   FILENAME ~ /moments/ { for (k = 1; k <= NF; k++) dm[k] = $k; next }
   FILENAME ~ /frequencies/ { f[$1, $2 + 1] = $3; next }
   /^ in BENCH N=/ { if ($3 != "N=" n) { print "MOMFREQ did not count " n " observations"; bad = 1 } }

@@ -14,9 +14,8 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 source bench/common.sh
 megabytes=${1:-50}
-for tool in sed g++; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install sed g++)" >&2; exit 1; }
-done
+bench_need sed sed
+bench_need g++ g++
 bench_build melta retext
 bin=$root/$build/bin
 work=$(mktemp -d)
