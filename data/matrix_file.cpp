@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "data/data_file.h"
 #include "data/little_endian.h"
+#include "platform/dos.h"
 #include "platform/host_objects.h"
 #include "platform/numconv.h"
 #include "runtime/edit_field.h"
@@ -23,12 +23,6 @@ constexpr std::int32_t kMaxVariables = 65535 / 26;
 constexpr char kCaseName[] = "CASE    ";
 constexpr char kCaseType[] = "SA--";
 constexpr char kColumnType[] = "8A- ";
-
-// A stream closed when it goes out of scope, unless it was released.
-struct StreamCloser {
-  void operator()(dos::File* f) const { dos::fclose(f); }
-};
-using OwnedStream = std::unique_ptr<dos::File, StreamCloser>;
 
 // What the header says, once it has been found sound.
 struct MatrixShape {
@@ -145,7 +139,7 @@ std::int16_t data_set_from_matrix(const char* name, DATA_SET* d) {
     length = std::snprintf(path, sizeof path, "%s%s", data_path, name);
   }
   // A name cut to fit would open some other file.
-  OwnedStream f(length >= 0 && static_cast<std::size_t>(length) < sizeof path ? dos::fopen(path, "rb") : nullptr);
+  dos::OwnedFile f(length >= 0 && static_cast<std::size_t>(length) < sizeof path ? dos::fopen(path, "rb") : nullptr);
   if (!f) return static_cast<std::int16_t>(rt::message_error("\nMatrix file %s not found!", path));
   MatrixShape shape;
   if (!header_read(f.get(), shape)) {

@@ -131,6 +131,13 @@ bool same_file(File* f, const char* name);
 // Flushes and closes every open stream (the exit path calls it).
 void close_all();
 
+// An open stream closed when its owner ends. A close whose result counts is
+// made by hand: dos::fclose(owner.release()).
+struct StreamClose {
+  void operator()(File* f) const { fclose(f); }
+};
+using OwnedFile = std::unique_ptr<File, StreamClose>;
+
 // ---- files ----
 
 // 0 or -1; refuses directories and read-only files.
@@ -175,6 +182,13 @@ struct FindData {
 int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib);
 int findnext(FindData* fd);
 void find_close(FindData* fd);
+
+// Gives a directory search up (frees its state) when it ends, however the
+// loop over it is left: const dos::FindEnd end(&found).
+struct FindClose {
+  void operator()(FindData* fd) const { find_close(fd); }
+};
+using FindEnd = std::unique_ptr<FindData, FindClose>;
 
 // ---- programs ----
 

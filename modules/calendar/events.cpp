@@ -1,7 +1,6 @@
 // The scan of the calendar file and the event rows on the screen.
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "modules/calendar/calendar.h"
 #include "platform/ascii.h"
@@ -92,7 +91,7 @@ void calendar_show_line(char (&line)[kCalendarLineSize], std::int16_t row, const
 
 std::int16_t calendar_show_events() {
   const char* name = rt::command_words[1];
-  const std::unique_ptr<dos::File, decltype(&dos::fclose)> file(dos::fopen(name, "r"), &dos::fclose);
+  const dos::OwnedFile file(dos::fopen(name, "r"));
   if (!file) {
     sl::error_wait("Could not open calendar file %s!", name);
     return -1;

@@ -17,12 +17,12 @@ constexpr std::size_t kMatrixRecord = 128;
 
 // The current record's file with the extension letters, opened "rb" (empty
 // when it does not open).
-OwnedStream record_file_open(const char* ext) {
+dos::OwnedFile record_file_open(const char* ext) {
   char data_path[kFilespecSize];
   data_path_get(data_path);
   char name[kFilespecSize + kNameSize + 8];
   text_format(name, sizeof name, "%s%s%s", data_path, current->name, ext);
-  return OwnedStream(dos::fopen(name, "rb"), &dos::fclose);
+  return dos::OwnedFile(dos::fopen(name, "rb"));
 }
 
 // The little-endian signed 16-bit and 32-bit numbers at p.
@@ -79,7 +79,7 @@ void comment_from_edit_file(rt::LineText& out) {
   int length = 0;
   char word[15];
   {
-    const OwnedStream f = record_file_open("EDT");
+    const dos::OwnedFile f = record_file_open("EDT");
     if (!f || dos::fread(header, 1, 14, f.get()) != 14 || std::strncmp(header, "MELTA77ED", 9) != 0 ||
         std::sscanf(header, "%14s %d", word, &length) != 2 || length < 1 || length > 256 ||
         dos::fseek(f.get(), length + 1, SEEK_SET) != 0 ||
@@ -99,7 +99,7 @@ void comment_from_edit_file(rt::LineText& out) {
 }
 
 void comment_from_data_file(rt::LineText& out) {
-  const OwnedStream file = record_file_open("DSF");
+  const dos::OwnedFile file = record_file_open("DSF");
   dos::File* f = file.get();
   if (f == nullptr) return;
   unsigned char header[255];
@@ -125,7 +125,7 @@ void comment_from_data_file(rt::LineText& out) {
 }
 
 void comment_from_matrix_file(rt::LineText& out) {
-  OwnedStream file = record_file_open("MAT");
+  dos::OwnedFile file = record_file_open("MAT");
   if (!file) file = record_file_open("M");
   dos::File* f = file.get();
   if (f == nullptr) return;
@@ -159,7 +159,7 @@ void comment_from_matrix_file(rt::LineText& out) {
 void comment_from_pixel_file(rt::LineText& out) {
   unsigned char header[8];
   std::size_t got = 0;
-  if (const OwnedStream f = record_file_open("MPX")) got = dos::fread(header, 1, sizeof header, f.get());
+  if (const dos::OwnedFile f = record_file_open("MPX")) got = dos::fread(header, 1, sizeof header, f.get());
   // An incomplete header shows nothing.
   if (got < 2) return;
   const bool with_magic = static_cast<std::uint16_t>(word_at(header)) == kPixelFileMagic;

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "platform/dos.h"
@@ -34,10 +33,6 @@ constexpr std::int32_t kHugeMax = 131072;
 constexpr std::int32_t kElementSize = 114;
 constexpr std::int32_t kHugeElementSize = 128;
 constexpr std::int32_t kHugeBlockLimit = 1048576;  // a block of 1 MB or more is refused
-
-// Gives up a directory search (frees its state) when it goes out of scope:
-// const SearchEnd end(&found, &dos::find_close).
-using SearchEnd = std::unique_ptr<dos::FindData, decltype(&dos::find_close)>;
 
 // One directory entry.
 struct Files {
@@ -159,10 +154,8 @@ void index_write(std::int16_t count);
 // Reads the output settings and opens the output. 1, or -1 after a message
 // (the output closed again).
 std::int16_t output_settings_read();
-// A stream closed when its owner lets it go.
-using OwnedStream = std::unique_ptr<dos::File, decltype(&dos::fclose)>;
 // The output stream while DISPLAY=OFF, empty when none is open.
-extern OwnedStream output_stream;
+extern dos::OwnedFile output_stream;
 // Closes the output file or stream opened by output_settings_read.
 void output_close();
 // Writes the line of the current record.

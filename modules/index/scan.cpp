@@ -30,7 +30,7 @@ const std::vector<dos::FindData>& directory_entries(const char* pattern) {
   listed_pattern = pattern;
   listed.clear();
   dos::FindData found;
-  const SearchEnd end(&found, &dos::find_close);
+  const dos::FindEnd end(&found);
   for (int more = dos::findfirst(pattern, &found, dos::kAttrDirectory); more == 0; more = dos::findnext(&found)) {
     dos::FindData& e = listed.emplace_back();
     e.attrib = found.attrib;

@@ -13,7 +13,7 @@
 
 namespace idx {
 
-OwnedStream output_stream(nullptr, &dos::fclose);
+dos::OwnedFile output_stream;
 
 namespace {
 
