@@ -48,11 +48,11 @@ void retext_file_name(const char* name, char* full, std::size_t cap) {
   std::snprintf(full, cap, "%s%s", path, name);
 }
 
-int retext_open_text_file(const char* name, dos::File** stream, const char* mode) {
+int retext_open_text_file(const char* name, dos::OwnedFile& stream, const char* mode) {
   char full[kFileNameMax];
   retext_file_name(name, full, sizeof full);
-  *stream = dos::fopen(full, mode);
-  return *stream ? 1 : retext_open_failed(full);
+  stream.reset(dos::fopen(full, mode));
+  return stream ? 1 : retext_open_failed(full);
 }
 
 int retext_output_open(const char* name, dos::File* in, RETEXT_OUTPUT* out) {
@@ -62,23 +62,20 @@ int retext_output_open(const char* name, dos::File* in, RETEXT_OUTPUT* out) {
   // A device, or a name that leads nowhere: opened as it is.
   const bool existing = dos::host_path(out->name, true, host);
   if (!existing) {
-    out->stream = dos::fopen(out->name, "wb");
+    out->stream.reset(dos::fopen(out->name, "wb"));
     return out->stream ? 1 : retext_open_failed(out->name);
   }
   if (dos::same_file(in, out->name)) return rt::message_error("\nCannot convert %s onto itself!", out->name);
   // Only a file that could be written is replaced (not one that is
   // read-only, nor a directory).
-  dos::File* probe = dos::fopen(out->name, "ab");
-  if (!probe) return retext_open_failed(out->name);
-  dos::fclose(probe);
+  if (!dos::OwnedFile(dos::fopen(out->name, "ab"))) return retext_open_failed(out->name);
   if (!retext_temp_name(out->name, out->temp_name, sizeof out->temp_name)) return retext_open_failed(out->name);
-  out->stream = dos::fopen(out->temp_name, "wb");
+  out->stream.reset(dos::fopen(out->temp_name, "wb"));
   return out->stream ? 1 : retext_open_failed(out->name);
 }
 
 int retext_output_finish(RETEXT_OUTPUT* out, int converted) {
-  const bool closed = dos::fclose(out->stream) == 0;
-  out->stream = nullptr;
+  const bool closed = dos::fclose(out->stream.release()) == 0;
   const char* written = out->temp_name[0] ? out->temp_name : out->name;
   if (converted > 0 && closed && (!out->temp_name[0] || retext_replace(out))) return 1;
   dos::remove(written);

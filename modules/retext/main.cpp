@@ -33,15 +33,11 @@ int retext_run() {
   if (specs_load(static_cast<std::uint16_t>(current_line())) < 0) return 0;
   retext_limiter_read();
   if (retext_read_conversions() < 0) return 0;
-  dos::File* in = nullptr;
-  if (retext_open_text_file(command_words[1], &in, "rb") < 0) return 0;
+  dos::OwnedFile in;
+  if (retext_open_text_file(command_words[1], in, "rb") < 0) return 0;
   RETEXT_OUTPUT out{};
-  if (retext_output_open(command_words[2], in, &out) < 0) {
-    dos::fclose(in);
-    return 0;
-  }
-  const int converted = retext_convert(in, out.stream);
-  dos::fclose(in);
+  if (retext_output_open(command_words[2], in.get(), &out) < 0) return 0;
+  const int converted = retext_convert(in.get(), out.stream.get());
   retext_output_finish(&out, converted);
   return 0;
 }

@@ -38,7 +38,7 @@ extern RETEXT_RUN rx;
 // exist, or is a device) or a temporary file beside it that replaces it
 // only after everything was written.
 struct RETEXT_OUTPUT {
-  dos::File* stream;
+  dos::OwnedFile stream;
   char name[kFileNameMax];       // the full name as the user sees it
   char temp_name[kFileNameMax];  // empty when writing into name itself
 };
@@ -70,9 +70,9 @@ int retext_convert(dos::File* in, dos::File* out);
 // The full name of a file name typed as a command word: unchanged when it
 // holds ':' or '\', else after the data path.
 void retext_file_name(const char* name, char* full, std::size_t cap);
-// Opens the named file in the mode. Returns 1, or -1 after "Cannot open
-// text file" and a key.
-int retext_open_text_file(const char* name, dos::File** stream, const char* mode);
+// Opens the named file in the mode into stream. Returns 1, or -1 after
+// "Cannot open text file" and a key.
+int retext_open_text_file(const char* name, dos::OwnedFile& stream, const char* mode);
 // Opens the new file (mode "wb") for the input `in`, refusing the input
 // itself and a file that cannot be written. Returns 1, or -1 after its
 // message and key (nothing created, an existing file untouched).
