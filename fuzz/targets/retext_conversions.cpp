@@ -1,0 +1,95 @@
+// RETEXT's CONVERSIONS list: the input is the text limiter (one byte), the
+// edit field below the command line up to a NUL byte, and then the text to
+// convert. The list is read and, when it is sound, the text converted.
+//
+// Oracles: the table and the text store hold their limits and every text
+// of a T entry lies within the store; the conversion of an existing file
+// succeeds; a list of character entries only converts each byte by the
+// first entry that names it.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/harness.h"
+#include "modules/retext/retext.h"
+#include "platform/dos.h"
+
+RETEXT_RUN retext{};
+
+namespace {
+
+// True when text is a NUL-terminated text inside the store.
+bool stored(const char* text) {
+  const char* store = retext.text_store;
+  return text >= store && text < store + retext.text_used &&
+         std::memchr(text, 0, static_cast<std::size_t>(store + retext.text_used - text)) != nullptr;
+}
+
+// The conversion of in by a list without T entries.
+std::string by_characters(const std::string& in) {
+  std::string out;
+  for (unsigned char c : in) {
+    int i = 0;
+    while (i < retext.conversion_count && retext.conversion_table[i].char1 != c) ++i;
+    if (i == retext.conversion_count) out.push_back(static_cast<char>(c));
+    else if (retext.conversion_table[i].kind != 'D') out.push_back(static_cast<char>(retext.conversion_table[i].char2));
+  }
+  return out;
+}
+
+std::string retext_input(char limiter, const std::string& list, const std::string& text) {
+  return std::string(1, limiter) + list + std::string(1, '\0') + text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t nul = rest.find('\0');
+  std::vector<std::string> lines = fz::text_lines(rest.substr(0, nul));
+  const std::string text(nul == std::string_view::npos ? std::string_view() : rest.substr(nul + 1));
+  lines.insert(lines.begin(), " RETEXT IN.TXT,OUT.TXT");
+  if (!fz::host_bind(lines) || !fz::scratch_write("IN.TXT", text)) return 0;
+
+  retext.text_limiter = static_cast<char>(data[0]);
+  const int r = retext_read_conversions();
+  FUZZ_CHECK(retext.conversion_count >= 0 && retext.conversion_count <= kMaxConversions);
+  FUZZ_CHECK(retext.text_used <= kTextStoreSize);
+  bool texts = false;
+  for (int i = 0; i < retext.conversion_count; ++i) {
+    const RETEXT_CONVERSION& e = retext.conversion_table[i];
+    if (e.kind != 'T') continue;
+    texts = true;
+    FUZZ_CHECK(stored(e.text1) && stored(e.text2));
+  }
+  if (r < 0) return 0;
+
+  dos::File* in = dos::fopen("C:\\IN.TXT", "rb");
+  dos::File* out = dos::fopen("C:\\OUT.TXT", "wb");
+  FUZZ_CHECK(in && out);
+  FUZZ_CHECK(retext_convert(in, out) == 1);
+  dos::fclose(in);
+  FUZZ_CHECK(dos::fclose(out) == 0);
+  if (!texts) FUZZ_CHECK(fz::scratch_read("OUT.TXT") == by_characters(text));
+  return 0;
+}
+
+std::vector<std::string> fuzz_seeds() {
+  return {
+      retext_input('"',
+                   "CONVERSIONS:\n"
+                   " R A a\n"
+                   " R B b\n"
+                   " T \"MELTA 77K\" \"Melta\"\n"
+                   " D ,\n"
+                   " T \"111\" \"three \"\n"
+                   "END\n",
+                   "AAAA MELTA 77K BBB,,,111 1112\n"),
+      retext_input('*', "\nCONVERSIONS\n D char(13)\n R char(9) char(32)\n R char(300 x\n t A B\n\n R x y\n",
+                   "tab\there\r\nA line\r\n"),
+      retext_input('"', "CONVERSIONS\n T \"ab\" \"X\"\n T \"abc\" \"Y\"\n T \"\" \"\"\n", "abcab a"),
+      retext_input('"', "CONVERSIONS\n T \"unclosed\n", "x"),
+      retext_input(' ', "CONVERSIONS\n T  a  b \n R\n", "a b"),
+  };
+}
