@@ -185,6 +185,10 @@ bool host_bind(const std::vector<std::string>& lines, const HostOptions& o) {
   std::snprintf(argument, sizeof argument, "%u", static_cast<unsigned>(layout.table));
   rt::module_start(argument, o.settings);
   rt::host_text_store(rt::host.kelmo_file_name, pc::kKelmoFileNameSize, o.kelmo_file_name.c_str());
+  if (o.keys_ahead) {
+    while (pc::kbd_push(g_answer_key.load(std::memory_order_relaxed))) {
+    }
+  }
   return true;
 }
 

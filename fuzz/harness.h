@@ -45,11 +45,16 @@ struct HostOptions {
   std::string data_path = "C:\\";
   std::string kelmo_file_name;
   rt::ModuleSettings settings;
+  // The type-ahead buffer starts full of answer keys, so that a reader's
+  // waits for a key take none of the fuzzer's time; off where a waiting key
+  // changes what the reader does (kelmo playback).
+  bool keys_ahead = true;
 };
 
 // Starts one input: closes what the last one left open, frees its
-// specification blocks, empties the key buffer and the screen, puts the
-// clock back, makes C:\ current, builds the host table for the lines
+// specification blocks, empties the screen, fills or empties the key
+// buffer, puts the clock back, makes C:\ current, builds the host table for
+// the lines
 // (control column first; cut to the width) and binds the module runtime to
 // it (rt::module_start). Returns false when the host cannot hold the lines.
 bool host_bind(const std::vector<std::string>& lines, const HostOptions& options = {});
@@ -58,7 +63,7 @@ bool host_bind(const std::vector<std::string>& lines, const HostOptions& options
 // lines.
 std::vector<std::string> text_lines(std::string_view text, std::size_t max_lines = 400);
 // The key every wait for a key is answered with (a BIOS word, ASCII in the
-// low byte); 'x' unless a target changes it.
+// low byte); 'x' unless a target changes it. The keys ahead are this key.
 void answer_key_set(std::uint16_t word);
 
 // Ends the process with the oracle's complaint (libFuzzer saves the input).

@@ -4,7 +4,7 @@
 //
 // Oracles: texts end within their buffers; the count of observations never
 // claims records that lie wholly past the end of the file; in an update
-// opening a value saved back into its field loads again unchanged.
+// opening a value or text saved back into its field loads again unchanged.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -50,12 +50,25 @@ void file_arrays_check(const da::DATA_FILE_DESC& f, int full_names) {
 // True for the storage types whose values survive a save unchanged.
 bool numeric_type(char type) { return type == '1' || type == '2' || type == '4' || type == '8'; }
 
-// Saves each numeric value of the first records back into its field and
-// loads it again: the value must come back as it was.
+// Writes the text of each field of the first records back into it: a text
+// without NULs reads again as it was.
+void field_round_trip(da::DATA_FILE_DESC* f, std::int32_t j, std::int16_t v) {
+  char before[256], after[256];
+  da::datafile_field_read(f, j, v, before);
+  if (da::datafile_field_write(f, j, v, before) < 0) return;
+  da::datafile_field_read(f, j, v, after);
+  if (std::strlen(before) == static_cast<std::size_t>(f->field_lengths[v])) FUZZ_CHECK(std::strcmp(before, after) == 0);
+}
+
+// Saves each value of the first records back into its field and loads it
+// again: a number must come back as it was, and so must a text.
 void save_round_trip(da::DATA_FILE_DESC* f, std::int64_t held) {
   for (std::int32_t j = 1; j <= held && j <= 8; ++j) {
     for (std::int16_t v = 0; v < f->variable_count; ++v) {
-      if (!numeric_type(f->type_strings[v][da::TYPE_STORAGE])) continue;
+      if (!numeric_type(f->type_strings[v][da::TYPE_STORAGE])) {
+        field_round_trip(f, j, v);
+        continue;
+      }
       double before = 0, after = 0;
       da::datafile_number_load(f, j, v, &before);
       if (da::datafile_number_save(f, j, v, before) < 0) continue;

@@ -45,14 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::snprintf(record.name, sizeof record.name, "FUZZ.");
   record.read_comment = 1;
   idx::current = &record;
-  const auto narrow = static_cast<std::int16_t>(size % 60);
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const char* type : kTypes) {
-      comment_check(record, type, idx::kCommentMax);
-      comment_check(record, type, narrow);
-    }
-    fz::scratch_write("FUZZ.MAT", bytes);  // the second pass reads the .MAT file
-  }
+  // At the widest comment column first, the matrix file being there as .M
+  // only; then at a narrow one, with the .MAT file.
+  for (const char* type : kTypes) comment_check(record, type, idx::kCommentMax);
+  fz::scratch_write("FUZZ.MAT", bytes);
+  for (const char* type : kTypes) comment_check(record, type, static_cast<std::int16_t>(size % 60));
   idx::current = nullptr;
   return 0;
 }
@@ -68,7 +65,8 @@ std::vector<std::string> fuzz_seeds() {
   std::string err;
   if (host::field_save(fz::scratch_file("SEED.EDT"), doc, err)) seeds.push_back(fz::scratch_read("SEED.EDT"));
 
-  da_test::DataFileSpec spec = da_test::spec_from_rows({{"X", "8A- "}}, {{"1"}});
+  // A data file of fewer than 255 bytes has no comment.
+  da_test::DataFileSpec spec = da_test::spec_from_rows({{"X", "8A- "}}, std::vector<std::vector<std::string>>(20, {"1"}));
   spec.text_lines = {"  Panel   study 1996 ", "", "Wave 2"};
   seeds.push_back(da_test::data_file_bytes(spec));
 

@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fz::HostOptions o;
   o.values = {{"kelmo_mode", 2}, {"kelmo_delay", static_cast<std::int8_t>(data[0])}, {"kelmo_display_mode", data[1] % 3}};
   o.kelmo_file_name = "C:\\FUZZ.KEL";
+  o.keys_ahead = false;
   if (!fz::host_bind({" DIAL"}, o) ||
       !fz::scratch_write("FUZZ.KEL", std::string_view(reinterpret_cast<const char*>(data) + file_at, size - file_at))) {
     return 0;

@@ -76,20 +76,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 std::vector<std::string> fuzz_seeds() {
+  // Each edit line begins with its control column.
   return {
       retext_input('"',
-                   "CONVERSIONS:\n"
+                   " CONVERSIONS:\n"
                    " R A a\n"
                    " R B b\n"
                    " T \"MELTA 77K\" \"Melta\"\n"
                    " D ,\n"
                    " T \"111\" \"three \"\n"
-                   "END\n",
+                   " END\n",
                    "AAAA MELTA 77K BBB,,,111 1112\n"),
-      retext_input('*', "\nCONVERSIONS\n D char(13)\n R char(9) char(32)\n R char(300 x\n t A B\n\n R x y\n",
+      retext_input('*', "\n CONVERSIONS\n D char(13)\n R char(9) char(32)\n R char(300 x\n t A B\n\n R x y\n",
                    "tab\there\r\nA line\r\n"),
-      retext_input('"', "CONVERSIONS\n T \"ab\" \"X\"\n T \"abc\" \"Y\"\n T \"\" \"\"\n", "abcab a"),
-      retext_input('"', "CONVERSIONS\n T \"unclosed\n", "x"),
-      retext_input(' ', "CONVERSIONS\n T  a  b \n R\n", "a b"),
+      retext_input('"', " CONVERSIONS\n T \"ab\" \"X\"\n T \"abc\" \"Y\"\n T \"\" \"\"\n", "abcab a"),
+      retext_input('"', " CONVERSIONS\n T \"unclosed\n", "x"),
+      retext_input(' ', " CONVERSIONS\n T  a  b \n R\n", "a b"),
+      retext_input('"', " CONVERSIONS\n R a b\n D b\n R char(98) c\n", "abba"),
   };
 }
