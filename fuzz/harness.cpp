@@ -75,7 +75,7 @@ void scratch_remove() {
 // lasts.
 void key_feeder(std::uint32_t answered) {
   std::atomic_ref<std::uint32_t> requests(pc::platform_state().key_requests);
-  const timespec pause{0, 20000};
+  const timespec pause{0, 200000};  // as often as a waiting program looks
   for (;;) {
     const std::uint32_t now = requests.load(std::memory_order_acquire);
     while (answered != now) {
