@@ -31,7 +31,9 @@ std::vector<std::int32_t> observations_to_try(const da::DATA_SET& d, std::int64_
 }
 
 void data_set_check_loads(da::DATA_SET* d, const std::vector<std::int32_t>& observations) {
-  FUZZ_CHECK(d->variable_count >= 0 && d->active_count >= 0 && d->active_count <= d->variable_count);
+  // A VAR list may name a variable more than once: the active list may be
+  // longer than the variables.
+  FUZZ_CHECK(d->variable_count >= 0 && d->active_count >= 0);
   for (std::int16_t i = 0; i < d->active_count; ++i) {
     FUZZ_CHECK(d->active_list[i] >= 0 && d->active_list[i] < d->variable_count);
   }

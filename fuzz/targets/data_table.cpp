@@ -1,13 +1,14 @@
-// DATA tables, value lists and observation conditions: the input is the
-// edit field, its first line the command line (whose specifications give
-// IND, CASES and SELECT). Every data set a DATA line names is opened
-// (C:\SAMPLE.DSF is there for "DATA name IN SAMPLE"), its conditions read,
-// each observation tried tested against them and every variable loaded as
-// a number and as a text. A control column 'F' on the command line selects
+// DATA tables, value lists, variable selection and observation conditions:
+// the input is the edit field, its first line the command line (whose
+// specifications give VAR, VARS or MASK, and IND, CASES and SELECT). Every
+// data set a DATA line names is opened (C:\SAMPLE.DSF is there for "DATA
+// name IN SAMPLE"), its variables chosen, its conditions read, each
+// observation tried tested against them and every variable loaded as a
+// number and as a text. A control column 'F' on the command line selects
 // MOMFREQ's builds of the readers.
 //
-// Oracles: texts end within their buffers; closing a data set releases its
-// conditions.
+// Oracles: texts end within their buffers; the active list names variables
+// of the data set; closing a data set releases its conditions.
 #include <cstring>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "data/conditions.h"
 #include "data/data_set_open.h"
 #include "data/data_table.h"
+#include "data/variables_select.h"
 #include "data/testsupport/data_file_writer.h"
 #include "fuzz/data_loads.h"
 #include "fuzz/harness.h"
@@ -52,6 +54,10 @@ void data_set_run(const char* name) {
   da::DATA_SET d;
   if (da::data_set_open_update(name, &d) < 0) return;
   const std::vector<std::int32_t> js = fz::observations_to_try(d, d.observation_count);
+  if (da::variables_select(&d) >= 0) {
+    for (std::int16_t v = -1; v <= d.variable_count; ++v) da::scale_letter_accepted(&d, v, da::SCALES_MOMENTS);
+    FUZZ_CHECK(da::active_drop_unscaled(&d) == d.active_count);
+  }
   if (da::obs_conditions_init(&d) >= 0) {
     for (std::int32_t j : js) da::obs_rejected(&d, j);
   }
@@ -89,7 +95,7 @@ std::vector<std::string> fuzz_seeds() {
       " -1.5  1-2   -\n"
       "\n",
 
-      " MOMENTL T IND=X,2,5\n"
+      " MOMENTL T IND=X,2,5 MASK=-W-A\n"
       " DATA T,5,7,4,3\n"
       " AAAA -- WW\n"
       " X    Y  W\n"
@@ -104,12 +110,12 @@ std::vector<std::string> fuzz_seeds() {
       " DATA Q: - 5e3\n"
       " DATA Y:(Z\n",
 
-      " MOMENTL S IND=ORDER,1,3 CASES=NAME:Anna,Bo SELECT=A*!B+C\n"
+      " MOMENTL S IND=ORDER,1,3 CASES=NAME:Anna,Bo SELECT=A*!B+C VAR=X,NAME,#2,Q\n"
       " A=X,1,5 B=Y,2 C=ORDER,4 D=NAME:,x\n"
       " DATA S IN SAMPLE,END-3,END\n"
       " DATA U IN SAMPLE 2\n",
 
-      "F MOMFREQ S SELECT=!A*B\n"
+      "F MOMFREQ S SELECT=!A*B VARS=ALL,Y MASK=#1\n"
       " A=X B=Y,-1e306,1e306\n"
       " DATA S IN SAMPLE\n"
       " DATA T,3,4\n",
