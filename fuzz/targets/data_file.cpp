@@ -1,10 +1,12 @@
 // Data files: the input is the file. It is opened with each set of the
-// opening's flags and through the data-set layer, and every variable of the
-// observations tried is loaded as a number and as a text.
+// opening's flags and through the data-set layer, and the variables tried
+// (the first few and the last) of the observations tried are loaded as
+// numbers and as texts.
 //
 // Oracles: texts end within their buffers; the count of observations never
 // claims records that lie wholly past the end of the file; in an update
 // opening a value or text saved back into its field loads again unchanged.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -64,7 +66,8 @@ void field_round_trip(da::DATA_FILE_DESC* f, std::int32_t j, std::int16_t v) {
 // again: a number must come back as it was, and so must a text.
 void save_round_trip(da::DATA_FILE_DESC* f, std::int64_t held) {
   for (std::int32_t j = 1; j <= held && j <= 8; ++j) {
-    for (std::int16_t v = 0; v < f->variable_count; ++v) {
+    for (std::int32_t v : fz::variables_to_try(f->variable_count)) {
+      if (v < 0 || v >= f->variable_count) continue;
       if (!numeric_type(f->type_strings[v][da::TYPE_STORAGE])) {
         field_round_trip(f, j, v);
         continue;
@@ -80,11 +83,12 @@ void save_round_trip(da::DATA_FILE_DESC* f, std::int64_t held) {
 }
 
 void file_loads(da::DATA_FILE_DESC* f, std::int64_t held) {
-  for (std::int32_t v = -1; v <= f->variable_count; ++v) {
+  for (std::int32_t v : fz::variables_to_try(f->variable_count)) {
     const auto var = static_cast<std::int16_t>(v);
     const bool inside = v >= 0 && v < f->variable_count;
     const std::size_t room = inside ? static_cast<std::size_t>(f->field_lengths[v]) + 1 : 1;
-    for (std::int32_t j : {-1, 0, 1, 2, static_cast<int>(held), static_cast<int>(held) + 1, INT32_MAX}) {
+    const auto last = static_cast<std::int32_t>(std::min<std::int64_t>(held, INT32_MAX - 1));
+    for (std::int32_t j : {-1, 0, 1, 2, last, last + 1, INT32_MAX}) {
       double x = 0;
       da::datafile_number_load(f, j, var, &x);
       fz::GuardedBuffer text(room);

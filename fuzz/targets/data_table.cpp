@@ -3,8 +3,8 @@
 // specifications give VAR, VARS or MASK, and IND, CASES and SELECT). Every
 // data set a DATA line names is opened (C:\SAMPLE.DSF is there for "DATA
 // name IN SAMPLE"), its variables chosen, its conditions read, each
-// observation tried tested against them and every variable loaded as a
-// number and as a text. A control column 'F' on the command line selects
+// observation tried tested against them and the variables tried loaded as
+// numbers and as texts. A control column 'F' on the command line selects
 // MOMFREQ's builds of the readers.
 //
 // Oracles: texts end within their buffers; the active list names variables

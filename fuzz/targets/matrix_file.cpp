@@ -1,6 +1,6 @@
 // Matrix files: the input is the file, opened as a data set by a name
-// holding ".M"; every column and the row label of the rows tried are loaded
-// as numbers and as texts.
+// holding ".M"; the row label and the columns tried (the first few and the
+// last) of the rows tried are loaded as numbers and as texts.
 //
 // Oracles: texts end within their buffers; the variables are CASE and one
 // 8-character name per column.
