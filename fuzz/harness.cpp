@@ -41,8 +41,9 @@ constexpr char kClockStart[] = "1996-10-30 12:00:00";
 // Every reading of the fixed clock moves it on by a day, so that a wait of
 // any length ends after a few readings.
 constexpr std::uint32_t kClockStepMs = 86400000;
-constexpr std::size_t kGuardBytes = 32;
-constexpr unsigned char kGuardByte = 0xA5;
+constexpr std::size_t kPatternBytes = 32;
+// What guard bytes and fresh specification blocks hold.
+constexpr unsigned char kPatternByte = 0xA5;
 
 std::string g_root;
 std::int64_t g_clock_start_ms = 0;
@@ -55,7 +56,7 @@ std::vector<void*> g_spec_blocks;
 void* spec_block_take(std::size_t bytes) {
   void* p = std::malloc(bytes);
   if (!p) return nullptr;
-  std::memset(p, kGuardByte, bytes);
+  std::memset(p, kPatternByte, bytes);
   g_spec_blocks.push_back(p);
   return p;
 }
@@ -213,11 +214,11 @@ void oracle_failed(const char* file, int line, const char* what) {
   std::abort();
 }
 
-GuardedBuffer::GuardedBuffer(std::size_t n) : bytes(new char[n + kGuardBytes]), size(n) {
+GuardedBuffer::GuardedBuffer(std::size_t n) : bytes(new char[n + kPatternBytes]), size(n) {
   std::memset(bytes, 0, n);
-  std::memset(bytes + n, kGuardByte, kGuardBytes);
+  std::memset(bytes + n, kPatternByte, kPatternBytes);
 #ifdef FUZZ_ASAN
-  ASAN_POISON_MEMORY_REGION(bytes + n, kGuardBytes);
+  ASAN_POISON_MEMORY_REGION(bytes + n, kPatternBytes);
 #endif
 }
 
@@ -228,12 +229,12 @@ GuardedBuffer::~GuardedBuffer() {
 
 bool GuardedBuffer::guard_intact() const {
 #ifdef FUZZ_ASAN
-  ASAN_UNPOISON_MEMORY_REGION(bytes + size, kGuardBytes);
+  ASAN_UNPOISON_MEMORY_REGION(bytes + size, kPatternBytes);
 #endif
   bool intact = true;
-  for (std::size_t i = 0; i < kGuardBytes; ++i) intact = intact && static_cast<unsigned char>(bytes[size + i]) == kGuardByte;
+  for (std::size_t i = 0; i < kPatternBytes; ++i) intact = intact && static_cast<unsigned char>(bytes[size + i]) == kPatternByte;
 #ifdef FUZZ_ASAN
-  ASAN_POISON_MEMORY_REGION(bytes + size, kGuardBytes);
+  ASAN_POISON_MEMORY_REGION(bytes + size, kPatternBytes);
 #endif
   return intact;
 }

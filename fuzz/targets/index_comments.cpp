@@ -66,9 +66,9 @@ std::vector<std::string> fuzz_seeds() {
   if (host::field_save(fz::scratch_file("SEED.EDT"), doc, err)) seeds.push_back(fz::scratch_read("SEED.EDT"));
 
   // A data file of fewer than 255 bytes has no comment.
-  da_test::DataFileSpec spec = da_test::spec_from_rows({{"X", "8A- "}}, std::vector<std::vector<std::string>>(20, {"1"}));
-  spec.text_lines = {"  Panel   study 1996 ", "", "Wave 2"};
-  seeds.push_back(da_test::data_file_bytes(spec));
+  da_test::DataFileSpec data = da_test::spec_from_rows({{"X", "8A- "}}, std::vector<std::vector<std::string>>(20, {"1"}));
+  data.text_lines = {"  Panel   study 1996 ", "", "Wave 2"};
+  seeds.push_back(da_test::data_file_bytes(data));
 
   std::string matrix = "MATRIX77D 1 1 2 8 8 0";
   matrix.resize(128, ' ');
