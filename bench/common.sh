@@ -5,6 +5,9 @@
 #                                discarded) and prints the median wall-clock seconds
 #   bench_ratio A B              prints A / B with two decimals
 #   bench_row LABEL SECONDS      one aligned result line
+#   bench_per_file N SECONDS LAST_N LAST_SECONDS
+#                                one row of costs per file: N files in SECONDS, and
+#                                per file added beside LAST_N files (none when 0)
 
 build=${BUILD:-build}
 runs=${RUNS:-5}
@@ -35,3 +38,10 @@ bench_median() {
 bench_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 bench_row() { printf '%-48s %9.4f s\n' "$1" "$2"; }
+
+bench_per_file() {
+  awk -v n="$1" -v t="$2" -v ln="$3" -v lt="$4" 'BEGIN {
+    printf "  %6d files: %8.4f s  %7.1f us per file", n, t, 1e6 * t / n
+    if (ln > 0) printf "  %7.1f us per added file", 1e6 * (t - lt) / (n - ln)
+    printf "\n" }'
+}

@@ -8,9 +8,11 @@
 
 #include "data/condeval_call.h"
 #include "data/data_set_open.h"
+#include "platform/ascii.h"
 #include "platform/numconv.h"
 #include "platform/process.h"
 #include "runtime/edit_field.h"
+#include "runtime/line_text.h"
 #include "runtime/module.h"
 #include "runtime/screen.h"
 #include "runtime/specs.h"
@@ -26,13 +28,7 @@ constexpr char kArea[] = "CONDITIONS";
 bool flat_build() { return rt::settings.select_flat_only; }
 
 // 1 when the word is ORDER in any case.
-bool is_order(const char* word) {
-  const char* order = "ORDER";
-  for (; *order; ++word, ++order) {
-    if ((*word >= 'a' && *word <= 'z' ? *word - 'a' + 'A' : *word) != *order) return false;
-  }
-  return *word == 0;
-}
+bool is_order(const char* word) { return pc::ascii_iequal(word, "ORDER"); }
 
 // Reports "Variable %s not a string!": during kelmo playback as error tag 11,
 // ending the module with exit code 1. Returns -2, the result of a faulty slot.
@@ -205,7 +201,7 @@ std::int16_t condition_slot_test(DATA_SET* d, std::int32_t j, std::int16_t k) {
     }
     failed = c.low[k] > x || c.up[k] < x;
   } else {
-    char buffer[256];
+    rt::LineText buffer;
     data_alpha_load(d, j, c.variable[k], buffer);
     std::string_view text(buffer);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);

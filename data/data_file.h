@@ -1,7 +1,8 @@
 // Binary data files: a 64-byte header, free text lines, one descriptor per
 // variable and fixed-length records. Opening fills a DATA_FILE_DESC; fields
 // of single observations are then read and written through a byte cache
-// that seeks only when it must.
+// that seeks only when it must, the loads from a block of whole records read
+// ahead.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +33,22 @@ constexpr char DATA_FILE_EXTENSION[] = ".DSF";
 // Room for a completed data file name and its NUL.
 constexpr std::size_t DATA_FILE_PATH_SIZE = 256;
 
+// Loads read records ahead in blocks of about this many bytes (at least one
+// record).
+constexpr std::int32_t DATAFILE_BLOCK_SIZE = 65536;
+
+// How a data file's stream is opened.
+enum class DataAccess : std::uint8_t { kRead, kUpdate };
+
+// What an opening of a data file asks for beyond the descriptors of the
+// variables in use; each is off unless named.
+struct DATA_OPEN_OPTIONS {
+  bool all_slots = false;   // room for all m1 descriptor slots
+  bool full_names = false;  // whole name fields, not their first 8 characters
+  bool text_lines = false;  // the text lines read
+  DataAccess access = DataAccess::kRead;
+};
+
 // Last operation of the byte cache.
 constexpr std::int16_t DATAFILE_OP_NONE = 0;
 constexpr std::int16_t DATAFILE_OP_WRITE = 1;
@@ -39,7 +56,10 @@ constexpr std::int16_t DATAFILE_OP_READ = 2;
 
 // One open data file. The arrays have one entry per variable in use, or room
 // for all m1 slots when they were asked for; every block comes from
-// std::malloc and is freed by datafile_close.
+// std::malloc and is freed by datafile_close. The record block holds
+// block_length bytes of the file from block_start (0: none held), the first
+// block_from_file of them read from the file and the rest, past its end,
+// 0xFF; every write through the byte cache keeps it as the file is.
 struct DATA_FILE_DESC {
   dos::File* stream = nullptr;
   std::int32_t cached_position = 0;  // right after the last read or write
@@ -48,7 +68,7 @@ struct DATA_FILE_DESC {
   std::int16_t record_length = 0;
   std::int16_t descriptor_slots = 0;  // m1
   std::int16_t variable_count = 0;    // m
-  std::int32_t observation_count = 0; // n
+  std::int32_t observation_count = 0; // n, held at the records the file has
   std::int16_t name_field_length = 0;
   std::int16_t information_length = 0;
   std::int16_t text_line_count = 0;
@@ -61,29 +81,35 @@ struct DATA_FILE_DESC {
   std::int16_t* field_lengths = nullptr;
   char** type_strings = nullptr;
   std::int16_t* field_positions = nullptr;
-  std::uint8_t* record_buffer = nullptr;
+  std::uint8_t* record_block = nullptr;  // block_capacity bytes and a NUL
+  std::int32_t block_capacity = 0;       // whole records
+  std::int32_t block_start = 0;
+  std::int32_t block_length = 0;
+  std::int32_t block_from_file = 0;
 };
 
 // Completes a data file name into path (path_size bytes): a name without ':'
 // gets the host's data path in front, and one without a '.' among its last
-// four characters gets ".DSF". Then opens it, for reading and writing when
-// update is set. Returns 1, or -1 when the name does not fit or the file
-// cannot be opened; shows nothing. path holds the completed name (cut to fit)
-// either way.
-std::int16_t datafile_fopen(const char* name, DATA_FILE_DESC* desc, char* path, std::size_t path_size, int update);
+// four characters gets ".DSF". Then opens it, for reading and writing with
+// DataAccess::kUpdate. Returns 1, or -1 when the name does not fit or the
+// file cannot be opened; shows nothing. path holds the completed name (cut to
+// fit) either way.
+std::int16_t datafile_fopen(const char* name, DATA_FILE_DESC* desc, char* path, std::size_t path_size,
+                            DataAccess access);
 std::int16_t datafile_fopen_update(const char* name, DATA_FILE_DESC* desc, char* path, std::size_t path_size);
 
-// Opens a data file ("*" is the host's active data set) and fills desc:
-// all_slots makes room for m1 variables, full_names keeps whole name fields,
-// text_lines reads the text lines, update opens for writing too. A file that
-// opens becomes the host's active data name, even when it is then refused.
+// Opens a data file ("*" is the host's active data set) and fills desc as
+// the options ask. The
+// observation count is held at the records the file holds (a last, partial
+// record counts). A file that opens becomes the host's active data name, even
+// when it is then refused.
 // Returns 1, or -1 after the failure has been shown (or written as an error
 // tag in kelmo playback); after a failure nothing stays open or allocated.
-std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, int all_slots, int full_names,
-                                int text_lines, int update);
+std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, DATA_OPEN_OPTIONS options);
+// datafile_open_full for update without further options, and for update with
+// the other options given.
 std::int16_t datafile_open_update(const char* name, DATA_FILE_DESC* desc);
-std::int16_t datafile_open_flags_update(const char* name, DATA_FILE_DESC* desc, int all_slots, int full_names,
-                                        int text_lines);
+std::int16_t datafile_open_flags_update(const char* name, DATA_FILE_DESC* desc, DATA_OPEN_OPTIONS options);
 // Closes the stream (when open) and frees every block of desc; closing twice
 // is harmless.
 void datafile_close(DATA_FILE_DESC* desc);
@@ -129,6 +155,16 @@ std::int32_t datafile_bytes_write(DATA_FILE_DESC* desc, const std::uint8_t* buff
                                   std::int32_t position);
 // Rewinds the stream; the cache forgets its position.
 void datafile_rewind(DATA_FILE_DESC* desc);
+// The count bytes at position, which lie in the record that begins at
+// record_start, as datafile_bytes_read gives them (0xFF past the end of the
+// file, and for a position of -1), but through the record block: a pointer
+// into the block, which is filled from record_start when it does not hold
+// them (with a block of records when the reads run forward from its end,
+// else with that record alone); for bytes no block can hold, spare (count +
+// 1 bytes) filled by datafile_bytes_read. Only spare ends in a NUL. Good
+// until the next read or write of desc.
+const std::uint8_t* datafile_record_bytes(DATA_FILE_DESC* desc, std::int32_t count, std::int32_t position,
+                                          std::int32_t record_start, std::uint8_t* spare);
 
 // Stores MISSING_VALUE into the 8 bytes from byte 22 of block (at least 30
 // bytes). Returns 1.

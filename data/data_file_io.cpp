@@ -18,6 +18,29 @@ void cache_seek(DATA_FILE_DESC* desc, std::int32_t position, std::int16_t operat
   }
 }
 
+// True when the record block holds the count bytes at position.
+bool block_holds(const DATA_FILE_DESC* desc, std::int32_t count, std::int32_t position) {
+  return desc->block_length > 0 && position >= desc->block_start &&
+         static_cast<std::int64_t>(position) + count <= static_cast<std::int64_t>(desc->block_start) + desc->block_length;
+}
+
+// Keeps the record block as the file is after count bytes of buffer went to
+// position (put of them written): bytes the block read from the file are
+// copied in; a write that may have moved the end of the file under the block,
+// or one that failed, empties it.
+void block_after_write(DATA_FILE_DESC* desc, const std::uint8_t* buffer, std::int32_t count, std::int32_t position,
+                       std::int32_t put) {
+  if (desc->block_length == 0) return;
+  const std::int64_t start = desc->block_start;
+  const std::int64_t end = static_cast<std::int64_t>(position) + count;
+  if (put == count && position >= start && end <= start + desc->block_from_file) {
+    std::memcpy(desc->record_block + (position - start), buffer, static_cast<std::size_t>(count));
+  } else if (put < count || desc->block_from_file < desc->block_length ||
+             (end > start && position < start + desc->block_length)) {
+    desc->block_length = 0;
+  }
+}
+
 }  // namespace
 
 std::int32_t datafile_bytes_read(DATA_FILE_DESC* desc, std::uint8_t* buffer, std::int32_t count, std::int32_t position) {
@@ -40,6 +63,7 @@ std::int32_t datafile_bytes_write(DATA_FILE_DESC* desc, const std::uint8_t* buff
   if (!desc->stream || count <= 0 || position < 0 || position > INT32_MAX - count) return 0;
   cache_seek(desc, position, DATAFILE_OP_WRITE);
   const std::int32_t put = static_cast<std::int32_t>(dos::fwrite(buffer, 1, static_cast<std::size_t>(count), desc->stream));
+  block_after_write(desc, buffer, count, position, put);
   desc->cached_position = position + put;
   desc->last_operation = DATAFILE_OP_WRITE;
   if (put < count) {
@@ -47,6 +71,25 @@ std::int32_t datafile_bytes_write(DATA_FILE_DESC* desc, const std::uint8_t* buff
     desc->last_operation = DATAFILE_OP_NONE;
   }
   return put;
+}
+
+const std::uint8_t* datafile_record_bytes(DATA_FILE_DESC* desc, std::int32_t count, std::int32_t position,
+                                          std::int32_t record_start, std::uint8_t* spare) {
+  if (block_holds(desc, count, position)) return desc->record_block + (position - desc->block_start);
+  if (desc->record_block && position >= record_start && record_start >= 0 && count >= 0 &&
+      static_cast<std::int64_t>(position) + count <= static_cast<std::int64_t>(record_start) + desc->record_length) {
+    const bool forward = desc->block_length > 0 &&
+                         static_cast<std::int64_t>(record_start) == static_cast<std::int64_t>(desc->block_start) + desc->block_length;
+    std::int32_t length = forward ? desc->block_capacity : desc->record_length;
+    if (length > INT32_MAX - record_start) length = INT32_MAX - record_start;
+    desc->block_length = 0;
+    desc->block_from_file = datafile_bytes_read(desc, desc->record_block, length, record_start);
+    desc->block_start = record_start;
+    desc->block_length = length;
+    if (block_holds(desc, count, position)) return desc->record_block + (position - record_start);
+  }
+  datafile_bytes_read(desc, spare, count, position);
+  return spare;
 }
 
 void datafile_rewind(DATA_FILE_DESC* desc) {

@@ -80,6 +80,20 @@ bool header_take(DATA_FILE_DESC* desc, const std::uint8_t* h) {
   return text_end <= INT32_MAX && descriptors_end <= INT32_MAX;
 }
 
+// Holds the observation count at the records the file has: a record that
+// begins at or past the end of the file is not there, while a last, partial
+// one is (its missing bytes read as 0xFF). A size that cannot be learnt
+// leaves the count as the header gives it.
+void observations_bound(DATA_FILE_DESC* desc) {
+  if (dos::fseek(desc->stream, 0, SEEK_END) != 0) return;
+  const std::int64_t size = dos::ftell(desc->stream);
+  datafile_rewind(desc);
+  if (size < 0) return;
+  const std::int64_t bytes = size - desc->first_record_offset;
+  const std::int64_t records = bytes > 0 ? (bytes + desc->record_length - 1) / desc->record_length : 0;
+  if (records < desc->observation_count) desc->observation_count = static_cast<std::int32_t>(records);
+}
+
 // File position of descriptor i.
 std::int32_t descriptor_at(const DATA_FILE_DESC* desc, std::int16_t i) {
   return desc->descriptor_offset +
@@ -111,7 +125,8 @@ void pieces_read(DATA_FILE_DESC* desc, char** texts, std::int16_t count, std::in
 
 }  // namespace
 
-std::int16_t datafile_fopen(const char* name, DATA_FILE_DESC* desc, char* path, std::size_t path_size, int update) {
+std::int16_t datafile_fopen(const char* name, DATA_FILE_DESC* desc, char* path, std::size_t path_size,
+                            DataAccess access) {
   desc->stream = nullptr;
   if (path_size == 0) return -1;
   int written;
@@ -136,16 +151,15 @@ std::int16_t datafile_fopen(const char* name, DATA_FILE_DESC* desc, char* path, 
     }
   }
   if (!fits) return -1;
-  desc->stream = dos::fopen(path, update ? "r+b" : "rb");
+  desc->stream = dos::fopen(path, access == DataAccess::kUpdate ? "r+b" : "rb");
   return desc->stream ? 1 : -1;
 }
 
 std::int16_t datafile_fopen_update(const char* name, DATA_FILE_DESC* desc, char* path, std::size_t path_size) {
-  return datafile_fopen(name, desc, path, path_size, 1);
+  return datafile_fopen(name, desc, path, path_size, DataAccess::kUpdate);
 }
 
-std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, int all_slots, int full_names,
-                                int text_lines, int update) {
+std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, DATA_OPEN_OPTIONS options) {
   *desc = DATA_FILE_DESC{};
   char active[pc::kActiveDataNameSize];
   const char* given = name;
@@ -154,7 +168,7 @@ std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, int all_
     given = active;
   }
   char path[DATA_FILE_PATH_SIZE];
-  if (datafile_fopen(given, desc, path, sizeof path, update) < 0) {
+  if (datafile_fopen(given, desc, path, sizeof path, options.access) < 0) {
     char text[320];
     std::snprintf(text, sizeof text, "Cannot open Melta data file %s!", path);
     return static_cast<std::int16_t>(open_failure(ERROR_FILE_OPEN, text));
@@ -168,12 +182,13 @@ std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, int all_
   datafile_bytes_read(desc, header, DATA_FILE_HEADER_SIZE, 0);
   if (std::memcmp(header, DATA_FILE_MAGIC, DATA_FILE_MAGIC_LENGTH) != 0) return static_cast<std::int16_t>(refuse(desc, path));
   if (!header_take(desc, header)) return static_cast<std::int16_t>(refuse(desc, path));
+  observations_bound(desc);
 
   const std::int16_t m = desc->variable_count;
-  const std::int16_t slots = all_slots ? desc->descriptor_slots : m;
-  const std::int16_t name_length = full_names ? desc->name_field_length : 8;
+  const std::int16_t slots = options.all_slots ? desc->descriptor_slots : m;
+  const std::int16_t name_length = options.full_names ? desc->name_field_length : 8;
   const std::int16_t type_length = static_cast<std::int16_t>(desc->information_length - 4);
-  const std::int16_t lines = text_lines ? desc->text_line_count : 0;
+  const std::int16_t lines = options.text_lines ? desc->text_line_count : 0;
   // Each block holds far pointers of 4 bytes and its texts.
   const std::int64_t names_size = (name_length + 1) * static_cast<std::int64_t>(slots) + 4 * slots;
   const std::int64_t types_size = 4 * static_cast<std::int64_t>(slots) + (type_length + 1) * static_cast<std::int64_t>(slots);
@@ -182,7 +197,7 @@ std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, int all_
     return static_cast<std::int16_t>(no_memory(desc));
   }
 
-  if (text_lines) {
+  if (options.text_lines) {
     desc->text_lines = text_block(lines, desc->text_line_length);
     if (!desc->text_lines) return static_cast<std::int16_t>(no_memory(desc));
     pieces_read(desc, desc->text_lines, lines, desc->text_line_length, [&](std::int16_t i) {
@@ -220,18 +235,20 @@ std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, int all_
     if (length < storage_width(desc->type_strings[i][TYPE_STORAGE])) return static_cast<std::int16_t>(refuse(desc, path));
   }
 
-  desc->record_buffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(desc->record_length)));
-  if (!desc->record_buffer) return static_cast<std::int16_t>(no_memory(desc));
+  desc->block_capacity = DATAFILE_BLOCK_SIZE / desc->record_length * desc->record_length;
+  if (desc->block_capacity < desc->record_length) desc->block_capacity = desc->record_length;
+  desc->record_block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(desc->block_capacity) + 1));
+  if (!desc->record_block) return static_cast<std::int16_t>(no_memory(desc));
   return 1;
 }
 
 std::int16_t datafile_open_update(const char* name, DATA_FILE_DESC* desc) {
-  return datafile_open_full(name, desc, 0, 0, 0, 1);
+  return datafile_open_full(name, desc, {.access = DataAccess::kUpdate});
 }
 
-std::int16_t datafile_open_flags_update(const char* name, DATA_FILE_DESC* desc, int all_slots, int full_names,
-                                        int text_lines) {
-  return datafile_open_full(name, desc, all_slots, full_names, text_lines, 1);
+std::int16_t datafile_open_flags_update(const char* name, DATA_FILE_DESC* desc, DATA_OPEN_OPTIONS options) {
+  options.access = DataAccess::kUpdate;
+  return datafile_open_full(name, desc, options);
 }
 
 void datafile_close(DATA_FILE_DESC* desc) {
@@ -242,24 +259,26 @@ void datafile_close(DATA_FILE_DESC* desc) {
   std::free(desc->field_positions);
   std::free(desc->field_lengths);
   std::free(desc->type_strings);
-  std::free(desc->record_buffer);
+  std::free(desc->record_block);
   desc->text_lines = nullptr;
   desc->names = nullptr;
   desc->field_positions = nullptr;
   desc->field_lengths = nullptr;
   desc->type_strings = nullptr;
-  desc->record_buffer = nullptr;
+  desc->record_block = nullptr;
+  desc->block_length = 0;
 }
 
 std::int16_t datafile_reopen_write(const char* name, DATA_FILE_DESC* desc) {
   if (desc->stream) dos::fclose(desc->stream);
   desc->stream = nullptr;
   char path[DATA_FILE_PATH_SIZE];
-  if (datafile_fopen(name, desc, path, sizeof path, 1) < 0) {
+  if (datafile_fopen(name, desc, path, sizeof path, DataAccess::kUpdate) < 0) {
     char text[320];
     std::snprintf(text, sizeof text, "Cannot write to data %s", path);
     return static_cast<std::int16_t>(data_error_report(ERROR_FILE_OPEN, "FILE OPEN", text));
   }
+  desc->block_length = 0;
   desc->cached_position = 0;
   desc->last_operation = DATAFILE_OP_NONE;
   return 1;

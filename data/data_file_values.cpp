@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "data/data_file.h"
 #include "data/data_set.h"
@@ -26,6 +27,14 @@ bool variable_ok(const DATA_FILE_DESC* desc, std::int16_t v) {
   return desc->stream && v >= 0 && v < desc->variable_count && desc->field_positions && desc->field_lengths && desc->type_strings;
 }
 
+// File position of the record of observation j; -1 when it lies outside
+// the 32-bit range.
+std::int32_t record_at(const DATA_FILE_DESC* desc, std::int32_t j) {
+  const std::int64_t p =
+      static_cast<std::int64_t>(desc->first_record_offset) + (static_cast<std::int64_t>(j) - 1) * desc->record_length;
+  return p < 0 || p > INT32_MAX ? -1 : static_cast<std::int32_t>(p);
+}
+
 // File position of the field of variable v in observation j; -1 (read as
 // bytes past the end, never written) when it lies outside the 32-bit range.
 std::int32_t field_at(const DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v) {
@@ -33,6 +42,11 @@ std::int32_t field_at(const DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v
                          (static_cast<std::int64_t>(j) - 1) * desc->record_length + desc->field_positions[v];
   if (p < 0 || p + desc->field_lengths[v] > INT32_MAX) return -1;
   return static_cast<std::int32_t>(p);
+}
+
+// The bytes of the field of variable v in observation j (spare: 256 bytes).
+const std::uint8_t* field_bytes(DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v, std::uint8_t* spare) {
+  return datafile_record_bytes(desc, desc->field_lengths[v], field_at(desc, j, v), record_at(desc, j), spare);
 }
 
 // Copies text into field, cut to length or padded with blanks (blanks alone
@@ -49,8 +63,8 @@ void datafile_number_load(DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v, 
   *x = MISSING_VALUE;
   if (!variable_ok(desc, v)) return;
   const std::int16_t length = desc->field_lengths[v];
-  std::uint8_t field[256];
-  datafile_bytes_read(desc, field, length, field_at(desc, j, v));
+  std::uint8_t spare[256];
+  const std::uint8_t* field = field_bytes(desc, j, v, spare);
   switch (desc->type_strings[v][TYPE_STORAGE]) {
     case '1':
       if (field[0] != 255) *x = field[0];
@@ -75,7 +89,7 @@ void datafile_number_load(DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v, 
       break;
     case 'S':
       if (std::memcmp(field, rt::blank_line, static_cast<std::size_t>(length)) != 0) {
-        *x = pc::dos_atof(reinterpret_cast<const char*>(field));
+        *x = pc::dos_atof(std::string_view(reinterpret_cast<const char*>(field), static_cast<std::size_t>(length)));
       }
       break;
     default:
@@ -128,7 +142,10 @@ std::int16_t datafile_field_read(DATA_FILE_DESC* desc, std::int32_t j, std::int1
     text[0] = 0;
     return -1;
   }
-  datafile_bytes_read(desc, reinterpret_cast<std::uint8_t*>(text), desc->field_lengths[v], field_at(desc, j, v));
+  const std::int16_t length = desc->field_lengths[v];
+  const std::uint8_t* field = field_bytes(desc, j, v, reinterpret_cast<std::uint8_t*>(text));
+  std::memmove(text, field, static_cast<std::size_t>(length));
+  text[length] = 0;
   return 1;
 }
 

@@ -43,6 +43,14 @@ std::int16_t variable_find(const DATA_SET* d, const char* name) {
     if (k >= 0 && k < d->variable_count) return static_cast<std::int16_t>(k);
     return static_cast<std::int16_t>(rt::message_error("\nIllegal var %s", name));
   }
+  const std::int16_t found = variable_find_by_name(d, name);
+  if (found >= 0) return found;
+  char text[64];
+  std::snprintf(text, sizeof text, "Variable %.8s not found!", name);
+  return static_cast<std::int16_t>(data_error_report(ERROR_VARFIND, "VARFIND", text));
+}
+
+std::int16_t variable_find_by_name(const DATA_SET* d, const char* name) {
   const std::size_t len = strnlen(name, 8);
   for (std::int16_t i = 0; i < d->variable_count; ++i) {
     const char* v = d->names[i];
@@ -50,9 +58,7 @@ std::int16_t variable_find(const DATA_SET* d, const char* name) {
     // The first L characters agree; a longer name must end there.
     if (len == 8 || v[len] == ' ' || v[len] == 0) return i;
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "Variable %.8s not found!", name);
-  return static_cast<std::int16_t>(data_error_report(ERROR_VARFIND, "VARFIND", text));
+  return -1;
 }
 
 int data_nomem_report() { return rt::message_error("\nNot enough memory!"); }

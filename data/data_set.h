@@ -70,6 +70,10 @@ std::int16_t variable_find_by_activation(const DATA_SET* d, char letter);
 // "\nIllegal var %s" or "Variable %.8s not found!" (error tag 3 in kelmo
 // playback).
 std::int16_t variable_find(const DATA_SET* d, const char* name);
+// Index of the first variable whose name agrees with name in its first L
+// characters (L: the smaller of 8 and name's length) and, for L below 8, has
+// a blank or its end after them; -1 when none does. Shows nothing.
+std::int16_t variable_find_by_name(const DATA_SET* d, const char* name);
 // Shows "\nNot enough memory!" and waits for one key. Returns -1.
 int data_nomem_report();
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "data/conditions.h"
 #include "data/data_file.h"
@@ -11,22 +12,16 @@
 #include "data/edit_text.h"
 #include "data/matrix_file.h"
 #include "data/value_list.h"
+#include "platform/ascii.h"
 #include "platform/host_objects.h"
 #include "platform/numconv.h"
 #include "runtime/edit_field.h"
+#include "runtime/line_text.h"
 #include "runtime/module.h"
 #include "runtime/screen.h"
 
 namespace da {
 namespace {
-
-constexpr std::size_t kNameSize = 256;
-
-void upper_case(char* s) {
-  for (; *s; ++s) {
-    if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 'a' + 'A');
-  }
-}
 
 // The active list of a table or data file: every variable whose activation
 // letter is not '-', in index order, in a block of its own. False when the
@@ -51,10 +46,10 @@ std::int16_t data_line_find(const char* upper_name, bool* list) {
   const std::size_t length = std::strlen(upper_name);
   const std::int32_t limit = std::min(rt::host.edit_line_limit, rt::host.edit_line_count);
   for (std::int32_t i = 1; i <= limit; ++i) {
-    char buffer[EDIT_LINE_BUFFER_SIZE];
+    rt::LineText buffer;
     char* words[2];
     if (rt::split_words(edit_text_read(buffer, i), words, 2) != 2 || std::strcmp(words[0], "DATA") != 0) continue;
-    upper_case(words[1]);
+    pc::ascii_upper(words[1]);
     if (std::strncmp(words[1], upper_name, length) != 0) continue;
     if (words[1][length] == 0 || words[1][length] == ':') {
       *list = words[1][length] == ':';
@@ -65,13 +60,12 @@ std::int16_t data_line_find(const char* upper_name, bool* list) {
 }
 
 // "DATA name IN file[,first[,last]]" on line i, or a DATA table.
-std::int16_t data_line_open(const char* upper_name, std::int16_t i, DATA_SET* d, int all_slots, int full_names,
-                            int text_lines, int update) {
-  char buffer[EDIT_LINE_BUFFER_SIZE];
+std::int16_t data_line_open(const char* upper_name, std::int16_t i, DATA_SET* d, DATA_OPEN_OPTIONS options) {
+  rt::LineText buffer;
   char* words[6];
   const std::int16_t count = rt::split_words(edit_text_read(buffer, i), words, 6);
   if (count < 4 || std::strcmp(words[2], "IN") != 0) return data_set_from_table(upper_name, d, i);
-  if (data_set_from_file(words[3], d, all_slots, full_names, text_lines, update) < 0) return -1;
+  if (data_set_from_file(words[3], d, options) < 0) return -1;
   const std::int32_t n = d->observation_count;
   if (count >= 5) d->first_observation = std::max(obs_bound_parse(words[4], n), std::int32_t{1});
   if (count >= 6) {
@@ -83,34 +77,35 @@ std::int16_t data_line_open(const char* upper_name, std::int16_t i, DATA_SET* d,
 
 }  // namespace
 
-std::int16_t data_set_open_full(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines,
-                                int update) {
-  char copy[kNameSize];
+std::int16_t data_set_open_full(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options) {
+  rt::LineText copy;
   if (std::strcmp(name, "*") == 0) {
     rt::host_text_copy(rt::host.active_data_name, copy, sizeof copy);
   } else {
     std::snprintf(copy, sizeof copy, "%s", name);
   }
-  upper_case(copy);
+  pc::ascii_upper(copy);
   if (std::strstr(copy, ".M")) return data_set_from_matrix(copy, d);
   bool list = false;
   const std::int16_t line = data_line_find(copy, &list);
   if (line > 0 && list) return data_set_from_values(name, d, line);
-  if (line > 0) return data_line_open(copy, line, d, all_slots, full_names, text_lines, update);
-  return data_set_from_file(copy, d, all_slots, full_names, text_lines, update);
+  if (line > 0) return data_line_open(copy, line, d, options);
+  return data_set_from_file(copy, d, options);
 }
 
-std::int16_t data_set_open_update(const char* name, DATA_SET* d) { return data_set_open_full(name, d, 0, 0, 0, 1); }
+std::int16_t data_set_open_update(const char* name, DATA_SET* d) {
+  return data_set_open_full(name, d, {.access = DataAccess::kUpdate});
+}
 
-std::int16_t data_set_open_read(const char* name, DATA_SET* d) { return data_set_open_full(name, d, 0, 0, 0, 0); }
+std::int16_t data_set_open_read(const char* name, DATA_SET* d) { return data_set_open_full(name, d, {}); }
 
-std::int16_t data_set_open_flags(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines) {
-  return data_set_open_full(name, d, all_slots, full_names, text_lines, 1);
+std::int16_t data_set_open_flags(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options) {
+  options.access = DataAccess::kUpdate;
+  return data_set_open_full(name, d, options);
 }
 
 std::int32_t obs_bound_parse(const char* word, std::int32_t n) {
-  const bool end = (word[0] == 'E' || word[0] == 'e') && (word[1] == 'N' || word[1] == 'n') &&
-                   (word[2] == 'D' || word[2] == 'd');
+  const bool end = pc::ascii_iequal(std::string_view(word, strnlen(word, 3)), "END");
   if (!end) return pc::dos_atol(word);
   std::int64_t bound = n;
   if (std::strlen(word) > 4) bound += pc::dos_atol(word + 3);
@@ -137,10 +132,9 @@ std::int16_t data_set_from_table(const char* name, DATA_SET* d, std::int16_t lin
   return 1;
 }
 
-std::int16_t data_set_from_file(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines,
-                                int update) {
+std::int16_t data_set_from_file(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options) {
   d->kind = DATA_KIND_FILE;
-  if (datafile_open_full(name, &d->file, all_slots, full_names, text_lines, update) < 0) return -1;
+  if (datafile_open_full(name, &d->file, options) < 0) return -1;
   const DATA_FILE_DESC& f = d->file;
   d->variable_count = f.variable_count;
   d->observation_count = f.observation_count;
@@ -158,8 +152,9 @@ std::int16_t data_set_from_file(const char* name, DATA_SET* d, int all_slots, in
   return 1;
 }
 
-std::int16_t data_set_from_file_update(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines) {
-  return data_set_from_file(name, d, all_slots, full_names, text_lines, 1);
+std::int16_t data_set_from_file_update(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options) {
+  options.access = DataAccess::kUpdate;
+  return data_set_from_file(name, d, options);
 }
 
 void data_set_close(DATA_SET* d) {
@@ -194,7 +189,7 @@ std::int16_t data_number_load(DATA_SET* d, std::int32_t j, std::int16_t v, doubl
     case DATA_KIND_MATRIX: matrix_number_load(d, j, v, x); return 1;
     case DATA_KIND_TABLE:
       if (outside) return 1;
-      return data_table_value_load(d, static_cast<std::int16_t>(j), v, x, 0);
+      return data_table_number_load(d, static_cast<std::int16_t>(j), v, x);
     default: return -1;
   }
 }
@@ -212,7 +207,7 @@ std::int16_t data_alpha_load(DATA_SET* d, std::int32_t j, std::int16_t v, char* 
     case DATA_KIND_MATRIX: return matrix_case_load(d, j, v, text);
     case DATA_KIND_TABLE:
       if (outside) return 1;
-      return data_table_value_load(d, static_cast<std::int16_t>(j), v, text, 1);
+      return data_table_text_load(d, static_cast<std::int16_t>(j), v, text);
     default: return -1;
   }
 }

@@ -10,19 +10,18 @@
 namespace da {
 
 // Opens the data set called name ("*": the host's active data name) into d.
-// all_slots, full_names, text_lines and update matter only for a data file.
+// The options matter only for a data file.
 // Opening a data file makes its name the host's active data name; a DATA
 // table, a value list or a matrix file empties it. Returns 1, or -1 after
 // the failure has been reported (d is then partly filled and not to be
 // closed).
-std::int16_t data_set_open_full(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines,
-                                int update);
-// data_set_open_full(name, d, 0, 0, 0, 1).
+std::int16_t data_set_open_full(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options);
+// data_set_open_full for update, without further options.
 std::int16_t data_set_open_update(const char* name, DATA_SET* d);
-// data_set_open_full(name, d, 0, 0, 0, 0).
+// data_set_open_full for reading, without further options.
 std::int16_t data_set_open_read(const char* name, DATA_SET* d);
-// data_set_open_full with the three flags and update 1.
-std::int16_t data_set_open_flags(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines);
+// data_set_open_full for update, with the other options given.
+std::int16_t data_set_open_flags(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options);
 
 // An observation bound of "DATA name IN file,first,last": a word beginning
 // with END (any case) is n, plus the number after END when the word is longer
@@ -34,9 +33,9 @@ std::int32_t obs_bound_parse(const char* word, std::int32_t n);
 // the active list holds every variable whose activation letter is not '-'.
 // Return 1, or -1 after a report.
 std::int16_t data_set_from_table(const char* name, DATA_SET* d, std::int16_t line);
-std::int16_t data_set_from_file(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines,
-                                int update);
-std::int16_t data_set_from_file_update(const char* name, DATA_SET* d, int all_slots, int full_names, int text_lines);
+std::int16_t data_set_from_file(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options);
+// data_set_from_file for update, with the other options given.
+std::int16_t data_set_from_file_update(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options);
 
 // Releases everything of d: the observation conditions, the block and the
 // source (file, table or matrix file). d is empty afterwards.

@@ -10,6 +10,7 @@
 #include "platform/host_objects.h"
 #include "platform/numconv.h"
 #include "runtime/edit_field.h"
+#include "runtime/line_text.h"
 #include "runtime/module.h"
 #include "runtime/screen.h"
 
@@ -17,11 +18,11 @@ namespace da {
 namespace {
 
 constexpr std::int16_t kMaxLabels = 100;
-constexpr std::size_t kLineSize = EDIT_LINE_BUFFER_SIZE;
+constexpr std::size_t kLineSize = rt::kLineSize;
 
 // 1 when the text columns of edit line j are all blank.
 bool line_is_empty(std::int32_t j) {
-  char buffer[kLineSize];
+  rt::LineText buffer;
   const char* text = edit_text_read(buffer, j);
   const std::int16_t columns = std::min<std::int16_t>(rt::host.text_columns, static_cast<std::int16_t>(rt::host.line_width - 1));
   return rt::text_is_blank(text, columns) != 0;
@@ -77,12 +78,48 @@ bool table_block(MELTA_DATA_MATRIX* t, std::int16_t m, std::size_t label_bytes, 
   }
   t->names[0] = label;
   *mask_copy = block + mask;
-  t->line_buffer = block + line;
+  t->line_buffer = reinterpret_cast<rt::LineText*>(block + line);
   return true;
 }
 
 // Resolves the line reference of a DATA line word; 0 after its report.
 std::int32_t reference_resolve(const char* word) { return rt::edit_line_resolve(word, 1, 1); }
+
+// Finds the text of variable v in observation j of d's table: the field of
+// its mask word in the data line, or without a mask line word v of the line.
+// *value then points at it (in the table's line buffer). Returns 1, or -1
+// after "Incorrect mask for data on edit line %d!" (a field whose neighbours
+// are not blank) or "Invalid data line %d" (fewer words than variables) has
+// been shown.
+std::int16_t table_value_find(DATA_SET* d, std::int16_t j, std::int16_t v, const char** value) {
+  MELTA_DATA_MATRIX* t = &d->table;
+  if (v < 0 || v >= t->variable_count || !t->line_buffer) return -1;
+  const std::int32_t e = static_cast<std::int32_t>(t->first_data_line) + j - 1;
+  if (t->field_positions) {
+    const std::int32_t position = t->field_positions[v];
+    const std::int32_t length = t->field_lengths[v];
+    const std::uint8_t* line = e >= 1 && e <= rt::host.edit_line_count ? rt::edit_line_at(static_cast<std::uint16_t>(e)) : nullptr;
+    // Past the end of the line, and on a line outside the edit lines, reads blanks.
+    auto at = [&](std::int32_t c) -> char {
+      return line && c >= 0 && c < rt::host.line_width ? static_cast<char>(line[c]) : ' ';
+    };
+    if ((position > 1 && at(position - 1) != ' ') || at(position + length) != ' ') {
+      return static_cast<std::int16_t>(rt::message_error("\nIncorrect mask for data on edit line %d!", static_cast<int>(e)));
+    }
+    rt::LineText& buffer = *t->line_buffer;
+    for (std::int32_t i = 0; i < length; ++i) buffer[i] = at(position + i);
+    buffer[length] = 0;
+    *value = buffer;
+    return 1;
+  }
+  char* words[kMaxLabels];
+  const std::int16_t wanted = static_cast<std::int16_t>(v + 1);
+  if (rt::split_words(edit_text_read(*t->line_buffer, e), words, wanted) < wanted) {
+    return static_cast<std::int16_t>(rt::message_error("\nInvalid data line %d", static_cast<int>(e)));
+  }
+  *value = words[v];
+  return 1;
+}
 
 }  // namespace
 
@@ -96,7 +133,7 @@ int text_is_missing(const char* text) {
 }
 
 std::int16_t edit_line_find_words(const char* first_word, const char* second_word, std::int16_t start) {
-  char buffer[kLineSize];
+  rt::LineText buffer;
   char* words[2];
   for (std::int32_t j = std::max<std::int16_t>(start, 1); j <= rt::host.edit_line_count; ++j) {
     const std::int16_t n = rt::split_words(edit_text_read(buffer, j), words, 2);
@@ -112,7 +149,7 @@ std::int16_t data_table_read(const char* name, MELTA_DATA_MATRIX* t, std::int16_
     line = edit_line_find_words("DATA", name, 1);
     if (line < 0) return static_cast<std::int16_t>(rt::message_error("\nDATA %s not found in the edit field", name));
   }
-  char definition[kLineSize];
+  rt::LineText definition;
   char* words[6];
   const std::int16_t count = rt::split_words(edit_text_read(definition, line), words, 6);
   if (count < 2 || count == 3 || count == 4) return static_cast<std::int16_t>(rt::message_error("\nIncomplete DATA definition!"));
@@ -133,7 +170,7 @@ std::int16_t data_table_read(const char* name, MELTA_DATA_MATRIX* t, std::int16_
   t->first_data_line = static_cast<std::int16_t>(first);
   t->observation_count = static_cast<std::int16_t>(last - first + 1);
 
-  char labels_text[kLineSize];
+  rt::LineText labels_text;
   char* labels[kMaxLabels];
   const std::int16_t m = rt::split_words(edit_text_read(labels_text, labels_line), labels, kMaxLabels);
   if (m == 0) return labels_missing(labels_line, words, count);
@@ -189,48 +226,21 @@ void data_table_free(MELTA_DATA_MATRIX* t) {
   *t = MELTA_DATA_MATRIX{};
 }
 
-std::int16_t data_table_value_load(DATA_SET* d, std::int16_t j, std::int16_t v, void* out, int text_mode) {
-  char* text_out = static_cast<char*>(out);
-  double* number_out = static_cast<double*>(out);
-  // A failed load leaves the missing value or the empty text.
-  if (text_mode) {
-    text_out[0] = 0;
-  } else {
-    *number_out = MISSING_VALUE;
-  }
-  MELTA_DATA_MATRIX* t = &d->table;
-  if (v < 0 || v >= t->variable_count || !t->line_buffer) return -1;
-  const std::int32_t e = static_cast<std::int32_t>(t->first_data_line) + j - 1;
-  char* value = nullptr;
-  if (t->field_positions) {
-    const std::int32_t position = t->field_positions[v];
-    const std::int32_t length = t->field_lengths[v];
-    const std::uint8_t* line = e >= 1 && e <= rt::host.edit_line_count ? rt::edit_line_at(static_cast<std::uint16_t>(e)) : nullptr;
-    // Past the end of the line, and on a line outside the edit lines, reads blanks.
-    auto at = [&](std::int32_t c) -> char {
-      return line && c >= 0 && c < rt::host.line_width ? static_cast<char>(line[c]) : ' ';
-    };
-    if ((position > 1 && at(position - 1) != ' ') || at(position + length) != ' ') {
-      return static_cast<std::int16_t>(rt::message_error("\nIncorrect mask for data on edit line %d!", static_cast<int>(e)));
-    }
-    for (std::int32_t i = 0; i < length; ++i) t->line_buffer[i] = at(position + i);
-    t->line_buffer[length] = 0;
-    value = t->line_buffer;
-  } else {
-    char* words[kMaxLabels];
-    const std::int16_t wanted = static_cast<std::int16_t>(v + 1);
-    if (rt::split_words(edit_text_read(t->line_buffer, e), words, wanted) < wanted) {
-      return static_cast<std::int16_t>(rt::message_error("\nInvalid data line %d", static_cast<int>(e)));
-    }
-    value = words[v];
-  }
-  if (text_mode) {
-    const std::size_t n = strnlen(value, kLineSize - 1);
-    std::memcpy(text_out, value, n);
-    text_out[n] = 0;
-  } else if (!text_is_missing(value)) {
-    *number_out = pc::dos_atof(value);
-  }
+std::int16_t data_table_number_load(DATA_SET* d, std::int16_t j, std::int16_t v, double* x) {
+  *x = MISSING_VALUE;
+  const char* value = nullptr;
+  if (table_value_find(d, j, v, &value) < 0) return -1;
+  if (!text_is_missing(value)) *x = pc::dos_atof(value);
+  return 1;
+}
+
+std::int16_t data_table_text_load(DATA_SET* d, std::int16_t j, std::int16_t v, char* text) {
+  text[0] = 0;
+  const char* value = nullptr;
+  if (table_value_find(d, j, v, &value) < 0) return -1;
+  const std::size_t n = strnlen(value, kLineSize - 1);
+  std::memcpy(text, value, n);
+  text[n] = 0;
   return 1;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "runtime/line_text.h"
+
 namespace da {
 
 struct DATA_SET;
@@ -22,7 +24,7 @@ struct MELTA_DATA_MATRIX {
   char** type_strings = nullptr;       // 'S', activation letter, two blanks
   std::int16_t* field_positions = nullptr;  // columns; null without a mask line
   char** mask_words = nullptr;         // words of the mask line; null without one
-  char* line_buffer = nullptr;         // 256 bytes for the loads
+  rt::LineText* line_buffer = nullptr; // for the loads
 };
 
 // Reads the definition whose DATA line is edit line `line` (0: the first line
@@ -31,11 +33,14 @@ struct MELTA_DATA_MATRIX {
 std::int16_t data_table_read(const char* name, MELTA_DATA_MATRIX* t, std::int16_t line);
 // Frees the table's block; freeing twice is harmless.
 void data_table_free(MELTA_DATA_MATRIX* t);
-// Loads variable v of observation j of d's table: with text_mode 0 into the
-// double at out (MISSING_VALUE for a missing text), with text_mode 1 as a
-// text into out (256 bytes). Returns 1, or -1 after the failure has been shown;
-// a failed load leaves MISSING_VALUE or the empty text.
-std::int16_t data_table_value_load(DATA_SET* d, std::int16_t j, std::int16_t v, void* out, int text_mode);
+// Loads variable v of observation j of d's table into x (MISSING_VALUE for
+// a missing text). Returns 1, or -1 after the failure has been shown; a
+// failed load leaves MISSING_VALUE.
+std::int16_t data_table_number_load(DATA_SET* d, std::int16_t j, std::int16_t v, double* x);
+// Loads variable v of observation j of d's table as a text into text (256
+// bytes). Returns 1, or -1 after the failure has been shown; a failed load
+// leaves the empty text.
+std::int16_t data_table_text_load(DATA_SET* d, std::int16_t j, std::int16_t v, char* text);
 // 1 when a field's text is missing: empty or all blanks, or its first '-' is
 // followed by a blank or another '-' or stands last; else 0.
 int text_is_missing(const char* text);

@@ -1,18 +1,29 @@
 // Little-endian numbers in file bytes, whatever the machine.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace da {
 
-inline std::int16_t get_le16(const std::uint8_t* p) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+// The unsigned number of sizeof(T) little-endian bytes at p.
+template <typename T>
+inline T get_le(const std::uint8_t* p) {
+  T v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, sizeof v);
+  } else {
+    for (int i = static_cast<int>(sizeof v) - 1; i >= 0; --i) v = static_cast<T>((v << 8) | p[i]);
+  }
+  return v;
 }
 
-inline std::int32_t get_le32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                   (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
+inline std::int16_t get_le16(const std::uint8_t* p) { return static_cast<std::int16_t>(get_le<std::uint16_t>(p)); }
+
+inline std::int32_t get_le32(const std::uint8_t* p) { return static_cast<std::int32_t>(get_le<std::uint32_t>(p)); }
+
+inline std::uint64_t get_le64(const std::uint8_t* p) { return get_le<std::uint64_t>(p); }
 
 inline void put_le16(std::uint8_t* p, std::int16_t v) {
   const auto u = static_cast<std::uint16_t>(v);
@@ -23,12 +34,6 @@ inline void put_le16(std::uint8_t* p, std::int16_t v) {
 inline void put_le32(std::uint8_t* p, std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-
-inline std::uint64_t get_le64(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
 }
 
 inline void put_le64(std::uint8_t* p, std::uint64_t v) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "data/data_file.h"
 #include "data/little_endian.h"
@@ -23,6 +24,12 @@ constexpr char kCaseName[] = "CASE    ";
 constexpr char kCaseType[] = "SA--";
 constexpr char kColumnType[] = "8A- ";
 
+// A stream closed when it goes out of scope, unless it was released.
+struct StreamCloser {
+  void operator()(dos::File* f) const { dos::fclose(f); }
+};
+using OwnedStream = std::unique_ptr<dos::File, StreamCloser>;
+
 // What the header says, once it has been found sound.
 struct MatrixShape {
   std::int32_t rows = 0;
@@ -32,16 +39,17 @@ struct MatrixShape {
   std::int32_t row_offset = 0;    // file position of row 1
 };
 
-// Reads the header words into shape. False for a header that is not a
-// (suitable) matrix header: short, without the magic or a NUL within its 128
-// bytes, fewer than 7 words, a type other than 0, a row-label width other
-// than 8, negative counts, column labels narrower than 8, more columns than
-// the record takes, or rows that end beyond a 32-bit file position.
+// Reads the header words into shape: the 128 bytes, words padded with blanks
+// (or ended by a NUL), taken as a text of their own. False for a header that
+// is not a (suitable) matrix header: short, without the magic, fewer than 7
+// words, a type other than 0, a row-label width other than 8, negative
+// counts, column labels narrower than 8, more columns than the record takes,
+// or pieces that end beyond a 32-bit file position.
 bool header_read(dos::File* f, MatrixShape& shape) {
   char text[MATRIX_FILE_HEADER_SIZE + 1] = {};
   if (dos::fread(text, 1, MATRIX_FILE_HEADER_SIZE, f) != MATRIX_FILE_HEADER_SIZE) return false;
+  text[MATRIX_FILE_HEADER_SIZE] = 0;
   if (std::memcmp(text, MATRIX_FILE_MAGIC, MATRIX_FILE_MAGIC_LENGTH) != 0) return false;
-  if (!std::memchr(text, 0, MATRIX_FILE_HEADER_SIZE)) return false;
   char* words[kHeaderWords];
   if (rt::split_words(text, words, kHeaderWords) < kHeaderWords) return false;
   const std::int32_t rows = pc::dos_atol(words[1]);
@@ -52,9 +60,10 @@ bool header_read(dos::File* f, MatrixShape& shape) {
   const std::int32_t type = pc::dos_atol(words[6]);
   if (type != 0 || row_label_width != MATRIX_ROW_LABEL_WIDTH) return false;
   if (rows < 0 || columns < 0 || records < 0 || label_width < 8 || columns >= kMaxVariables) return false;
-  const std::int64_t label_offset = static_cast<std::int64_t>(MATRIX_TEXT_RECORD_SIZE) * (records + 1);
+  // Sizes in 64 bits: no count of the header can overflow them.
+  const std::int64_t label_offset = static_cast<std::int64_t>(MATRIX_TEXT_RECORD_SIZE) * (std::int64_t{records} + 1);
   const std::int64_t row_offset = label_offset + static_cast<std::int64_t>(columns) * label_width;
-  const std::int64_t end = row_offset + static_cast<std::int64_t>(rows) * (columns + 1) * MATRIX_ELEMENT_SIZE;
+  const std::int64_t end = row_offset + std::int64_t{rows} * (std::int64_t{columns} + 1) * MATRIX_ELEMENT_SIZE;
   if (end > INT32_MAX) return false;
   shape.rows = rows;
   shape.columns = columns;
@@ -136,16 +145,16 @@ std::int16_t data_set_from_matrix(const char* name, DATA_SET* d) {
     length = std::snprintf(path, sizeof path, "%s%s", data_path, name);
   }
   // A name cut to fit would open some other file.
-  dos::File* f = length >= 0 && static_cast<std::size_t>(length) < sizeof path ? dos::fopen(path, "rb") : nullptr;
+  OwnedStream f(length >= 0 && static_cast<std::size_t>(length) < sizeof path ? dos::fopen(path, "rb") : nullptr);
   if (!f) return static_cast<std::int16_t>(rt::message_error("\nMatrix file %s not found!", path));
   MatrixShape shape;
-  if (!header_read(f, shape)) {
-    dos::fclose(f);
+  if (!header_read(f.get(), shape)) {
+    f.reset();
     return static_cast<std::int16_t>(matrix_not_suitable_report(path));
   }
   const auto m = static_cast<std::int16_t>(shape.columns + 1);
   d->kind = DATA_KIND_MATRIX;
-  d->file.stream = f;
+  d->file.stream = f.release();
   d->file.descriptor_offset = shape.label_offset;  // the column labels
   d->file.first_record_offset = shape.row_offset;  // row 1
   d->variable_count = m;

@@ -9,6 +9,7 @@
 #include "platform/host_objects.h"
 #include "platform/numconv.h"
 #include "runtime/edit_field.h"
+#include "runtime/line_text.h"
 #include "runtime/module.h"
 #include "runtime/screen.h"
 
@@ -34,7 +35,7 @@ void list_walk(std::int32_t line, std::size_t column, Take take) {
   const std::int32_t limit = std::min(rt::host.edit_line_limit, rt::host.edit_line_count);
   std::int32_t taken = 0;
   for (std::int32_t j = line;; ++j) {
-    char buffer[EDIT_LINE_BUFFER_SIZE];
+    rt::LineText buffer;
     char* text = edit_text_read(buffer, j);
     if (j == line) {
       text = buffer + column;
@@ -70,12 +71,12 @@ void name_store(char* slot, const char* word) {
 }  // namespace
 
 std::int16_t data_set_from_values(const char* name, DATA_SET* d, std::int16_t line) {
-  char definition[EDIT_LINE_BUFFER_SIZE];
+  rt::LineText definition;
   char* text = edit_text_read(definition, line);
   char* colon = std::strchr(text, ':');
   const char after = colon ? colon[1] : 'x';
   std::size_t column = 0;  // where the values begin in the DATA line
-  char names_copy[EDIT_LINE_BUFFER_SIZE];
+  rt::LineText names_copy;
   char* name_words[kMaxWords];
   const char* single[1] = {name};
   const char* const* names = single;

@@ -78,7 +78,7 @@ std::int16_t list_select(DATA_SET* d, const char* list_name, const char* value) 
   std::strcpy(work, value);
   char* words[VARIABLE_LIST_MAX];
   const std::int16_t count = rt::split_words(work, words, VARIABLE_LIST_MAX);
-  if (count > 0 && std::strcmp(words[0], "ALL") == 0 && variable_find_flagged(d, "ALL", 0) < 0) {
+  if (count > 0 && std::strcmp(words[0], "ALL") == 0 && variable_find_flagged(d, "ALL", LookupReport::kSilent) < 0) {
     return exclusion_select(d, words, count);
   }
   return names_select(d, words, count);
@@ -151,19 +151,13 @@ std::int16_t active_drop_unscaled(DATA_SET* d) {
   return kept;
 }
 
-std::int16_t variable_find_flagged(const DATA_SET* d, const char* name, std::int16_t report) {
-  if (report) return variable_find(d, name);
+std::int16_t variable_find_flagged(const DATA_SET* d, const char* name, LookupReport report) {
+  if (report == LookupReport::kShown) return variable_find(d, name);
   if (name[0] == '#') {
     const std::int32_t k = static_cast<std::int32_t>(pc::dos_atoi(name + 1)) - 1;
     if (k >= 0 && k < d->variable_count) return static_cast<std::int16_t>(k);
   }
-  const std::size_t length = strnlen(name, 8);
-  for (std::int16_t i = 0; i < d->variable_count; ++i) {
-    const char* v = d->names[i];
-    if (std::strncmp(v, name, length) != 0) continue;
-    if (length == 8 || v[length] == ' ' || v[length] == 0) return i;
-  }
-  return -1;
+  return variable_find_by_name(d, name);
 }
 
 }  // namespace da

@@ -32,9 +32,11 @@ std::int16_t scale_letter_accepted(const DATA_SET* d, std::int16_t v, const char
 // (their activation letter becomes '-'), keeping the order of the others.
 // Returns the new active count.
 std::int16_t active_drop_unscaled(DATA_SET* d);
-// The lookup of variable_find with a report switch: with report 0 nothing is
-// shown and no error tag written (a #k out of range is then compared as a
-// name); otherwise exactly variable_find. Returns the index or -1.
-std::int16_t variable_find_flagged(const DATA_SET* d, const char* name, std::int16_t report);
+// Whether a lookup that finds nothing says so.
+enum class LookupReport : std::uint8_t { kSilent, kShown };
+// The lookup of variable_find: with LookupReport::kSilent nothing is shown
+// and no error tag written (a #k out of range is then compared as a name);
+// with kShown exactly variable_find. Returns the index or -1.
+std::int16_t variable_find_flagged(const DATA_SET* d, const char* name, LookupReport report);
 
 }  // namespace da

@@ -4,34 +4,58 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "platform/ports.h"
 
 #ifndef DIAL_PORT_BASE
 #error "DIAL_PORT_BASE must give the serial port's I/O base"
 #endif
 
+namespace dial {
 namespace {
 
 constexpr std::uint16_t kPortBase = DIAL_PORT_BASE;
 constexpr std::uint16_t kHoldingRegister = kPortBase;
 constexpr std::uint16_t kLineStatus = kPortBase + 5;
 constexpr std::uint8_t kHoldingEmpty = 0x20;
-// Polls of the line status before a character is given up. At the slowest
-// line speeds a character leaves within a few thousand polls; a port that
-// never reports an empty transmitter must not hold the program for ever.
-constexpr std::uint32_t kMaxStatusPolls = 1000000;
+// At the slowest line speeds a character leaves within a tenth of a
+// second; a port that takes none for this long is not going to.
+constexpr std::int64_t kTransmitterWaitMs = 3000;
 
-// Waits for the transmitter holding register to empty and writes c to it.
-// Returns 1, or -1 when the register stayed full for kMaxStatusPolls polls
-// (nothing written, nothing shown).
-int dial_send_char(char c) {
-  for (std::uint32_t poll = 0; poll < kMaxStatusPolls; ++poll) {
-    if (pc::port_in(kLineStatus) & kHoldingEmpty) {
-      pc::port_out(kHoldingRegister, static_cast<std::uint8_t>(c));
-      return 1;
-    }
+// True for a character that would reach the modem as a command of its own
+// or as line control rather than as part of the number: the bytes below
+// 20h and 7Fh.
+bool is_control(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7F;
+}
+
+// True when the number holds no control character.
+bool dial_number_valid(const char* number) {
+  for (const char* p = number; *p; ++p)
+    if (is_control(*p)) return false;
+  return true;
+}
+
+// Waits until the transmitter holding register is empty, for at most
+// kTransmitterWaitMs on the platform clock. Returns 1, or -1 when the time
+// passed (nothing shown).
+int dial_transmitter_wait() {
+  std::int64_t start = pc::clock_now_ms();
+  for (;;) {
+    if (pc::port_in(kLineStatus) & kHoldingEmpty) return 1;
+    const std::int64_t now = pc::clock_now_ms();
+    if (now < start) start = now;  // the clock was set back: count from now
+    if (now - start >= kTransmitterWaitMs) return -1;
   }
-  return -1;
+}
+
+// Waits for the transmitter and writes c to it. Returns 1, or -1 when the
+// port did not become ready (nothing written, nothing shown).
+int dial_send_char(char c) {
+  if (dial_transmitter_wait() < 0) return -1;
+  pc::port_out(kHoldingRegister, static_cast<std::uint8_t>(c));
+  return 1;
 }
 
 // Sends the characters of text, leaving out '-' when skip_hyphens is set.
@@ -44,16 +68,24 @@ int dial_send_text(const char* text, bool skip_hyphens) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
+// The whole program: 0 after the usage text or a dial text sent; 1 when the
+// port stopped taking characters (shown).
+int dial_main(int argc, char** argv) {
+  if (argc != 2 || !dial_number_valid(argv[1])) {
     std::printf("\nUsage: %s <telephone number>", argv[0] ? argv[0] : "DIAL");
     return 0;
   }
-  if (dial_send_text("ATDR ", false) < 0 || dial_send_text(argv[1], true) < 0 || dial_send_text(",;H\r", false) < 0) {
+  // The last wait sees the final carriage return leave the holding
+  // register, so a port that stopped after taking the rest is noticed too.
+  if (dial_send_text("ATDR ", false) < 0 || dial_send_text(argv[1], true) < 0 || dial_send_text(",;H\r", false) < 0 ||
+      dial_transmitter_wait() < 0) {
     std::printf("\nSerial port %Xh not ready!", static_cast<unsigned>(kPortBase));
     return 1;
   }
   return 0;
 }
+
+}  // namespace
+}  // namespace dial
+
+int main(int argc, char** argv) { return dial::dial_main(argc, argv); }

@@ -1,112 +1,198 @@
 #include "host/field.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "host/files.h"
+#include "host/utf8.h"
 #include "platform/host_objects.h"
 
 namespace host {
 namespace {
 
 constexpr char kMagic[] = "MELTA77ED";
+constexpr std::size_t kMagicLength = 9;
+constexpr std::size_t kHeaderBytes = 18;
+constexpr char kBom[] = "\xEF\xBB\xBF";
 
-bool read_all(const std::string& path, std::string& data, std::string& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err = "cannot read the edit field " + path;
-    return false;
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads "MELTA77ED L N" from the first 18 bytes of head: blanks between the
+// three, no digit of N beyond the 18 bytes. Returns false when it does not
+// read so.
+bool header_read(std::string_view head, unsigned long& width, unsigned long& count) {
+  std::size_t i = kMagicLength;
+  unsigned long* numbers[2] = {&width, &count};
+  for (unsigned long* n : numbers) {
+    const std::size_t blanks = i;
+    while (i < kHeaderBytes && head[i] == ' ') ++i;
+    if (i == blanks || i >= kHeaderBytes || !is_digit(head[i])) return false;
+    *n = 0;
+    for (; i < kHeaderBytes && is_digit(head[i]); ++i) *n = *n * 10 + static_cast<unsigned long>(head[i] - '0');
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  data = ss.str();
+  // N ends with a blank or NUL, or at the 18th byte where the rest of the
+  // header record begins; its digits never run past the 18 bytes.
+  if (i < head.size()) {
+    if (is_digit(head[i])) return false;
+    if (i < kHeaderBytes && head[i] != ' ' && head[i] != '\0') return false;
+  }
   return true;
 }
 
-bool load_records(const std::string& data, EditFieldDoc& doc, std::string& err) {
+bool load_records(const std::string& data, const std::string& name, EditFieldDoc& doc, std::string& err) {
+  const std::string bad = name + " begins with MELTA77ED but its header is not \"MELTA77ED <length> <lines>\"";
+  if (data.size() < kHeaderBytes) {
+    err = name + " begins with MELTA77ED but is shorter than an edit-field file's 18-byte header";
+    return false;
+  }
   unsigned long width = 0, count = 0;
-  char head[19] = {};
-  std::memcpy(head, data.data(), 18);
-  char magic[10] = {};
-  if (std::sscanf(head, "%9s %lu %lu", magic, &width, &count) != 3 || width < 2 ||
-      width > static_cast<unsigned long>(pc::kMaxLineWidth)) {
-    err = "the edit-field file header is not valid";
+  if (!header_read(std::string_view(data).substr(0, std::min<std::size_t>(data.size(), kHeaderBytes + 1)), width,
+                   count)) {
+    err = bad;
     return false;
   }
-  if (data.size() < (count + 1) * width) {
-    err = "the edit-field file is shorter than its header says";
+  if (width < static_cast<unsigned long>(kRecordWidthMin) || width > static_cast<unsigned long>(kFieldWidthMax)) {
+    err = name + ": the record length " + std::to_string(width) + " is not 18 to 255";
     return false;
   }
+  if (count < 1 || count > static_cast<unsigned long>(record_line_limit(static_cast<int>(width)))) {
+    err = name + ": the header's line count " + std::to_string(count) + " is not 1 to " +
+          std::to_string(record_line_limit(static_cast<int>(width)));
+    return false;
+  }
+  const std::uint64_t size = (static_cast<std::uint64_t>(count) + 1) * width;
+  if (data.size() < size) {
+    err = name + " is shorter than its header says (" + std::to_string(count) + " lines of " + std::to_string(width) +
+          " bytes)";
+    return false;
+  }
+  doc = EditFieldDoc{};
   doc.record_format = true;
   doc.line_width = static_cast<int>(width);
-  doc.lines.clear();
+  doc.header_rest = data.substr(kHeaderBytes, width - kHeaderBytes);
+  doc.tail = data.substr(static_cast<std::size_t>(size));
   for (unsigned long j = 1; j <= count; ++j) doc.lines.push_back(data.substr(j * width, width));
   return true;
 }
 
-}  // namespace
-
-bool field_load(const std::string& path, int min_width, EditFieldDoc& doc, std::string& err) {
-  std::string data;
-  if (!read_all(path, data, err)) return false;
-  if (data.size() >= 18 && data.compare(0, 9, kMagic) == 0) return load_records(data, doc, err);
-  doc = EditFieldDoc{};
-  std::vector<std::string> raw;
+// Splits plain text into lines (LF ends a line, a CR before it is dropped)
+// and tells whether the first line ended in CR LF.
+std::vector<std::string> split_lines(std::string_view text, bool& crlf) {
+  std::vector<std::string> lines;
+  crlf = false;
   std::size_t start = 0;
-  while (start < data.size()) {
-    std::size_t nl = data.find('\n', start);
-    std::size_t end = nl == std::string::npos ? data.size() : nl;
-    std::string line = data.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    raw.push_back(line);
+  while (start < text.size()) {
+    const std::size_t nl = text.find('\n', start);
+    const std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+    std::string line(text.substr(start, end - start));
+    const bool cr = nl != std::string_view::npos && !line.empty() && line.back() == '\r';
+    if (cr) line.pop_back();
+    if (lines.empty()) crlf = cr;
+    lines.push_back(std::move(line));
     start = end + 1;
   }
+  return lines;
+}
+
+}  // namespace
+
+int record_line_limit(int line_width) { return line_width >= 100 ? 9999 : pc::kMaxEditLines; }
+
+bool field_parse(const std::string& data, const std::string& name, int min_width, EditFieldDoc& doc,
+                 std::string& err, bool raw_cp437) {
+  if (data.compare(0, kMagicLength, kMagic) == 0) return load_records(data, name, doc, err);
+  EditFieldDoc d;
+  d.raw_cp437 = raw_cp437;
+  std::string_view text = data;
+  if (!raw_cp437 && text.substr(0, 3) == kBom) {
+    d.bom = true;
+    text.remove_prefix(3);
+  }
+  std::vector<std::string> lines = split_lines(text, d.crlf);
+  if (!raw_cp437) {
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+      std::string bytes;
+      std::size_t column = 0;
+      const Utf8Result r = cp437_from_utf8(lines[j], bytes, column);
+      if (r != Utf8Result::kOk) {
+        err = name + ", line " + std::to_string(j + 1) + ", column " + std::to_string(column) +
+              (r == Utf8Result::kNotUtf8 ? ": not UTF-8 text (for a field in CP437 bytes use --cp437)"
+                                         : ": " + utf8_character_at(lines[j], column) + " has no CP437 form");
+        return false;
+      }
+      lines[j] = std::move(bytes);
+    }
+  }
   int width = min_width;
-  for (const std::string& l : raw) width = std::max<int>(width, static_cast<int>(l.size()));
-  if (width > pc::kMaxLineWidth) {
-    err = "a line of the edit field is longer than 255 characters";
+  for (const std::string& l : lines) width = std::max<int>(width, static_cast<int>(l.size()));
+  if (width > kFieldWidthMax) {
+    err = "a line of the edit field " + name + " is longer than 255 characters";
     return false;
   }
-  doc.line_width = width;
-  for (std::string& l : raw) {
-    if (l.empty()) l = " ";
+  d.line_width = width;
+  for (std::string& l : lines) {
     l.resize(static_cast<std::size_t>(width), ' ');
-    doc.lines.push_back(l);
+    d.lines.push_back(std::move(l));
+  }
+  doc = std::move(d);
+  return true;
+}
+
+bool field_load(const std::string& path, int min_width, EditFieldDoc& doc, std::string& err, bool raw_cp437) {
+  std::string data;
+  return file_read(path, data, err) && field_parse(data, path, min_width, doc, err, raw_cp437);
+}
+
+bool field_text(const EditFieldDoc& doc, std::string& out, std::string& err) {
+  out.clear();
+  if (doc.record_format) {
+    const int n = static_cast<int>(doc.lines.size());
+    if (doc.line_width < kRecordWidthMin || doc.line_width > kFieldWidthMax || n < 1 ||
+        n > record_line_limit(doc.line_width)) {
+      err = "a record field of width " + std::to_string(doc.line_width) + " holds 1 to " +
+            std::to_string(record_line_limit(doc.line_width)) + " lines, not " + std::to_string(n);
+      return false;
+    }
+    std::string header = std::string(kMagic) + " " + std::to_string(doc.line_width) + " " + std::to_string(n);
+    header.resize(kHeaderBytes, ' ');
+    std::string rest = doc.header_rest;
+    rest.resize(static_cast<std::size_t>(doc.line_width) - kHeaderBytes, ' ');
+    out = header + rest;
+    for (const std::string& l : doc.lines) out += l;
+    out += doc.tail;
+    return true;
+  }
+  std::size_t last = 0;
+  std::vector<std::string> text;
+  for (const std::string& l : doc.lines) {
+    std::string t = l;
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.pop_back();
+    text.push_back(t);
+    if (!t.empty()) last = text.size();
+  }
+  if (last > 0 && text[0].compare(0, kMagicLength, kMagic) == 0) {
+    err = "its first line begins with MELTA77ED, which would make it read as an edit-field file";
+    return false;
+  }
+  if (doc.bom) out = kBom;
+  for (std::size_t i = 0; i < last; ++i) {
+    out += doc.raw_cp437 ? text[i] : utf8_from_cp437(text[i]);
+    out += doc.crlf ? "\r\n" : "\n";
   }
   return true;
 }
 
 bool field_save(const std::string& path, const EditFieldDoc& doc, std::string& err) {
   std::string out;
-  if (doc.record_format) {
-    std::string header = std::string(kMagic) + " " + std::to_string(doc.line_width) + " " + std::to_string(doc.lines.size());
-    header.resize(static_cast<std::size_t>(doc.line_width), ' ');
-    out = header;
-    for (const std::string& l : doc.lines) out += l;
-  } else {
-    std::size_t last = 0;
-    std::vector<std::string> text;
-    for (const std::string& l : doc.lines) {
-      std::string t = l;
-      while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.pop_back();
-      text.push_back(t);
-      if (!t.empty()) last = text.size();
-    }
-    for (std::size_t i = 0; i < last; ++i) out += text[i] + "\n";
+  if (!field_text(doc, out, err)) {
+    err = "the edit field " + path + " is not saved: " + err;
+    return false;
   }
-  const std::string tmp = path + ".tmp~";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f || !f.write(out.data(), static_cast<std::streamsize>(out.size())) || !f.flush()) {
-      std::remove(tmp.c_str());
-      err = "cannot write the edit field " + path;
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    err = "cannot replace the edit field " + path;
+  if (!file_replace(path, out, err)) {
+    err = "cannot save the edit field: " + err;
     return false;
   }
   return true;

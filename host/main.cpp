@@ -1,349 +1,359 @@
 // melta: the stand-in host. It loads an edit field, lays out the host table
 // in a fresh memory image, starts the module named by the current line, feeds
 // it keys, shows the screen and saves the field when the module ends.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
+//
+// A run is a row of steps. Each shows its own failure on stderr and returns
+// false; what a step made (the image, the temporary folder, the terminal) is
+// owned by the run and given back on every way out, an ending signal
+// included.
 #include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <cctype>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/field.h"
+#include "host/files.h"
+#include "host/first_screen.h"
+#include "host/guards.h"
 #include "host/keyspec.h"
+#include "host/module_run.h"
+#include "host/options.h"
 #include "host/screen_dump.h"
+#include "host/session.h"
+#include "host/state_dump.h"
+#include "host/summary.h"
 #include "host/table.h"
 #include "host/terminal.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
-#include "platform/image.h"
+#include "platform/host_objects.h"
+#include "platform/host_table.h"
 #include "platform/keyboard.h"
-#include "platform/numconv.h"
 #include "platform/state.h"
 #include "platform/video.h"
 
 namespace {
 
-constexpr int kExitUsage = 2;
-constexpr int kExitNoKeys = 3;
-constexpr int kExitAbnormal = 4;
+using namespace host;
 
-struct Options {
-  std::string field;
-  std::string out;
-  int line = 0;
-  int width = 0;
-  int lines = 0;
-  std::vector<std::pair<int, std::string>> drives;
-  std::string path;
-  std::string results;
-  std::string params_file;
-  std::string clock;
-  std::string keys;
-  std::string typeahead;
-  bool keys_given = false;
-  std::string screen;
-  std::string state;
-  int timeout = -1;
-  std::map<std::string, int> values;
+// The drives the host always has.
+constexpr int kDriveC = 'C' - 'A';  // the user's files: the current folder unless mapped
+constexpr int kDriveT = 'T' - 'A';  // the temporary directory: a fresh folder unless mapped
+constexpr int kDriveZ = 'Z' - 'A';  // the host's programs, read-only
+
+constexpr int kBatchTimeout = 60;    // seconds a batch run may take unless told
+constexpr std::size_t kTypeaheadMax = 15;
+constexpr int kRoomForResults = 1000;  // empty lines after a plain field's own
+
+// Shows a failure of melta on stderr; returns false.
+bool fail(const std::string& message) {
+  std::fprintf(stderr, "melta: %s\n", message.c_str());
+  return false;
+}
+
+// Undoes the terminal's raw mode when the run ends, however it ends.
+struct TerminalGuard {
+  bool open = false;
+  ~TerminalGuard() {
+    if (open) term_close();
+  }
 };
 
-[[noreturn]] void fail(int code, const std::string& msg) {
-  std::fprintf(stderr, "melta: %s\n", msg.c_str());
-  pc::image_release();
-  std::exit(code);
+// Everything one run has and makes.
+struct Run {
+  explicit Run(const Options& options) : o(options) {}
+  const Options& o;
+  std::string folder = program_folder();
+  EditFieldDoc doc;
+  std::vector<std::string> loaded_lines;  // the field as loaded, for the summary
+  int line = 0;
+  std::string program, module;
+  std::vector<std::uint16_t> keys, typeahead;
+  bool batch = true;
+  SessionState session;
+  HostSettings settings;
+  HostLayout layout;
+  ImageGuard image;
+  TempFolder temp;
+  TerminalGuard terminal;
+  int code = 0;
+  std::string saved_to;
+};
+
+bool field_step(Run& r) {
+  std::string err;
+  const int width = r.o.width > 0 ? r.o.width : kPlainWidthDefault;
+  if (!field_load(r.o.field, width, r.doc, err, r.o.cp437)) return fail(err);
+  r.loaded_lines = r.doc.lines;
+  if (!line_choose(r.doc, r.o.line, r.folder, r.line, r.program, err)) return fail(r.o.field + ": " + err);
+  r.module = first_word(r.doc.lines[static_cast<std::size_t>(r.line - 1)]);
+  return true;
 }
 
-void usage() {
-  std::fputs(
-      "usage: melta run FIELD [--out FILE] [--line N] [--width W] [--lines N]\n"
-      "                 [--drive X=DIR]... [--path DOSPATH] [--results DOSNAME]\n"
-      "                 [--params FILE] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--keys TEXT]\n"
-      "                 [--typeahead TEXT] [--screen FILE] [--state FILE] [--timeout S]\n"
-      "                 [--host NAME=VALUE]...\n",
-      stderr);
+bool keys_step(Run& r) {
+  std::string err;
+  if (!keys_parse(r.o.keys, r.keys, err) || !keys_parse(r.o.typeahead, r.typeahead, err)) return fail(err);
+  if (r.typeahead.size() > kTypeaheadMax) return fail("at most 15 keys fit into the type-ahead buffer");
+  r.batch = r.o.keys_given || !term_is_tty();
+  return true;
 }
 
-int number_arg(const std::string& opt, const std::string& v, int lo, int hi) {
-  std::uint32_t n = 0;
-  if (!pc::parse_u32(v, n) || static_cast<long long>(n) < lo || static_cast<long long>(n) > hi)
-    fail(kExitUsage, opt + " wants a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-  return static_cast<int>(n);
+bool session_step(Run& r) {
+  std::string err;
+  if (!r.o.session.empty() && !session_load(r.o.session, r.session, err)) return fail(err);
+  return true;
 }
 
-Options parse_options(int argc, char** argv) {
-  if (argc < 3 || std::strcmp(argv[1], "run") != 0) {
-    usage();
-    std::exit(kExitUsage);
-  }
-  Options o;
-  o.field = argv[2];
-  for (int i = 3; i < argc; ++i) {
-    const std::string opt = argv[i];
-    if (i + 1 >= argc) fail(kExitUsage, "option " + opt + " needs a value");
-    const std::string v = argv[++i];
-    if (opt == "--out") o.out = v;
-    else if (opt == "--line") o.line = number_arg(opt, v, 1, 32000);
-    else if (opt == "--width") o.width = number_arg(opt, v, 2, 255);
-    else if (opt == "--lines") o.lines = number_arg(opt, v, 1, 32000);
-    else if (opt == "--drive") {
-      if (v.size() < 3 || v[1] != '=' || !std::isalpha(static_cast<unsigned char>(v[0])))
-        fail(kExitUsage, "--drive wants X=DIR");
-      o.drives.emplace_back(std::toupper(static_cast<unsigned char>(v[0])) - 'A', v.substr(2));
-    } else if (opt == "--path") o.path = v;
-    else if (opt == "--results") o.results = v;
-    else if (opt == "--params") o.params_file = v;
-    else if (opt == "--clock") o.clock = v;
-    else if (opt == "--keys") {
-      o.keys = v;
-      o.keys_given = true;
-    } else if (opt == "--typeahead") o.typeahead = v;
-    else if (opt == "--screen") o.screen = v;
-    else if (opt == "--state") o.state = v;
-    else if (opt == "--timeout") o.timeout = number_arg(opt, v, 0, 86400);
-    else if (opt == "--host") {
-      const std::size_t eq = v.find('=');
-      if (eq == std::string::npos) fail(kExitUsage, "--host wants NAME=VALUE");
-      const std::string value = v.substr(eq + 1);
-      const bool neg = !value.empty() && value[0] == '-';
-      const int n = number_arg(opt, neg ? value.substr(1) : value, 0, 32767);
-      o.values[v.substr(0, eq)] = neg ? -n : n;
-    } else {
-      usage();
-      fail(kExitUsage, "unknown option " + opt);
-    }
-  }
-  return o;
-}
-
-std::string exe_dir() {
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : p.parent_path().string();
-}
-
-// The executable of a command word: 1 to 12 letters or digits, lower-cased,
-// beside melta. Empty when there is no such module.
-std::string module_program(const std::string& word, const std::string& dir) {
-  if (word.empty() || word.size() > 12) return {};
-  std::string name;
-  for (char c : word) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) return {};
-    name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  }
-  if (name == "melta" || name == "condeval" || name.rfind("dial", 0) == 0) return {};
-  const std::string path = dir + "/" + name;
-  return access(path.c_str(), X_OK) == 0 ? path : std::string();
-}
-
-// The first command word of an edit line: after its first FEh byte, else from
-// column 1, up to a blank or a comma.
-std::string first_word(const std::string& line) {
-  std::size_t start = line.find('\xFE');
-  start = start == std::string::npos ? 1 : start + 1;
-  std::size_t b = line.find_first_not_of(" ,", start);
-  if (b == std::string::npos) return {};
-  std::size_t e = line.find_first_of(" ,", b);
-  return line.substr(b, e == std::string::npos ? std::string::npos : e - b);
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) fail(kExitUsage, "cannot read " + path);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// Starts the module with the table's address as its one argument and
-// standard input from /dev/null; the module dies with the host. Returns its
-// process id, or -1.
-pid_t start_module(const std::string& program, const char* argument) {
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(127);
-  const int null_fd = open("/dev/null", O_RDONLY);
-  if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument), nullptr};
-  execv(program.c_str(), argv);
-  _exit(127);
-}
-
-// Runs the module and feeds it keys until it ends; returns its exit code.
-int supervise(pid_t child, const Options& o, bool batch, const std::vector<std::uint16_t>& keys) {
+bool image_step(Run& r) {
+  std::string err;
+  if (!r.image.create(err)) return fail(err);
   pc::PlatformState& st = pc::platform_state();
-  std::atomic_ref<std::uint32_t> requests(st.key_requests);
-  std::atomic_ref<std::uint32_t> waiting(st.key_waiting);
-  std::uint32_t served = 0;
-  std::size_t next_key = 0;
-  const int timeout = o.timeout >= 0 ? o.timeout : (batch ? 60 : 0);
-  const auto start = std::chrono::steady_clock::now();
-  auto last_draw = start - std::chrono::seconds(1);
-  for (;;) {
-    int status = 0;
-    const pid_t r = waitpid(child, &status, WNOHANG);
-    if (r == child) {
-      if (WIFEXITED(status)) return WEXITSTATUS(status);
-      std::fprintf(stderr, "melta: the module ended abnormally (signal %d)\n", WTERMSIG(status));
-      return kExitAbnormal;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (timeout > 0 && now - start > std::chrono::seconds(timeout)) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      std::fprintf(stderr, "melta: the module ran longer than %d seconds and was ended\n", timeout);
-      return kExitAbnormal;
-    }
-    if (batch) {
-      const std::uint32_t req = requests.load(std::memory_order_acquire);
-      if (req != served && pc::kbd_count() == 0) {
-        if (next_key >= keys.size()) {
-          kill(child, SIGKILL);
-          waitpid(child, &status, 0);
-          std::fputs("melta: the module waits for a key and none is left; it was ended\n", stderr);
-          return kExitNoKeys;
-        }
-        pc::kbd_push(keys[next_key++]);
-        served = req;
-      }
-      timespec pause{0, 200000};
-      nanosleep(&pause, nullptr);
-    } else {
-      std::uint16_t in[16];
-      const int n = host::term_read_keys(in, 16, 10);
-      for (int i = 0; i < n; ++i) pc::kbd_push(in[i]);
-      const bool key_wait = waiting.load(std::memory_order_acquire) != 0;
-      if (key_wait || now - last_draw > std::chrono::milliseconds(50)) {
-        std::uint8_t row, col;
-        pc::bios_get_cursor(row, col);
-        std::uint8_t first, last;
-        pc::bios_get_cursor_shape(first, last);
-        host::term_draw(pc::screen_cells(), row, col, first < 16 && !(first & 0x20));
-        last_draw = now;
-      }
-    }
+  std::memcpy(st.magic, "MELTAPC1", 8);
+  st.host_pid = static_cast<std::int32_t>(getpid());
+  pc::kbd_reset();
+  for (std::uint16_t k : r.typeahead) pc::kbd_push(k);
+  if (!r.o.clock.empty() && !pc::clock_fix(r.o.clock)) return fail("--clock wants \"YYYY-MM-DD HH:MM:SS\"");
+  return true;
+}
+
+// Maps the user's drives, then C:, Z: and T: unless the user mapped them,
+// and puts each drive where the session left it.
+bool drives_step(Run& r) {
+  std::string err;
+  bool mapped[pc::kDriveCount] = {};
+  for (const auto& [drive, folder] : r.o.drives) {
+    if (drive == kDriveZ) return fail("Z: is melta's own program drive and cannot be mapped");
+    if (!dos::map_drive(drive, folder, err)) return fail(err);
+    mapped[drive] = true;
   }
+  if (!mapped[kDriveC] && !dos::map_drive(kDriveC, std::filesystem::current_path().string(), err)) return fail(err);
+  if (!dos::map_drive(kDriveZ, r.folder, err, dos::DriveAccess::kReadOnly)) return fail(err);
+  if (!dos::set_program_folder(r.folder)) return fail("cannot use the program folder " + r.folder);
+  if (!mapped[kDriveT]) {
+    if (!r.temp.create(err) || !dos::map_drive(kDriveT, r.temp.path, err)) return fail(err);
+  }
+  for (const auto& [drive, dir] : r.session.directories) {
+    if (!dos::drive_mapped(drive)) continue;
+    const std::string name = std::string(1, static_cast<char>('A' + drive)) + ":" + dir;
+    if (dos::chdir(name.c_str()) != 0)
+      std::fprintf(stderr, "melta: %s of the session is gone; %c: starts at its root\n", name.c_str(), 'A' + drive);
+  }
+  const int drive = r.session.current_drive >= 0 && dos::drive_mapped(r.session.current_drive) ? r.session.current_drive
+                                                                                                 : kDriveC;
+  dos::set_drive(drive);
+  return true;
+}
+
+// The kelmo named by the options (a new playback from the start, or a
+// recording after what the file holds), else the session's.
+bool kelmo_step(Run& r) {
+  HostSettings& s = r.settings;
+  const auto text = [&](const char* name) {
+    auto it = r.session.texts.find(name);
+    return it == r.session.texts.end() ? std::string() : it->second;
+  };
+  s.kelmo_file_name = text("kelmo_file_name");
+  for (const char* name : kSessionValues) {
+    auto it = r.session.values.find(name);
+    if (it != r.session.values.end()) s.values[name] = it->second;
+  }
+  const bool play = !r.o.kelmo_play.empty();
+  if (play || !r.o.kelmo_record.empty()) {
+    const std::string& given = play ? r.o.kelmo_play : r.o.kelmo_record;
+    std::string name;
+    if (!dos::canonicalize(given, name)) return fail("the kelmo file " + given + " is not a DOS name on a mapped drive");
+    if (!play && dos::drive_read_only(name[0] - 'A')) return fail("cannot record into " + name + ": the drive is read-only");
+    dos::File* f = play ? dos::fopen(name.c_str(), "rb") : nullptr;
+    if (!play) {
+      if (dos::File* made = dos::fopen(name.c_str(), "ab")) dos::fclose(made);
+      f = dos::fopen(name.c_str(), "r+b");
+    }
+    if (!f) return fail(play ? "cannot read the kelmo file " + name : "cannot record into " + name + " (is it read-only?)");
+    long position = 0;
+    if (!play && (dos::fseek(f, 0, SEEK_END) != 0 || (position = dos::ftell(f)) < 0)) position = -1;
+    dos::fclose(f);
+    if (position < 0) return fail("cannot find the end of " + name);
+    s.kelmo_file_name = name;
+    s.values["kelmo_mode"] = play ? 2 : 1;
+    s.values["kelmo_file_position"] = static_cast<int>(position);
+    s.values["kelmo_status"] = 0;
+  }
+  if (r.o.kelmo_delay >= 0) s.values["kelmo_delay"] = r.o.kelmo_delay;
+  if (r.o.kelmo_display >= 0) s.values["kelmo_display_mode"] = r.o.kelmo_display;
+  return true;
+}
+
+bool table_step(Run& r) {
+  HostSettings& s = r.settings;
+  std::string err;
+  const int capacity = host_line_capacity(r.doc.line_width, s.shadow_capacity);
+  if (r.o.lines > 0) {
+    s.edit_lines = r.o.lines;
+    const int most = r.doc.record_format ? std::min(capacity, record_line_limit(r.doc.line_width)) : capacity;
+    if (r.o.lines > most) return fail("--lines: a field of width " + std::to_string(r.doc.line_width) + " holds at most " +
+                                      std::to_string(most) + " lines");
+  } else {
+    const int own = static_cast<int>(r.doc.lines.size());
+    s.edit_lines = r.doc.record_format ? own : std::max(own, std::min(own + kRoomForResults, capacity));
+  }
+  s.current_line = r.line;
+  const auto text = [&](const char* name) {
+    auto it = r.session.texts.find(name);
+    return it == r.session.texts.end() ? std::string() : it->second;
+  };
+  s.data_path = r.o.path_given ? r.o.path : text("data_path");
+  if (s.data_path.empty()) s.data_path = "C:" + dos::get_cwd(kDriveC);
+  if (s.data_path.back() != '\\') s.data_path += '\\';
+  s.active_data_name = r.o.data_given ? r.o.data : text("active_data_name");
+  s.results_name = r.o.results;
+  s.temp_directory = "T:\\";
+  s.system_directory = "Z:\\";
+  if (!r.o.params_file.empty() && !file_read(r.o.params_file, s.system_parameters, err)) return fail(err);
+  for (const auto& [name, v] : r.o.values) s.values[name] = v;
+  if (!host_table_build(r.doc, s, r.layout, err)) return fail(err);
+  host_draw_screen(r.layout, " " + s.editor_title + "   " + r.o.field);
+  return true;
+}
+
+// Opens the terminal of an interactive run; a terminal smaller than the PC
+// screen gets a warning first, which a key takes away.
+bool terminal_step(Run& r) {
+  if (r.batch) return true;
+  if (!term_open()) return fail("cannot use the terminal");
+  r.terminal.open = true;
+  int rows = 0, cols = 0;
+  if (term_size(rows, cols) && (rows < kTermRows || cols < kTermCols)) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "melta: this terminal is %d x %d;\r\n"
+                  "the PC screen is 80 x 25\r\n"
+                  "and will be cut.\r\n"
+                  "Enlarge the window,\r\n"
+                  "then press a key.\r\n",
+                  cols, rows);
+    term_write(text, std::strlen(text));
+    std::uint16_t key;
+    while (term_read_keys(&key, 1, 100) == 0 && !stop_signal()) {
+    }
+    term_invalidate();
+  }
+  return true;
+}
+
+// A module that was ended could not hand the recording's position back:
+// the keys it recorded are in the file, so the next run goes on at its end.
+void recording_position_keep(Run& r) {
+  if (host_value(r.layout, pc::host_entry_index("kelmo_mode")) != 1) return;
+  dos::File* f = dos::fopen(r.settings.kelmo_file_name.c_str(), "rb");
+  if (!f) return;
+  if (dos::fseek(f, 0, SEEK_END) == 0) {
+    const long end = dos::ftell(f);
+    if (end >= 0) host_value_set(r.layout, pc::host_entry_index("kelmo_file_position"), static_cast<std::int32_t>(end));
+  }
+  dos::fclose(f);
+}
+
+bool module_step(Run& r) {
+  const std::string argument = std::to_string(r.layout.table);
+  const pid_t child = module_start(r.program, argument);
+  if (child < 0) return fail("cannot start " + r.program + ": " + std::strerror(errno));
+  Supervision how;
+  how.batch = r.batch;
+  how.keys = r.keys;
+  how.timeout = r.o.timeout >= 0 ? r.o.timeout : (r.batch ? kBatchTimeout : 0);
+  r.code = module_supervise(child, how);
+  dos::remove_partial_files();
+  if (r.code == kExitNoKeys || r.code == kExitAbnormal) recording_position_keep(r);
+  return r.code != kStopped;
+}
+
+// Interactively the module's last screen stays, with melta's note on the
+// status line, until a key is pressed.
+void end_screen_step(Run& r) {
+  if (r.batch) return;
+  std::vector<std::uint8_t> cells(pc::screen_cells(), pc::screen_cells() + pc::kScreenBytes);
+  char note[pc::kScreenCols + 1];
+  std::snprintf(note, sizeof note, " %s ended (code %d). Press a key to return.", r.module.c_str(), r.code);
+  const std::uint8_t attr = pc::image_linear(r.layout.shadow_attributes, 256)['8'];
+  for (int c = 0; c < pc::kScreenCols; ++c) {
+    cells[static_cast<std::size_t>(c) * 2] = static_cast<std::uint8_t>(c < static_cast<int>(std::strlen(note)) ? note[c] : ' ');
+    cells[static_cast<std::size_t>(c) * 2 + 1] = attr;
+  }
+  term_draw(cells.data(), 0, static_cast<int>(std::strlen(note)), false);
+  std::uint16_t key;
+  while (term_read_keys(&key, 1, 100) == 0 && !stop_signal()) {
+  }
+  term_close();
+  r.terminal.open = false;
+}
+
+// Saves the field and writes what was asked for; a failure sets melta's
+// exit code but does not stop the others.
+void outputs_step(Run& r) {
+  std::string err;
+  host_field_read_back(r.layout, r.doc);
+  const std::string target = r.o.out.empty() ? r.o.field : r.o.out;
+  if (!r.doc.record_format && r.doc.lines[0].compare(0, 9, "MELTA77ED") == 0 && r.doc.line_width >= kRecordWidthMin) {
+    // Plain text that begins so would read as records next time: keep the
+    // lines in the form that name marks.
+    r.doc.record_format = true;
+    std::fprintf(stderr, "melta: line 1 now begins with MELTA77ED; %s is saved as an edit-field file\n", target.c_str());
+  }
+  if (field_save(target, r.doc, err)) {
+    r.saved_to = target;
+  } else {
+    fail(err);
+    r.code = kExitUsage;
+  }
+  if (!r.o.screen.empty() && !screen_dump_write(r.o.screen, pc::screen_cells(),
+                                                pc::image_linear(r.layout.shadow_attributes, 256), err)) {
+    fail(err);
+    r.code = kExitUsage;
+  }
+  if (!r.o.state.empty() && !file_replace(r.o.state, host_state_text(r.layout), err)) {
+    fail(err);
+    r.code = kExitUsage;
+  }
+  if (!r.o.session.empty() && !session_save(r.o.session, r.layout, err)) {
+    fail(err);
+    r.code = kExitUsage;
+  }
+  if (!r.batch) {
+    std::fprintf(stderr, "%s\n",
+                 run_summary(r.module, r.code, r.saved_to, changed_lines(r.loaded_lines, r.doc.lines)).c_str());
+  }
+}
+
+// The whole run; returns the exit code.
+int run(const Options& o) {
+  Run r(o);
+  using Step = bool (*)(Run&);
+  for (Step step : {field_step, keys_step, session_step, image_step, drives_step, kelmo_step, table_step,
+                    terminal_step, module_step}) {
+    if (stop_signal()) return kStopped;
+    if (!step(r)) return stop_signal() ? kStopped : kExitUsage;
+  }
+  end_screen_step(r);
+  if (stop_signal()) return kStopped;
+  outputs_step(r);
+  return r.code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o = parse_options(argc, argv);
-  host::EditFieldDoc doc;
-  std::string err;
-  if (!host::field_load(o.field, std::max(o.width, 81), doc, err)) fail(kExitUsage, err);
-
-  const std::string dir = exe_dir();
-  int current = o.line;
-  std::string program;
-  if (current > 0) {
-    if (current > static_cast<int>(doc.lines.size())) fail(kExitUsage, "line " + std::to_string(current) + " is empty");
-    const std::string word = first_word(doc.lines[static_cast<std::size_t>(current - 1)]);
-    program = module_program(word, dir);
-    if (program.empty()) fail(kExitUsage, "line " + std::to_string(current) + ": '" + word + "' is not a module");
-  } else {
-    for (std::size_t j = 0; j < doc.lines.size() && program.empty(); ++j) {
-      program = module_program(first_word(doc.lines[j]), dir);
-      current = static_cast<int>(j + 1);
-    }
-    if (program.empty()) fail(kExitUsage, "no line of " + o.field + " names a module");
+  Options o;
+  switch (options_parse(argc, argv, o)) {
+    case Command::kHelp: std::fputs(help_text().c_str(), stdout); return 0;
+    case Command::kVersion: std::fputs(version_text().c_str(), stdout); return 0;
+    case Command::kBad: return kExitUsage;
+    case Command::kRun: break;
   }
-
-  std::vector<std::uint16_t> keys, typeahead;
-  if (!host::keys_parse(o.keys, keys, err) || !host::keys_parse(o.typeahead, typeahead, err)) fail(kExitUsage, err);
-  if (typeahead.size() > 15) fail(kExitUsage, "at most 15 keys fit into the type-ahead buffer");
-  const bool batch = o.keys_given || !isatty(STDIN_FILENO) || !host::term_is_tty();
-
-  if (!pc::image_create(err)) fail(kExitUsage, err);
-  pc::PlatformState& st = pc::platform_state();
-  std::memcpy(st.magic, "MELTAPC1", 8);
-  st.host_pid = static_cast<std::int32_t>(getpid());
-  pc::kbd_reset();
-  for (std::uint16_t k : typeahead) pc::kbd_push(k);
-  if (!o.clock.empty() && !pc::clock_fix(o.clock)) fail(kExitUsage, "--clock wants \"YYYY-MM-DD HH:MM:SS\"");
-
-  bool c_mapped = false, z_mapped = false, t_mapped = false;
-  for (const auto& [drive, folder] : o.drives) {
-    if (!dos::map_drive(drive, folder, err)) fail(kExitUsage, err);
-    c_mapped |= drive == 2;
-    z_mapped |= drive == 25;
-    t_mapped |= drive == 19;
-  }
-  if (!c_mapped && !dos::map_drive(2, std::filesystem::current_path().string(), err)) fail(kExitUsage, err);
-  if (!z_mapped && !dos::map_drive(25, dir, err, dos::DriveAccess::kReadOnly)) fail(kExitUsage, err);
-  if (!dos::set_program_folder(dir)) fail(kExitUsage, "cannot use the program folder " + dir);
-  std::string temp_folder;
-  if (!t_mapped) {
-    char tmpl[] = "/tmp/melta-temp-XXXXXX";
-    if (!mkdtemp(tmpl)) fail(kExitUsage, "cannot make a temporary folder");
-    temp_folder = tmpl;
-    if (!dos::map_drive(19, temp_folder, err)) fail(kExitUsage, err);
-  }
-  dos::set_drive(2);
-
-  host::HostSettings hs;
-  hs.edit_lines = o.lines > 0 ? o.lines : (doc.record_format ? 0 : 100);
-  hs.current_line = current;
-  hs.data_path = o.path.empty() ? "C:" + dos::get_cwd(2) : o.path;
-  if (hs.data_path.back() != '\\') hs.data_path += '\\';
-  hs.results_name = o.results;
-  hs.temp_directory = "T:\\";
-  hs.system_directory = "Z:\\";
-  if (!o.params_file.empty()) hs.system_parameters = read_file(o.params_file);
-  hs.values = o.values;
-  host::HostLayout layout;
-  if (!host::host_table_build(doc, hs, layout, err)) fail(kExitUsage, err);
-  host::host_draw_screen(layout, " " + hs.editor_title + "   " + o.field);
-
-  if (!batch && !host::term_open()) fail(kExitUsage, "cannot use the terminal");
-  char argument[16];
-  std::snprintf(argument, sizeof argument, "%u", static_cast<unsigned>(layout.table));
-  const pid_t child = start_module(program, argument);
-  if (child < 0) {
-    if (!batch) host::term_close();
-    fail(kExitUsage, "cannot start " + program + ": " + std::strerror(errno));
-  }
-  const int code = supervise(child, o, batch, keys);
-  dos::remove_partial_files();
-  if (!batch) host::term_close();
-
-  host::host_field_read_back(layout, doc);
-  int result = code;
-  if (!host::field_save(o.out.empty() ? o.field : o.out, doc, err)) {
-    std::fprintf(stderr, "melta: %s\n", err.c_str());
-    result = kExitUsage;
-  }
-  if (!o.screen.empty() &&
-      !host::screen_dump_write(o.screen, pc::screen_cells(), pc::image_linear(layout.shadow_attributes, 256), err)) {
-    std::fprintf(stderr, "melta: %s\n", err.c_str());
-    result = kExitUsage;
-  }
-  if (!o.state.empty()) {
-    std::ofstream f(o.state, std::ios::binary | std::ios::trunc);
-    const std::string text = host::host_state_text(layout);
-    if (!f || !f.write(text.data(), static_cast<std::streamsize>(text.size()))) {
-      std::fprintf(stderr, "melta: cannot write the state file %s\n", o.state.c_str());
-      result = kExitUsage;
-    }
-  }
-  pc::image_release();
-  if (!temp_folder.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(temp_folder, ec);
-  }
-  return result;
+  stop_signals_catch();
+  const int code = run(o);
+  if (code == kStopped) stop_by_signal(stop_signal());
+  return code;
 }

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "host/table.h"
+#include "host/colours.h"
 #include "platform/cp437.h"
 #include "platform/state.h"
 

@@ -1,4 +1,5 @@
-// The host table and the host objects it points to, laid out in the image.
+// The host table and the host objects it points to, laid out in the image
+// from the one description of the table (platform/host_table.h).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@ struct HostSettings {
   int current_line = 1;
   std::string data_path;         // DOS text ending in '\'
   std::string results_name;      // empty: no results file
+  std::string active_data_name;  // empty: none yet
+  std::string kelmo_file_name;   // the kelmo played or recorded (a DOS name)
   std::string temp_directory;
   std::string system_directory;
   std::string system_parameters; // name=value lines
@@ -37,30 +40,32 @@ struct HostLayout {
   std::uint32_t shadow_attributes = 0;  // linear address of the 256-byte table
   std::uint32_t data_path = 0;          // linear addresses of the host texts
   std::uint32_t active_data_name = 0;   // that modules write
+  std::uint32_t kelmo_file_name = 0;
   std::uint32_t kelmo_memory = 0;
+  std::uint32_t value_cells = 0;        // the value entries' cells, 4 bytes an entry
 };
 
-// Names of the value entries that --host may set (message_shadow, accuracy,
-// kelmo_mode, ...), with their table index; -1 for an unknown name.
+// The table index of a value entry that --host may set (message_shadow,
+// accuracy, kelmo_mode, ...); -1 for any other name.
 int value_entry_index(const std::string& name);
-// The default shadow-character colour table.
-void default_shadow_attributes(std::uint8_t table[256]);
-// The shadow character that stands for a screen attribute in dumps ('?' when
-// no character of the table maps to it).
-char shadow_of_attribute(const std::uint8_t table[256], std::uint8_t attr);
+// The names --host may set, in table order, separated by blanks (the
+// entries that follow from the field itself are not among them).
+std::string value_entry_names();
 
+// The most edit lines a field of this width can have beside its shadow
+// lines (at most 32000): what the host arena holds.
+int host_line_capacity(int line_width, int shadow_capacity);
 // Builds the table and every object in the host arena of the image. Returns
 // false with a reason when the field does not fit or a setting is bad.
 bool host_table_build(const EditFieldDoc& doc, const HostSettings& s, HostLayout& out, std::string& err);
+// The value entry at index as the host holds it now (a module may have
+// written it back), widened to 32 bits; 0 for a pointer entry.
+std::int32_t host_value(const HostLayout& layout, int index);
+// Stores a value entry as the host holds it (nothing for a pointer entry).
+void host_value_set(const HostLayout& layout, int index, std::int32_t v);
 // Copies the edit lines back from the image into doc.
 void host_field_read_back(const HostLayout& layout, EditFieldDoc& doc);
-// The host's state after a run, one "name=value" line each: the data path,
-// the active data name, the kelmo memory (bytes below 20h and above 7Eh as
-// \xHH), the current drive and the current directory of each mapped drive.
-std::string host_state_text(const HostLayout& layout);
-
-// Draws the status line and the edit window the way the host shows them,
-// and puts the cursor on the current line.
-void host_draw_screen(const HostLayout& layout, const std::string& status);
+// Pointer to the line_width characters of edit or shadow line j.
+std::uint8_t* host_line(const HostLayout& layout, int j);
 
 }  // namespace host

@@ -7,20 +7,35 @@
 // order wins). A host name that is not a valid 8.3 name shows, and opens,
 // under an alias NAME~N.EXT; host names starting with '.' are hidden.
 // Nothing outside a drive's folder is ever reached: a symbolic link that
-// leads out of it (or is absolute) is refused, a linked directory outside is
-// not entered; links that stay inside count as what they lead to. FIFOs,
+// leads out of it (or is absolute) is refused; a link to a file that stays
+// inside counts as that file. A linked folder, inside the drive or not, is
+// left out like a missing name, so every folder has one DOS path and no
+// search or walk enters a folder twice. FIFOs,
 // sockets and devices of the host are neither listed nor opened. A name that
 // cannot be mapped is an open failure like a missing file. The drive map, the
 // current drive and each drive's current directory live in the shared image
 // (DosState), so children see and keep them.
+//
+// Nothing is created, changed, renamed or removed on a read-only drive (its
+// files carry the read-only attribute), nor in the program folder through any
+// drive: such a write fails as on a read-only file.
+//
+// A folder is read once and its listing kept while the folder is unchanged
+// (dos_folder.cpp), so a lookup costs a few system calls however large the
+// folder; streams read and write in blocks, and a seek inside the block held
+// costs no system call.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct stat;
 
 namespace dos {
 
@@ -37,7 +52,8 @@ constexpr int kMaxPath = 63;  // longest full path, not counting "X:"
 // ---- drives (host set-up and queries) ----
 
 // What a drive allows: a read-only drive refuses every create, write,
-// update, rename and delete, as on a read-only file.
+// update, append, rename and delete, as on a read-only file, and shows its
+// files with the read-only attribute.
 enum class DriveAccess : std::uint8_t { kReadWrite, kReadOnly };
 
 // Maps drive (0 = A:) to a host folder, which must exist; its current
@@ -81,8 +97,18 @@ struct File;  // an open stream; modes as C's fopen ("r", "wb", "a+t", ...)
 // writing fails on a read-only file, also for root. In text mode only
 // positions from ftell may be given to fseek. The first open registers
 // close_all with atexit. Returns nullptr on failure.
+//
+// Files appear whole: a file opened with "w" (or "a" when it does not exist)
+// is written under a hidden name beside its final one and takes that name
+// when it is closed without a write error, keeping the permissions of the
+// file it replaces; until then the name shows what was there before. "r+"
+// and "a" on an existing file write into it in place, and are refused as on
+// a read-only file when it has other names (hard links); "w" gives such a
+// name a new file and leaves the other names the old contents.
 File* fopen(const char* name, const char* mode);
-int fclose(File* f);             // 0, or EOF when flushing failed
+// 0, or EOF when a write or the flush failed; a new file then does not take
+// its name and is removed.
+int fclose(File* f);
 int fgetc(File* f);              // byte or EOF
 int ungetc(int c, File* f);
 char* fgets(char* buf, int n, File* f);
@@ -99,7 +125,8 @@ int feof(File* f);
 int ferror(File* f);
 int fflush(File* f);
 // True when the DOS name refers to an existing file that is the same file as
-// the open stream f (same device and inode).
+// the open stream f (same device and inode), or is the name that the new
+// file of f is to take.
 bool same_file(File* f, const char* name);
 // Flushes and closes every open stream (the exit path calls it).
 void close_all();
@@ -111,8 +138,9 @@ int remove(const char* name);
 // 0 or -1; stays on one drive and never replaces an existing file.
 int rename(const char* from, const char* to);
 // Puts the file from in the place of the existing file to, in one step (a
-// finished new version taking the place of the old one). 0 or -1; stays on
-// one drive, and refuses a read-only or directory target.
+// finished new version taking the place of the old one, with its
+// permissions; other names of the old one keep it). 0 or -1; stays on one
+// drive, and refuses a read-only or directory target.
 int replace(const char* from, const char* to);
 // Attribute byte of an existing file or directory, or -1: read-only from the
 // owner write bit, directory from the file type; hidden, system and archive
@@ -153,17 +181,21 @@ void find_close(FindData* fd);
 // Starts the program named by a DOS name (NAME.EXE maps to the executable
 // "name" in the same host folder when no NAME.EXE exists there) with the
 // given arguments, without a shell, and waits for it: argv[0] is the host
-// path, the environment is inherited, open streams are flushed first. Returns
-// its exit code, or -1 when it cannot be started or was killed.
+// path, the environment is inherited, open streams are flushed first. Only a
+// regular file (not a link) directly in the program folder is started; any
+// other program, or any program before set_program_folder, is as missing.
+// Returns its exit code, or -1 when it cannot be started or was killed.
 int spawn_wait(const char* program, const std::vector<std::string>& args);
-// The host folder of the platform's own programs (host side, once per
-// session); programs are started from there only.
+// Makes an existing host folder the folder of the platform's own programs
+// (host side, once per session): programs are started from there only, and
+// no drive can change what is in it. False when it is not a folder.
 bool set_program_folder(const std::string& host_dir);
 
 // ---- host clean-up ----
 
 // Removes what a module that was killed left beside the final names of the
-// files it was writing (host side, after every module run).
+// files it was writing (host side, after every module run), as recorded in
+// DosState::pending.
 void remove_partial_files();
 
 // ---- shared by the dos_*.cpp files; modules use the calls above ----
@@ -206,11 +238,17 @@ struct Fd {
 
 // Host folder of a mapped drive, empty when not mapped.
 std::string drive_root(int drive);
-// Descriptor (O_PATH) of a drive's host folder, -1 when not mapped.
-int open_root(int drive);
+// Descriptor (O_PATH) of a drive's host folder, kept open by the process
+// (never close it); -1 when not mapped.
+int root_fd(int drive);
+// Closes what root_fd keeps for the drive (its mapping changes).
+void root_forget(int drive);
 // openat2 below root: rel ("." for the root itself) may not leave the
 // drive's folder, through ".." or a link. Returns the descriptor or -1.
 int open_beneath(int root, const std::string& rel, int flags, unsigned mode = 0);
+// The same for a folder reached through folders alone, never through a
+// symbolic link (flags O_RDONLY or O_PATH; O_DIRECTORY is added).
+int open_folder(int root, const std::string& rel, int flags);
 
 // A regular file or directory of a host folder, under its DOS name.
 struct Entry {
@@ -221,40 +259,145 @@ struct Entry {
   std::uint64_t size = 0;
   std::int64_t mtime = 0;      // seconds since the epoch
   std::uint64_t dev = 0, ino = 0;
+  std::uint64_t links = 1;     // hard links of the file
+  bool link = false;           // reached through a symbolic link in the folder
   std::uint8_t attrib = 0;     // filled by entry_attrib
+};
+// A name of a host folder as the folder's listing knows it.
+struct Listed {
+  std::string host;
+  std::string dos;      // NAME.EXT
+  bool is_dir = false;
+  bool link = false;    // a symbolic link to a file inside the drive
 };
 // Gives each entry (sorted by host name) its DOS name: a host name that is
 // a valid 8.3 name keeps it upper-cased, unless an earlier host name took it;
 // any other gets the first free alias NAME~N.EXT.
-void assign_dos_names(std::vector<Entry>& entries);
+void assign_dos_names(std::vector<Listed>& entries);
 // Attribute byte of an entry found at host path full.
 std::uint8_t entry_attrib(const std::string& full, const Entry& e);
 // DOS time and date words of a host time, local time, clamped to 1980-2107.
 void dos_time(std::int64_t t, std::uint16_t& time, std::uint16_t& date);
 
+struct Folder;  // a kept folder listing, with a descriptor of the folder (dos_folder.cpp)
+using FolderRef = std::shared_ptr<Folder>;
+
 // Where a parsed name lands on the host.
 struct Target {
-  Fd root;                // the drive's folder
+  int drive = 0;
+  int root = -1;          // the drive's folder (root_fd: not owned)
   std::string root_path;  // its host path
   std::string rel = ".";  // host path below root
   bool exists = false;
   bool is_root = false;
   Entry entry;            // the object itself when it exists and is not the root
+  // The folder that holds the object (not for the root itself), and its
+  // descriptor (O_PATH), device and inode.
+  FolderRef folder;
+  int dir = -1;
+  std::uint64_t dir_dev = 0, dir_ino = 0;
 };
 // Looks each component up case-insensitively; with must_exist false the last
 // one may be missing (rel then ends in its canonical spelling), unless a host
 // object that is left out (a link out of the drive, a FIFO...) has that name
-// in any case. Device names are not looked up. Returns false when the name
-// cannot be mapped.
-bool locate(const Name& n, bool must_exist, Target& out);
-// Entries of the host folder dir.rel, sorted by host name, each with its DOS
-// name; links leading out of the drive, FIFOs, sockets and devices are left
-// out (their host names go to skipped when given). with_attrib also fills the
-// attribute bytes. False when the folder cannot be read.
-bool list_dir(const Target& dir, bool with_attrib, std::vector<Entry>& out,
-              std::vector<std::string>* skipped = nullptr);
+// in any case. Device names are not looked up. The entry's facts are read
+// afresh, unless facts is false (the caller opens the file and looks at it
+// itself: only its names and kind are filled); its attribute byte is left 0.
+// Returns false when the name cannot be mapped.
+bool locate(const Name& n, bool must_exist, Target& out, bool facts = true);
+// The entries of the folder target dir whose DOS names pass keep, sorted by
+// host name, with their facts read afresh and their attribute bytes. False
+// when the folder cannot be read.
+bool list_dir(const Target& dir, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out);
+
+// ---- folder listings (dos_folder.cpp) ----
+//
+// A folder's listing (host names, their DOS names and kinds) is kept per
+// drive and folder while the folder is unchanged: its inode, size, link
+// count and change and modification times (nanoseconds) are as they were
+// when it was read, and it was read after the last change the clock could
+// still stamp with the same time (so a change in the tick of the reading is
+// never missed). Links are checked again whenever a listing shows them.
+// Links leading out of the drive, links to folders, FIFOs, sockets and
+// devices are left out, and so are files being written (is_partial_name).
+
+// The root folder of a drive; nullptr when it is not mapped.
+FolderRef folder_root(int drive);
+// The subfolder of parent that its listing has as l, reached from parent
+// (never through a link); nullptr when it cannot be opened.
+FolderRef folder_child(const FolderRef& parent, const Listed& l);
+// The folder at host path rel below the drive's folder, opened by that path
+// through folders alone; nullptr when there is none.
+FolderRef folder_open(int drive, const std::string& rel);
+// Descriptor (O_PATH) of the folder, valid while the reference is held.
+int folder_fd(const Folder& f);
+// Device and inode of the folder.
+void folder_id(const Folder& f, std::uint64_t& dev, std::uint64_t& ino);
+
+// What a folder's listing says about one canonical DOS name.
+enum class Found : std::uint8_t { kMissing, kLeftOut, kListed };
+// Looks the DOS name up in the folder's current listing; a listed entry goes
+// to out. kMissing also when the folder cannot be read.
+Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out);
+// Every listed entry of the folder, in host-name order, with its links
+// checked. False when the folder cannot be read.
+bool folder_entries(Folder& f, std::vector<Listed>& out);
+// Drops the listing of f (it proved stale), or everything kept with nullptr.
+void folder_forget(Folder* f);
+// How many times a folder was read so far (for measurements and tests).
+std::uint64_t folder_reads();
+
 // "rel" joined with a host name.
 std::string join_rel(const std::string& rel, std::string_view name);
+// The last host name of a target's path.
+std::string leaf_of(const Target& t);
+// Descriptor (O_PATH) of the host folder that holds a target, with the
+// target's last host name in leaf; -1 when the folder cannot be opened.
+int open_parent(const Target& t, std::string& leaf);
+
+// The host folder that really holds a located object (for a link, the
+// folder of what it leads to): a descriptor (O_PATH) of it, its host path
+// below the drive's folder and the object's name in it (for a missing
+// object, the name it would take).
+struct Place {
+  Fd dir;
+  std::string rel;
+  std::string leaf;
+};
+// False when that folder cannot be opened or a link's object cannot be
+// placed inside the drive.
+bool place_of(const Target& t, Place& out);
+
+// A file written beside its final name: it takes the name when it is done.
+struct Output {
+  int drive = 0;
+  Place place;                    // the final name
+  std::string temp;               // the hidden name it is written under
+  int slot = -1;                  // its slot in DosState::pending
+  std::uint64_t dir_dev = 0, dir_ino = 0;
+};
+// Makes the new file that is to take the name out.place.leaf, opened with
+// flags (access mode, O_APPEND); with replaced, it gets that file's owner,
+// permissions and DOS attributes as far as the host allows. Returns its
+// descriptor, or -1 with nothing left behind (no free slot, no such folder).
+int output_begin(const struct stat* replaced, int flags, Output& out);
+// Gives the file its final name when keep (true when that worked), or
+// removes it (false). Either way the slot is freed.
+bool output_end(Output& out, bool keep);
+// True for the host names of files being written: they are never listed.
+bool is_partial_name(std::string_view host);
+
+// True when dev and ino are those of the program folder.
+bool is_program_folder(std::uint64_t dev, std::uint64_t ino);
+// Descriptor (O_PATH) of the program folder, -1 when none is set or the
+// folder found under its name is no longer the one that was set.
+int open_program_folder();
+// Host path of the program folder, empty when none is set.
+std::string program_folder();
+// True when the objects in the host folder dir (a descriptor of a folder on
+// the drive) may be created, changed, renamed or removed: the drive is not
+// read-only and the folder is not the program folder.
+bool folder_writable(int drive, int dir);
 
 }  // namespace detail
 

@@ -1,7 +1,8 @@
 // DOS names of host names: a valid 8.3 host name shows as itself in upper
 // case, any other under an alias NAME~N.EXT.
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/dos.h"
 
@@ -44,8 +45,13 @@ std::string alias_chars(std::string_view s) {
   return out;
 }
 
+using Taken = std::unordered_set<std::string>;
+// The last number tried for each alias base and extension: every alias of
+// that pair with a number up to it is taken.
+using Tried = std::unordered_map<std::string, unsigned>;
+
 // The first alias of host that is not in taken.
-std::string alias(std::string_view host, const std::set<std::string>& taken) {
+std::string alias(std::string_view host, const Taken& taken, Tried& tried) {
   std::size_t lead = host.find_first_not_of('.');
   host = lead == std::string_view::npos ? std::string_view() : host.substr(lead);
   std::size_t dot = host.rfind('.');
@@ -53,8 +59,9 @@ std::string alias(std::string_view host, const std::set<std::string>& taken) {
   std::string ext = dot == std::string_view::npos ? std::string() : alias_chars(host.substr(dot + 1));
   if (base.empty()) base = "_";
   if (ext.size() > 3) ext.resize(3);
-  for (unsigned n = 1;; ++n) {
-    std::string num = "~" + std::to_string(n);
+  unsigned& n = tried[base + '.' + ext];
+  for (;;) {
+    std::string num = "~" + std::to_string(++n);
     std::string cand = base.substr(0, 8 - num.size()) + num;
     if (!ext.empty()) cand += "." + ext;
     if (!taken.count(cand)) return cand;
@@ -63,8 +70,9 @@ std::string alias(std::string_view host, const std::set<std::string>& taken) {
 
 }  // namespace
 
-void assign_dos_names(std::vector<Entry>& entries) {
-  std::set<std::string> taken;
+void assign_dos_names(std::vector<Listed>& entries) {
+  Taken taken;
+  Tried tried;
   std::vector<bool> named(entries.size(), false);
   std::string dos;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -75,7 +83,7 @@ void assign_dos_names(std::vector<Entry>& entries) {
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (named[i]) continue;
-    entries[i].dos = alias(entries[i].host, taken);
+    entries[i].dos = alias(entries[i].host, taken, tried);
     taken.insert(entries[i].dos);
   }
 }

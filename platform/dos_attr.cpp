@@ -52,7 +52,7 @@ int get_attributes(const char* name) {
   detail::Name n;
   detail::Target t;
   if (!name || !detail::parse_name(name, false, n) || !detail::locate(n, true, t)) return -1;
-  return t.is_root ? kAttrDirectory : t.entry.attrib;
+  return t.is_root ? kAttrDirectory : detail::entry_attrib(t.root_path + "/" + t.rel, t.entry);
 }
 
 }  // namespace dos

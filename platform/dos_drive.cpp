@@ -53,6 +53,8 @@ bool map_drive(int drive, const std::string& host_dir, std::string& err, DriveAc
     return false;
   }
   pc::DosDrive& d = s->drives[drive];
+  detail::folder_forget(nullptr);  // what was kept belongs to the old mapping
+  detail::root_forget(drive);
   std::memcpy(d.host_root, real, n + 1);
   std::memcpy(d.cwd, "\\", 2);
   d.read_only = access == DriveAccess::kReadOnly ? 1 : 0;
@@ -69,12 +71,14 @@ bool drive_read_only(int drive) {
 bool set_program_folder(const std::string& host_dir) {
   pc::DosState* s = state();
   char real[PATH_MAX];
+  struct stat st {};
   if (!s || !realpath(host_dir.c_str(), real) || std::strlen(real) >= sizeof s->program_folder) return false;
+  if (stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   std::memcpy(s->program_folder, real, std::strlen(real) + 1);
+  s->program_folder_dev = st.st_dev;
+  s->program_folder_ino = st.st_ino;
   return true;
 }
-
-void remove_partial_files() {}
 
 int get_drive() {
   pc::DosState* s = state();
@@ -114,10 +118,55 @@ std::string drive_root(int drive) {
   return d ? std::string(d->host_root) : std::string();
 }
 
-int open_root(int drive) {
-  std::string root = drive_root(drive);
-  if (root.empty()) return -1;
-  return ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+// The drives' folders as this process opened them.
+struct OpenRoot {
+  std::string path;
+  Fd fd;
+};
+OpenRoot g_roots[pc::kDriveCount];
+
+}  // namespace
+
+int root_fd(int drive) {
+  const std::string path = drive_root(drive);
+  if (path.empty()) return -1;
+  OpenRoot& r = g_roots[drive];
+  if (r.fd.fd < 0 || r.path != path) {
+    r.fd = Fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    r.path = path;
+  }
+  return r.fd.fd;
+}
+
+void root_forget(int drive) {
+  if (drive >= 0 && drive < pc::kDriveCount) g_roots[drive] = OpenRoot{};
+}
+
+bool is_program_folder(std::uint64_t dev, std::uint64_t ino) {
+  const pc::DosState* s = state();
+  return s && s->program_folder_ino != 0 && s->program_folder_dev == dev && s->program_folder_ino == ino;
+}
+
+int open_program_folder() {
+  const pc::DosState* s = state();
+  if (!s || s->program_folder_ino == 0 || strnlen(s->program_folder, pc::kHostRootMax) == pc::kHostRootMax) return -1;
+  Fd dir(::open(s->program_folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat st {};
+  if (dir.fd < 0 || fstat(dir.fd, &st) != 0 || !is_program_folder(st.st_dev, st.st_ino)) return -1;
+  return dir.release();
+}
+
+std::string program_folder() {
+  const pc::DosState* s = state();
+  return s ? std::string(s->program_folder, strnlen(s->program_folder, pc::kHostRootMax - 1)) : std::string();
+}
+
+bool folder_writable(int drive, int dir) {
+  struct stat st {};
+  if (!drive_mapped(drive) || drive_read_only(drive) || fstat(dir, &st) != 0) return false;
+  return !is_program_folder(st.st_dev, st.st_ino);
 }
 
 }  // namespace detail

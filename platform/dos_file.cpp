@@ -1,5 +1,6 @@
 // Removing, renaming and replacing files by DOS name.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -9,13 +10,10 @@ namespace dos {
 namespace {
 
 // Splits a target's host path into a descriptor of its folder and the last
-// name; false when the folder cannot be opened.
+// name; false when the folder cannot be opened or may not be changed.
 bool split(const detail::Target& t, detail::Fd& dir, std::string& leaf) {
-  std::size_t slash = t.rel.rfind('/');
-  std::string parent = slash == std::string::npos ? std::string(".") : t.rel.substr(0, slash);
-  leaf = slash == std::string::npos ? t.rel : t.rel.substr(slash + 1);
-  dir = detail::Fd(detail::open_beneath(t.root.fd, parent, O_PATH | O_DIRECTORY));
-  return dir.fd >= 0;
+  dir = detail::Fd(detail::open_parent(t, leaf));
+  return dir.fd >= 0 && detail::folder_writable(t.drive, dir.fd);
 }
 
 }  // namespace
@@ -36,6 +34,7 @@ int rename(const char* from, const char* to) {
   detail::Target s, d;
   if (!from || !to || !detail::parse_name(from, false, a) || !detail::parse_name(to, false, b)) return -1;
   if (a.drive != b.drive || !detail::locate(a, true, s) || s.is_root) return -1;
+  if (detail::is_program_folder(s.entry.dev, s.entry.ino)) return -1;
   if (!detail::locate(b, false, d) || d.exists) return -1;
   detail::Fd sdir, ddir;
   std::string sleaf, dleaf;
@@ -49,10 +48,17 @@ int replace(const char* from, const char* to) {
   if (!from || !to || !detail::parse_name(from, false, a) || !detail::parse_name(to, false, b)) return -1;
   if (a.drive != b.drive || !detail::locate(a, true, s) || s.is_root || s.entry.is_dir) return -1;
   if (!detail::locate(b, true, d) || d.is_root || d.entry.is_dir || d.entry.read_only) return -1;
-  detail::Fd sdir, ddir;
-  std::string sleaf, dleaf;
-  if (!split(s, sdir, sleaf) || !split(d, ddir, dleaf)) return -1;
-  return renameat(sdir.fd, sleaf.c_str(), ddir.fd, dleaf.c_str()) == 0 ? 0 : -1;
+  detail::Fd sdir;
+  std::string sleaf;
+  detail::Place place;  // for a link, the file it leads to is replaced
+  struct stat old {};
+  if (!split(s, sdir, sleaf) || !detail::place_of(d, place) || !detail::folder_writable(d.drive, place.dir.fd))
+    return -1;
+  if (fstatat(place.dir.fd, place.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode)) return -1;
+  // The new version keeps the old one's permissions.
+  detail::Fd file(openat(sdir.fd, sleaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file.fd >= 0) fchmod(file.fd, old.st_mode & 07777);
+  return renameat(sdir.fd, sleaf.c_str(), place.dir.fd, place.leaf.c_str()) == 0 ? 0 : -1;
 }
 
 }  // namespace dos

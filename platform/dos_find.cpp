@@ -46,7 +46,7 @@ FindData volume_label(const detail::Target& root) {
   if (label.empty()) label = "MELTA";
   if (label.size() > 8) label.insert(8, ".");
   struct stat st {};
-  std::int64_t mtime = fstat(root.root.fd, &st) == 0 ? st.st_mtim.tv_sec : 0;
+  std::int64_t mtime = fstat(root.root, &st) == 0 ? st.st_mtim.tv_sec : 0;
   return found(label, kAttrVolume, mtime, 0);
 }
 
@@ -92,7 +92,7 @@ int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib) {
   detail::Target dir;
   std::vector<detail::Entry> entries;
   if (!detail::locate(n, true, dir) || !(dir.is_root || dir.entry.is_dir)) return -1;
-  if (!detail::list_dir(dir, true, entries)) return -1;
+  if (!detail::list_dir(dir, [&pat](std::string_view dos) { return matches(dos, pat); }, entries)) return -1;
   auto wanted = [attrib](std::uint8_t a) { return (a & kSearchBits & ~attrib) == 0; };
   if (!dir.is_root && wanted(kAttrDirectory)) {
     for (const char* dots : {".", ".."})
@@ -100,7 +100,7 @@ int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib) {
   }
   std::size_t first = hits.size();
   for (const detail::Entry& e : entries)
-    if (wanted(e.attrib) && matches(e.dos, pat)) hits.push_back(found(e.dos, e.attrib, e.mtime, e.is_dir ? 0 : e.size));
+    if (wanted(e.attrib)) hits.push_back(found(e.dos, e.attrib, e.mtime, e.is_dir ? 0 : e.size));
   std::sort(hits.begin() + static_cast<long>(first), hits.end(), [](const FindData& a, const FindData& b) {
     char fa[11], fb[11];
     detail::fcb_form(a.name, fa);

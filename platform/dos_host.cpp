@@ -1,27 +1,19 @@
 // Finding DOS names on the host: confined opens below a drive's folder,
-// folder listings under DOS names and the component-wise lookup.
-#include <dirent.h>
+// entries of a folder with their facts and the component-wise lookup.
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "platform/dos.h"
 
 namespace dos {
 namespace detail {
 namespace {
-
-// Closes a directory stream (for unique_ptr).
-struct DirCloser {
-  void operator()(DIR* d) const { closedir(d); }
-};
 
 // An Entry for a stat result, or false when it is neither a regular file
 // nor a directory.
@@ -34,17 +26,103 @@ bool make_entry(const char* host, const struct stat& st, Entry& e) {
   e.mtime = st.st_mtim.tv_sec;
   e.dev = st.st_dev;
   e.ino = st.st_ino;
+  e.links = st.st_nlink;
   return true;
 }
 
-// True when a host name equals a canonical name but for the case of a-z.
-bool same_upper(std::string_view host, std::string_view canon) {
-  if (host.size() != canon.size()) return false;
-  for (std::size_t i = 0; i < host.size(); ++i) {
-    char c = host[i] >= 'a' && host[i] <= 'z' ? static_cast<char>(host[i] - 'a' + 'A') : host[i];
-    if (c != canon[i]) return false;
+// openat2 below root with the given resolve flags.
+int open_resolved(int root, const std::string& rel, int flags, unsigned mode, std::uint64_t resolve) {
+  if (root < 0) return -1;
+  struct open_how how {};
+  how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+  how.mode = (flags & O_CREAT) ? mode : 0;
+  how.resolve = resolve;
+  long fd;
+  do {
+    fd = syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how);
+  } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+  return static_cast<int>(fd);
+}
+
+// Splits a host path below the root into its folder ("." for the root) and
+// its last name.
+void split_rel(const std::string& rel, std::string& folder, std::string& leaf) {
+  const std::size_t slash = rel.rfind('/');
+  folder = slash == std::string::npos ? std::string(".") : rel.substr(0, slash);
+  leaf = slash == std::string::npos ? rel : rel.substr(slash + 1);
+}
+
+// True when the files of the folder dev/ino cannot be changed (a read-only
+// drive, the program folder): they show as read-only.
+bool protected_folder(int drive, std::uint64_t dev, std::uint64_t ino) {
+  return drive_read_only(drive) || is_program_folder(dev, ino);
+}
+
+// The facts of a listed entry of the folder at.rel (open as dir), read
+// afresh into e. False when it is gone or no longer of the listed kind.
+bool entry_facts(const Target& at, int dir, const Listed& l, bool protect, Entry& e) {
+  struct stat st {};
+  if (l.link) {
+    Fd t(open_beneath(at.root, join_rel(at.rel, l.host), O_PATH));
+    if (t.fd < 0 || fstat(t.fd, &st) != 0) return false;
+  } else if (fstatat(dir, l.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
   }
+  if (!make_entry(l.host.c_str(), st, e) || e.is_dir != l.is_dir) return false;
+  e.dos = l.dos;
+  e.link = l.link;
+  if (!e.is_dir && protect) e.read_only = true;
   return true;
+}
+
+// One try of locate: 1 found (or free to create), 0 not, -1 when a kept
+// listing proved stale (it is forgotten; another try reads it again).
+int locate_once(const Name& n, bool must_exist, bool facts, Target& out) {
+  out.rel = ".";
+  out.exists = true;
+  FolderRef f = folder_root(out.drive);
+  for (std::size_t i = 0; f && i < n.parts.size(); ++i) {
+    const bool last = i + 1 == n.parts.size();
+    Listed l;
+    const Found found = folder_lookup(*f, n.parts[i], l);
+    if (last || found != Found::kListed) {
+      out.dir = folder_fd(*f);
+      folder_id(*f, out.dir_dev, out.dir_ino);
+      out.folder = std::move(f);
+    }
+    if (found != Found::kListed) {
+      if (!last || must_exist || found == Found::kLeftOut) return 0;
+      out.rel = join_rel(out.rel, n.parts[i]);
+      out.exists = false;
+      return 1;
+    }
+    if (last && !facts) {
+      out.entry = Entry();
+      out.entry.host = l.host;
+      out.entry.dos = l.dos;
+      out.entry.is_dir = l.is_dir;
+      out.entry.link = l.link;
+      out.rel = join_rel(out.rel, l.host);
+      return 1;
+    }
+    if (last) {
+      if (!entry_facts(out, out.dir, l, protected_folder(out.drive, out.dir_dev, out.dir_ino), out.entry)) {
+        folder_forget(out.folder.get());
+        return -1;
+      }
+      out.rel = join_rel(out.rel, l.host);
+      return 1;
+    }
+    if (!l.is_dir) return 0;
+    FolderRef next = folder_child(f, l);
+    if (!next) {
+      folder_forget(f.get());
+      return -1;
+    }
+    f = std::move(next);
+    out.rel = join_rel(out.rel, l.host);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -63,16 +141,11 @@ Fd::~Fd() {
 }
 
 int open_beneath(int root, const std::string& rel, int flags, unsigned mode) {
-  if (root < 0) return -1;
-  struct open_how how {};
-  how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
-  how.mode = (flags & O_CREAT) ? mode : 0;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  long fd;
-  do {
-    fd = syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how);
-  } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
-  return static_cast<int>(fd);
+  return open_resolved(root, rel, flags, mode, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+}
+
+int open_folder(int root, const std::string& rel, int flags) {
+  return open_resolved(root, rel, flags | O_DIRECTORY, 0, RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS);
 }
 
 std::string join_rel(const std::string& rel, std::string_view name) {
@@ -83,64 +156,71 @@ std::string join_rel(const std::string& rel, std::string_view name) {
   return s;
 }
 
-bool list_dir(const Target& at, bool with_attrib, std::vector<Entry>& out, std::vector<std::string>* skipped) {
-  out.clear();
-  if (skipped) skipped->clear();
-  Fd d(open_beneath(at.root.fd, at.rel, O_RDONLY | O_DIRECTORY));
-  if (d.fd < 0) return false;
-  std::unique_ptr<DIR, DirCloser> dir(fdopendir(d.fd));
-  if (!dir) return false;
-  d.release();
-  int dfd = dirfd(dir.get());
-  while (dirent* de = readdir(dir.get())) {
-    if (std::strcmp(de->d_name, ".") == 0 || std::strcmp(de->d_name, "..") == 0) continue;
-    struct stat st {};
-    bool ok = fstatat(dfd, de->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (ok && S_ISLNK(st.st_mode)) {
-      // Only a link that stays inside the drive counts, as what it leads to.
-      Fd t(open_beneath(at.root.fd, join_rel(at.rel, de->d_name), O_PATH));
-      ok = t.fd >= 0 && fstat(t.fd, &st) == 0;
-    }
-    Entry e;
-    if (ok && make_entry(de->d_name, st, e)) out.push_back(std::move(e));
-    else if (skipped) skipped->push_back(de->d_name);
+std::string leaf_of(const Target& t) { return t.rel.substr(t.rel.rfind('/') + 1); }
+
+int open_parent(const Target& t, std::string& leaf) {
+  std::string folder;
+  split_rel(t.rel, folder, leaf);
+  return open_folder(t.root, folder, O_PATH);
+}
+
+bool place_of(const Target& t, Place& out) {
+  if (t.is_root) return false;
+  std::string rel = t.rel;
+  Fd object;
+  struct stat want {};
+  if (t.exists && t.entry.link) {
+    // Where the link leads, as a path below the drive's folder.
+    object = Fd(open_beneath(t.root, t.rel, O_PATH));
+    char real[4096];
+    const std::string self = "/proc/self/fd/" + std::to_string(object.fd);
+    const ssize_t n = object.fd >= 0 ? readlink(self.c_str(), real, sizeof real - 1) : -1;
+    const std::string prefix = t.root_path + "/";
+    if (n <= 0 || fstat(object.fd, &want) != 0) return false;
+    real[n] = '\0';
+    if (std::strncmp(real, prefix.c_str(), prefix.size()) != 0) return false;
+    rel = real + prefix.size();
   }
-  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.host < b.host; });
-  assign_dos_names(out);
-  if (with_attrib)
-    for (Entry& e : out) e.attrib = entry_attrib(at.root_path + "/" + join_rel(at.rel, e.host), e);
+  split_rel(rel, out.rel, out.leaf);
+  // Not through a link: the folder the lookup ended in.
+  out.dir = Fd(object.fd < 0 && t.dir >= 0 ? fcntl(t.dir, F_DUPFD_CLOEXEC, 0) : open_folder(t.root, out.rel, O_PATH));
+  if (out.dir.fd < 0) return false;
+  if (object.fd < 0) return true;
+  struct stat found {};
+  return fstatat(out.dir.fd, out.leaf.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 && found.st_dev == want.st_dev &&
+         found.st_ino == want.st_ino;
+}
+
+bool list_dir(const Target& at, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out) {
+  out.clear();
+  FolderRef f = folder_open(at.drive, at.rel);
+  std::vector<Listed> listed;
+  if (!f || !folder_entries(*f, listed)) return false;
+  std::uint64_t dev, ino;
+  folder_id(*f, dev, ino);
+  const bool protect = protected_folder(at.drive, dev, ino);
+  for (const Listed& l : listed) {
+    Entry e;
+    if (!keep(l.dos) || !entry_facts(at, folder_fd(*f), l, protect, e)) continue;  // not wanted, or gone since
+    e.attrib = entry_attrib(at.root_path + "/" + join_rel(at.rel, e.host), e);
+    out.push_back(std::move(e));
+  }
   return true;
 }
 
-bool locate(const Name& n, bool must_exist, Target& out) {
-  out.root = Fd(open_root(n.drive));
+bool locate(const Name& n, bool must_exist, Target& out, bool facts) {
+  out.drive = n.drive;
+  out.root = root_fd(n.drive);
   out.root_path = drive_root(n.drive);
   out.rel = ".";
   out.exists = true;
   out.is_root = n.parts.empty();
-  if (out.root.fd < 0) return false;
+  if (out.root < 0) return false;
   if (out.is_root) return true;
   if (is_device(n.parts.back())) return false;
-  std::vector<Entry> entries;
-  std::vector<std::string> skipped;
-  for (std::size_t i = 0; i < n.parts.size(); ++i) {
-    bool last = i + 1 == n.parts.size();
-    if (!list_dir(out, false, entries, &skipped)) return false;
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.dos == n.parts[i]; });
-    if (it == entries.end()) {
-      if (!last || must_exist) return false;
-      for (const std::string& s : skipped)
-        if (same_upper(s, n.parts[i])) return false;
-      out.rel = join_rel(out.rel, n.parts[i]);
-      out.exists = false;
-      return true;
-    }
-    if (!last && !it->is_dir) return false;
-    out.rel = join_rel(out.rel, it->host);
-    if (last) out.entry = std::move(*it);
-  }
-  out.entry.attrib = entry_attrib(out.root_path + "/" + out.rel, out.entry);
-  return true;
+  int r = locate_once(n, must_exist, facts, out);
+  if (r < 0) r = locate_once(n, must_exist, facts, out);
+  return r > 0;
 }
 
 }  // namespace detail

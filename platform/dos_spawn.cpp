@@ -1,5 +1,9 @@
-// Starting a program by DOS name and waiting for it.
+// Starting a program by DOS name and waiting for it. Only a regular file
+// that lies directly in the program folder is started: no drive can change
+// that folder, so nothing a module wrote can ever run.
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,11 +17,23 @@ extern char** environ;
 namespace dos {
 namespace {
 
-// Host path of an existing regular file named by n, or empty.
+// Host path of the program named by n: an existing regular file (not a
+// link) directly in the program folder. Empty when there is none.
 std::string program_file(const detail::Name& n) {
   detail::Target t;
   if (n.parts.empty() || !detail::locate(n, true, t) || t.is_root || t.entry.is_dir) return {};
-  return t.root_path + "/" + t.rel;
+  std::string leaf;
+  detail::Fd parent(detail::open_parent(t, leaf));
+  detail::Fd programs(detail::open_program_folder());
+  struct stat dir {}, file {}, named {};
+  if (parent.fd < 0 || programs.fd < 0 || fstat(parent.fd, &dir) != 0) return {};
+  if (!detail::is_program_folder(dir.st_dev, dir.st_ino)) return {};
+  // The same file under the folder's own path, which is what is started.
+  if (fstatat(parent.fd, leaf.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode)) return {};
+  if (fstatat(programs.fd, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != file.st_ino ||
+      named.st_dev != file.st_dev)
+    return {};
+  return detail::program_folder() + "/" + leaf;
 }
 
 // True when s ends in tail.
@@ -41,7 +57,9 @@ int spawn_wait(const char* program, const std::vector<std::string>& args) {
   argv.push_back(path.data());
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  std::fflush(nullptr);  // what was written so far is there for the child to read
+  // What was written so far is there for the child to read.
+  dos::fflush(nullptr);
+  std::fflush(nullptr);
   pid_t pid;
   if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;

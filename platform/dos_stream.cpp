@@ -1,6 +1,7 @@
-// Streams on DOS names: opening with the read-only and device rules, text
-// mode reading (CR LF -> LF, Ctrl-Z ends the file), and the registry of open
-// streams that close_all empties on the way out.
+// Streams on DOS names: opening with the read-only, hard-link and device
+// rules, new files written beside their names, and the registry of open
+// streams that close_all empties on the way out. Reading and writing are in
+// dos_buffer.cpp.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,30 +9,20 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/dos.h"
+#include "platform/dos_stream.h"
 
 namespace dos {
 
-struct File {
-  std::FILE* fp = nullptr;
-  bool text = true;
-  bool ctrl_z = false;   // text mode met Ctrl-Z: reads give EOF until a seek
-  File* prev = nullptr;  // registry of open streams
-  File* next = nullptr;
-};
-
 namespace {
-
-constexpr int kCtrlZ = 0x1A;
 
 File* g_open = nullptr;  // head of the registry
 
 struct Mode {
-  int flags = 0;       // open(2) flags, without O_TRUNC
+  char kind = 'r';     // 'r', 'w' or 'a'
+  int access = 0;      // O_RDONLY, O_WRONLY or O_RDWR, with O_APPEND for 'a'
   bool write = false;  // the file itself is written
-  bool trunc = false;
   bool text = true;
-  char stdio[3] = {};  // "r", "w+", ...
+  bool plus = false;   // "+": reading and writing
 };
 
 // Mode of a C fopen mode string; false when it is not one.
@@ -43,34 +34,57 @@ bool parse_mode(const char* m, Mode& out) {
     else if (*p == 'b') out.text = false;
     else if (*p == 't') out.text = true;
   }
-  int access = plus ? O_RDWR : (m[0] == 'r' ? O_RDONLY : O_WRONLY);
-  out.flags = access | (m[0] == 'r' ? 0 : O_CREAT) | (m[0] == 'a' ? O_APPEND : 0);
+  out.kind = m[0];
+  out.access = (plus ? O_RDWR : (m[0] == 'r' ? O_RDONLY : O_WRONLY)) | (m[0] == 'a' ? O_APPEND : 0);
   out.write = plus || m[0] != 'r';
-  out.trunc = m[0] == 'w';
-  out.stdio[0] = m[0];
-  out.stdio[1] = plus ? '+' : '\0';
+  out.plus = plus;
   return true;
 }
 
-// A regular file opened below the drive's folder, or -1. Refuses anything
-// but a regular file, and writing to a read-only one (also as root).
-int open_file(const detail::Target& t, const Mode& mode) {
-  detail::Fd fd(detail::open_beneath(t.root.fd, t.rel, mode.flags | O_NOCTTY | O_NONBLOCK, 0666));
-  struct stat st {};
+// True when the file st of a target may be written where place holds it: a
+// regular file with its owner write bit, in a folder that may be changed.
+bool writable(const detail::Target& t, const struct stat& st, const detail::Place& place) {
+  return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0 && detail::folder_writable(t.drive, place.dir.fd);
+}
+
+// An existing regular file opened below the drive's folder, or -1. Written
+// in place only when it has no other name (a hard link): else it is refused
+// as read-only, also for root.
+int open_in_place(const detail::Target& t, const Mode& mode, struct stat& st) {
+  // Never blocks on something that took the file's place; on a regular file
+  // O_NONBLOCK changes nothing.
+  const int flags = mode.access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  detail::Fd fd(t.entry.link ? detail::open_beneath(t.root, t.rel, flags)
+                             : openat(t.dir, detail::leaf_of(t).c_str(), flags | O_NOFOLLOW));
   if (fd.fd < 0 || fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  if (mode.write && (st.st_mode & S_IWUSR) == 0) return -1;
-  if (fcntl(fd.fd, F_SETFL, fcntl(fd.fd, F_GETFL) & ~O_NONBLOCK) != 0) return -1;
-  if (mode.trunc && ftruncate(fd.fd, 0) != 0) return -1;
+  detail::Place place;
+  if (mode.write && (st.st_nlink != 1 || !detail::place_of(t, place) || !writable(t, st, place))) return -1;
   return fd.release();
 }
 
-// Links a new stream into the registry; returns it.
-File* enlist(std::FILE* fp, bool text) {
+// A new file that is to take the target's name when it is closed, or -1.
+// It replaces an existing file only where that could be written, and keeps
+// its owner and permissions; the other names of the old file keep the old
+// contents.
+int open_new(const detail::Target& t, const Mode& mode, detail::Output& out) {
+  struct stat old {};
+  out.drive = t.drive;
+  if (!detail::place_of(t, out.place)) return -1;
+  if (t.exists ? fstatat(out.place.dir.fd, out.place.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+                     !writable(t, old, out.place)
+               : !detail::folder_writable(t.drive, out.place.dir.fd))
+    return -1;
+  return detail::output_begin(t.exists ? &old : nullptr, mode.access, out);
+}
+
+// Links a new stream on fd into the registry; returns it.
+File* enlist(int fd, const Mode& m, const struct stat& st) {
   static bool at_exit = false;
   if (!at_exit) at_exit = std::atexit(close_all) == 0;
   File* f = new File;
-  f->fp = fp;
-  f->text = text;
+  detail::stream_init(f, fd, m.text, m.kind == 'r' || m.plus, m.write, m.kind == 'a');
+  f->dev = st.st_dev;
+  f->ino = st.st_ino;
   f->next = g_open;
   if (g_open) g_open->prev = f;
   g_open = f;
@@ -84,9 +98,6 @@ bool enlisted(const File* f) {
   return false;
 }
 
-// Raw byte of the underlying file, or EOF.
-int raw_getc(File* f) { return getc(f->fp); }
-
 }  // namespace
 
 File* fopen(const char* name, const char* mode) {
@@ -94,21 +105,33 @@ File* fopen(const char* name, const char* mode) {
   detail::Name n;
   if (!name || !parse_mode(mode, m) || !detail::parse_name(name, false, n) || n.parts.empty()) return nullptr;
   int fd = -1;
+  struct stat st {};
+  detail::Output* out = nullptr;
   if (detail::is_device(n.parts.back())) {
     if (!detail::is_nul_device(n.parts.back())) return nullptr;
-    fd = ::open("/dev/null", (m.flags & O_ACCMODE) | O_CLOEXEC);
+    fd = ::open("/dev/null", (m.access & O_ACCMODE) | O_CLOEXEC);
   } else {
     detail::Target t;
-    if (!detail::locate(n, m.stdio[0] == 'r', t) || t.is_root) return nullptr;
-    fd = open_file(t, m);
+    if (!detail::locate(n, m.kind == 'r', t, false) || t.is_root) return nullptr;
+    if (m.kind == 'w' || (m.kind == 'a' && !t.exists)) {
+      out = new detail::Output;
+      fd = open_new(t, m, *out);
+      if (fd >= 0 && fstat(fd, &st) != 0) {
+        ::close(fd);
+        fd = -1;
+      }
+    } else {
+      fd = open_in_place(t, m, st);
+    }
   }
-  if (fd < 0) return nullptr;
-  std::FILE* fp = ::fdopen(fd, m.stdio);
-  if (!fp) {
-    ::close(fd);
+  if (fd < 0) {
+    if (out && out->slot >= 0) detail::output_end(*out, false);
+    delete out;
     return nullptr;
   }
-  return enlist(fp, m.text);
+  File* f = enlist(fd, m, st);
+  f->out = out;
+  return f;
 }
 
 int fclose(File* f) {
@@ -116,123 +139,40 @@ int fclose(File* f) {
   if (f->prev) f->prev->next = f->next;
   else g_open = f->next;
   if (f->next) f->next->prev = f->prev;
-  int r = ::fclose(f->fp);
+  bool ok = detail::stream_flush(f) && !f->write_failed;
+  ok = ::close(f->fd) == 0 && ok;
+  if (f->out) ok = detail::output_end(*f->out, ok);
+  delete f->out;
   delete f;
-  return r == 0 ? 0 : EOF;
+  return ok ? 0 : EOF;
 }
 
 void close_all() {
   while (g_open) fclose(g_open);
 }
 
-int fgetc(File* f) {
-  if (!f) return EOF;
-  if (!f->text) return raw_getc(f);
-  if (f->ctrl_z) return EOF;
-  int c = raw_getc(f);
-  if (c == kCtrlZ) {
-    ::ungetc(c, f->fp);  // stays unread: ftell points at it
-    f->ctrl_z = true;
-    return EOF;
-  }
-  if (c == '\r') {
-    int d = raw_getc(f);
-    if (d == '\n') return d;
-    if (d != EOF) ::ungetc(d, f->fp);
-  }
-  return c;
-}
-
-int ungetc(int c, File* f) {
-  if (!f || c == EOF) return EOF;
-  int r = ::ungetc(c, f->fp);
-  if (r != EOF) f->ctrl_z = false;
-  return r;
-}
-
-char* fgets(char* buf, int n, File* f) {
-  if (!f || !buf || n <= 0) return nullptr;
-  int i = 0;
-  while (i < n - 1) {
-    int c = fgetc(f);
-    if (c == EOF) break;
-    buf[i++] = static_cast<char>(c);
-    if (c == '\n') break;
-  }
-  buf[i] = '\0';
-  return i == 0 && n > 1 ? nullptr : buf;
-}
-
-std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f) {
-  if (!f || !buf || size == 0 || n == 0) return 0;
-  if (!f->text) return ::fread(buf, size, n, f->fp);
-  if (n > static_cast<std::size_t>(-1) / size) return 0;
-  unsigned char* p = static_cast<unsigned char*>(buf);
-  std::size_t total = size * n, got = 0;
-  while (got < total) {
-    int c = fgetc(f);
-    if (c == EOF) break;
-    p[got++] = static_cast<unsigned char>(c);
-  }
-  return got / size;
-}
-
-std::size_t fwrite(const void* buf, std::size_t size, std::size_t n, File* f) {
-  if (!f || !buf) return 0;
-  return ::fwrite(buf, size, n, f->fp);
-}
-
-int fputc(int c, File* f) { return f ? ::fputc(c, f->fp) : EOF; }
-
-int fputs(const char* s, File* f) { return f && s ? ::fputs(s, f->fp) : EOF; }
-
-int vfprintf(File* f, const char* fmt, std::va_list ap) {
-  if (!f || !fmt) return -1;
-  return ::vfprintf(f->fp, fmt, ap);
-}
-
-int fprintf(File* f, const char* fmt, ...) {
-  std::va_list ap;
-  va_start(ap, fmt);
-  int r = vfprintf(f, fmt, ap);
-  va_end(ap);
-  return r;
-}
-
-int fseek(File* f, long offset, int whence) {
-  if (!f) return -1;
-  int r = ::fseek(f->fp, offset, whence);
-  if (r == 0) f->ctrl_z = false;
-  return r;
-}
-
-long ftell(File* f) { return f ? ::ftell(f->fp) : -1L; }
-
-void rewind(File* f) {
-  if (!f) return;
-  ::rewind(f->fp);
-  f->ctrl_z = false;
-}
-
-int feof(File* f) { return f && (f->ctrl_z || ::feof(f->fp)) ? 1 : 0; }
-
-int ferror(File* f) { return f && ::ferror(f->fp) ? 1 : 0; }
-
 int fflush(File* f) {
-  if (f) return ::fflush(f->fp) == 0 ? 0 : EOF;
+  if (f) return detail::stream_flush(f) ? 0 : EOF;
   int r = 0;
   for (File* p = g_open; p; p = p->next)
-    if (::fflush(p->fp) != 0) r = EOF;
+    if (!detail::stream_flush(p)) r = EOF;
   return r;
 }
 
 bool same_file(File* f, const char* name) {
   detail::Name n;
   detail::Target t;
-  struct stat st {};
-  if (!f || !name || fstat(fileno(f->fp), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!f || !name || f->ino == 0) return false;
   if (!detail::parse_name(name, false, n) || !detail::locate(n, true, t) || t.is_root) return false;
-  return t.entry.dev == static_cast<std::uint64_t>(st.st_dev) && t.entry.ino == static_cast<std::uint64_t>(st.st_ino);
+  if (t.entry.dev == f->dev && t.entry.ino == f->ino) return true;
+  // A new file not yet under its name: the name is the one it will take.
+  if (!f->out) return false;
+  if (!t.entry.link)
+    return t.dir_dev == f->out->dir_dev && t.dir_ino == f->out->dir_ino && detail::leaf_of(t) == f->out->place.leaf;
+  detail::Place place;
+  struct stat dir {};
+  return detail::place_of(t, place) && fstat(place.dir.fd, &dir) == 0 && dir.st_dev == f->out->dir_dev &&
+         dir.st_ino == f->out->dir_ino && place.leaf == f->out->place.leaf;
 }
 
 }  // namespace dos

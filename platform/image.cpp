@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/state.h"
 
@@ -17,7 +18,10 @@ namespace pc {
 namespace {
 
 std::uint8_t* g_base = nullptr;
-std::string g_owned_name;  // set when this process created a named image
+int g_fd = -1;  // the image's descriptor, inherited by the programs started
+
+// The seals of a host image: its size can change no more.
+constexpr int kSizeSeals = F_SEAL_SHRINK | F_SEAL_GROW;
 
 bool map_fd(int fd, std::string& err) {
   void* p = mmap(nullptr, kImageSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -33,28 +37,23 @@ bool map_fd(int fd, std::string& err) {
 
 bool image_create(std::string& err) {
   if (g_base) image_release();
-  static std::atomic<unsigned> serial{0};
-  char name[64];
-  std::snprintf(name, sizeof name, "/melta77k-%d-%u", static_cast<int>(getpid()), serial++);
-  int fd = shm_open(name, O_RDWR | O_CREAT | O_EXCL, 0600);
+  // Not close-on-exec: the modules and the programs they start inherit it.
+  const int fd = memfd_create("melta77k-image", MFD_ALLOW_SEALING);
   if (fd < 0) {
     err = std::string("cannot create the memory image: ") + std::strerror(errno);
     return false;
   }
-  if (ftruncate(fd, kImageSize) != 0) {
+  if (ftruncate(fd, kImageSize) != 0 || fcntl(fd, F_ADD_SEALS, kSizeSeals | F_SEAL_SEAL) != 0) {
     err = std::string("cannot size the memory image: ") + std::strerror(errno);
     close(fd);
-    shm_unlink(name);
     return false;
   }
-  bool ok = map_fd(fd, err);
-  close(fd);
-  if (!ok) {
-    shm_unlink(name);
+  if (!map_fd(fd, err)) {
+    close(fd);
     return false;
   }
-  g_owned_name = name;
-  setenv(kImageEnv, name, 1);
+  g_fd = fd;
+  setenv(kImageEnv, std::to_string(fd).c_str(), 1);
   return true;
 }
 
@@ -71,34 +70,33 @@ bool image_create_private(std::string& err) {
 
 bool image_attach(std::string& err) {
   if (g_base) return true;
-  const char* name = std::getenv(kImageEnv);
-  if (!name || !*name) {
+  const char* text = std::getenv(kImageEnv);
+  if (!text || !*text) {
     err = "no memory image: this program must be started by melta";
     return false;
   }
-  int fd = shm_open(name, O_RDWR, 0);
-  if (fd < 0) {
-    err = std::string("cannot open the memory image ") + name + ": " + std::strerror(errno);
-    return false;
-  }
+  char* end = nullptr;
+  errno = 0;
+  const long fd = std::strtol(text, &end, 10);
+  // The descriptor must be an inherited image: a sealed memory file of the
+  // image's size, not whatever else the number may name.
   struct stat st {};
-  if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(kImageSize)) {
-    err = std::string("the memory image ") + name + " is too small";
-    close(fd);
+  if (errno != 0 || *end != 0 || fd < 0 || fd > INT32_MAX || fstat(static_cast<int>(fd), &st) != 0 ||
+      !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(kImageSize) ||
+      (fcntl(static_cast<int>(fd), F_GET_SEALS) & kSizeSeals) != kSizeSeals) {
+    err = std::string("no memory image: descriptor '") + text + "' is not melta's image";
     return false;
   }
-  bool ok = map_fd(fd, err);
-  close(fd);
-  return ok;
+  if (!map_fd(static_cast<int>(fd), err)) return false;
+  g_fd = static_cast<int>(fd);
+  return true;
 }
 
 void image_release() {
   if (g_base) munmap(g_base, kImageSize);
   g_base = nullptr;
-  if (!g_owned_name.empty()) {
-    shm_unlink(g_owned_name.c_str());
-    g_owned_name.clear();
-  }
+  if (g_fd >= 0) close(g_fd);
+  g_fd = -1;
 }
 
 std::uint8_t* image_base() { return g_base; }

@@ -1,9 +1,12 @@
 // The shared memory image: the stand-in PC's real-mode address space.
 //
-// One image exists per host session. The host creates it; every module and
-// every program a module starts maps the same image, found through the
-// environment variable MELTA_IMAGE. All host objects live in it, so far
-// pointers passed between programs mean the same bytes everywhere.
+// One image exists per host session. The host creates it as an anonymous
+// memory file, which has no name that could outlive the session; every
+// module and every program a module starts inherits its open descriptor,
+// whose number the environment variable MELTA_IMAGE holds, and maps the
+// same image. Its size is sealed, so no program can shrink it under the
+// others. All host objects live in it, so far pointers passed between
+// programs mean the same bytes everywhere.
 //
 // The image spans 1 MiB + 64 KiB - 16 bytes (A20 on): FFFF:FFFF is its last
 // byte. There is no 20-bit wrap; anything beyond the end does not resolve.
@@ -36,15 +39,17 @@ constexpr FarPtr linear_far(std::uint32_t lin) {
   return far_ptr(static_cast<std::uint16_t>(lin >> 4), static_cast<std::uint16_t>(lin & 0xF));
 }
 
-// Creates a new named image (host side) and maps it; the name is exported in
-// MELTA_IMAGE for children. Returns false with a reason in err.
+// Creates a new image (host side) and maps it; its descriptor stays open
+// for the children to inherit and is exported in MELTA_IMAGE. Returns false
+// with a reason in err.
 bool image_create(std::string& err);
 // Creates a private anonymous image for in-process tests.
 bool image_create_private(std::string& err);
-// Maps the image named by MELTA_IMAGE (child side). Returns false with a
-// reason in err when there is no image or it cannot be mapped.
+// Maps the image whose descriptor MELTA_IMAGE names (child side), keeping
+// the descriptor open for the programs this one starts. Returns false with
+// a reason in err when there is no image or it cannot be mapped.
 bool image_attach(std::string& err);
-// Unmaps the image; the host also removes its name.
+// Unmaps the image and closes its descriptor.
 void image_release();
 
 // Base of the mapped image, or nullptr when none is mapped.

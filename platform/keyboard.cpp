@@ -51,9 +51,9 @@ bool pop(std::uint16_t& word) {
 bool host_alive(std::int32_t pid) { return pid <= 0 || kill(pid, 0) == 0 || errno == EPERM; }
 
 // Raises the request count once and marks the program as waiting.
-void request_key() {
+void request_key(std::uint32_t how = kKeyWaitBlocking) {
   PlatformState& st = platform_state();
-  std::atomic_ref<std::uint32_t>(st.key_waiting).store(1, std::memory_order_release);
+  std::atomic_ref<std::uint32_t>(st.key_waiting).store(how, std::memory_order_release);
   std::atomic_ref<std::uint32_t>(st.key_requests).fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -132,6 +132,24 @@ int getch() {
 
 void kbd_request_key() {
   if (!kbhit()) request_key();
+}
+
+void kbd_request_key_timed() {
+  if (!kbhit() && !kbd_no_more_keys()) request_key(kKeyWaitTimed);
+}
+
+void kbd_timed_wait_over() {
+  std::uint32_t timed = kKeyWaitTimed;
+  std::atomic_ref<std::uint32_t>(platform_state().key_waiting)
+      .compare_exchange_strong(timed, kKeyWaitNone, std::memory_order_acq_rel);
+}
+
+bool kbd_no_more_keys() {
+  return std::atomic_ref<std::uint32_t>(platform_state().no_more_keys).load(std::memory_order_acquire) != 0;
+}
+
+void kbd_set_no_more_keys() {
+  std::atomic_ref<std::uint32_t>(platform_state().no_more_keys).store(1, std::memory_order_release);
 }
 
 int ungetch(int c) {

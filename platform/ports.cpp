@@ -32,10 +32,12 @@ void trace(const char* direction, std::uint16_t port, int value) {
 
 namespace detail {
 
-int port_log_open(const char* variable) {
+int port_log_open(const char* variable, LogWrites writes) {
   const char* path = std::getenv(variable);
   if (!path || !*path) return -1;
-  return open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644);
+  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd >= 0 && writes == LogWrites::kBlocking) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 bool port_log_write(int fd, const char* bytes, std::size_t n) {

@@ -26,11 +26,16 @@ void ports_reset();
 
 namespace detail {
 
+// How writes to a log wait for a device that is not ready: kBlocking waits
+// until it takes the bytes, kNonBlocking fails at once with EAGAIN.
+enum class LogWrites { kBlocking, kNonBlocking };
+
 // Opens the host file named by the environment variable for appending
 // (created when missing; a device such as a pseudo-terminal is opened as it
-// is). Returns the descriptor, or -1 when the variable is unset or empty or
-// the file cannot be opened.
-int port_log_open(const char* variable);
+// is). The open itself never waits: a FIFO without a reader cannot be
+// opened. Returns the descriptor, or -1 when the variable is unset or empty
+// or the file cannot be opened.
+int port_log_open(const char* variable, LogWrites writes = LogWrites::kBlocking);
 // Writes all n bytes to the descriptor (nothing when it is negative).
 // Returns false when they could not all be written.
 bool port_log_write(int fd, const char* bytes, std::size_t n);

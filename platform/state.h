@@ -50,11 +50,29 @@ struct DosDrive {
   std::uint8_t reserved[3];
 };
 
+// A file being written beside its final name (see dos::fopen). The slot is
+// taken before the file is made and freed once it has its name or is gone,
+// so the host can remove what a module that was killed left.
+constexpr int kPendingMax = 16;
+
+struct DosPending {
+  std::uint8_t used;
+  std::uint8_t drive;
+  std::uint8_t reserved[2];
+  char rel[kHostRootMax];  // its host path below the drive's folder
+};
+
 struct DosState {
   std::uint8_t current_drive;  // 0 = A:
   std::uint8_t reserved[7];
   DosDrive drives[kDriveCount];
-  char program_folder[kHostRootMax];  // host folder of the platform's programs
+  // The host folder of the platform's programs and its identity (device and
+  // inode, both 0 when unset): programs are started from it alone, and no
+  // drive may change it.
+  char program_folder[kHostRootMax];
+  std::uint64_t program_folder_dev;
+  std::uint64_t program_folder_ino;
+  DosPending pending[kPendingMax];
 };
 
 struct PlatformState {
@@ -63,7 +81,8 @@ struct PlatformState {
   // Keyboard: a program that finds the buffer empty and must wait raises
   // key_requests; the host answers each request with one key (batch use).
   std::uint32_t key_requests;
-  std::uint32_t key_waiting;     // nonzero while a program waits for a key
+  std::uint32_t key_waiting;     // nonzero while a program waits for a key (kKeyWait...)
+  std::uint32_t no_more_keys;    // nonzero once the host has no key left to give
   // Clock: fixed_clock_ms == 0 means the real clock; otherwise the current
   // instant in milliseconds since the epoch, advanced by clock_step_ms on
   // every reading.
@@ -72,7 +91,7 @@ struct PlatformState {
   // Next free linear address of the shared arena (bump allocation; the host
   // resets it before each module run).
   std::uint32_t shared_arena_next;
-  std::uint32_t reserved[8];
+  std::uint32_t reserved[7];
   DosState dos;
 };
 

@@ -13,8 +13,15 @@ namespace {
 constexpr int kUartCount = sizeof kUartBases / sizeof kUartBases[0];
 constexpr int kNotOpened = -2;
 
-std::uint8_t g_line_control[kUartCount] = {};
-int g_log_fd = kNotOpened;
+// The registers a UART keeps.
+struct UartState {
+  std::uint8_t line_control = 0;
+  std::uint8_t holding = 0;  // the byte in the transmitter holding register
+  bool held = false;         // the device has not taken it yet
+};
+
+UartState g_uarts[kUartCount];
+int g_device_fd = kNotOpened;
 
 // Index of the UART whose eight registers hold the port, or -1; the
 // register's offset goes to reg.
@@ -35,15 +42,30 @@ bool uart_stuck() {
   return v && std::strcmp(v, "1") == 0;
 }
 
+// Offers the held byte to the device, without waiting. Returns true when
+// the holding register is empty afterwards: nothing was held, the device
+// took the byte, or there is no device and the byte is gone.
+bool holding_empties(UartState& u) {
+  if (!u.held) return true;
+  if (g_device_fd == kNotOpened) g_device_fd = detail::port_log_open("MELTA_UART", detail::LogWrites::kNonBlocking);
+  if (g_device_fd < 0 || write(g_device_fd, &u.holding, 1) == 1) u.held = false;
+  return !u.held;
+}
+
 }  // namespace
 
 bool uart_in(std::uint16_t port, std::uint8_t& value) {
   std::uint16_t reg = 0;
   const int u = uart_of(port, reg);
   if (u < 0) return false;
-  if (reg == kUartLineStatus) value = uart_stuck() ? 0x00 : kUartHoldingEmpty | kUartTransmitterEmpty;
-  else if (reg == kUartLineControl) value = g_line_control[u];
-  else value = 0x00;
+  if (reg == kUartLineStatus) {
+    const bool empty = !uart_stuck() && holding_empties(g_uarts[u]);
+    value = empty ? kUartHoldingEmpty | kUartTransmitterEmpty : 0x00;
+  } else if (reg == kUartLineControl) {
+    value = g_uarts[u].line_control;
+  } else {
+    value = 0x00;
+  }
   return true;
 }
 
@@ -51,20 +73,22 @@ bool uart_out(std::uint16_t port, std::uint8_t value) {
   std::uint16_t reg = 0;
   const int u = uart_of(port, reg);
   if (u < 0) return false;
+  UartState& uart = g_uarts[u];
   if (reg == kUartLineControl) {
-    g_line_control[u] = value;
-  } else if (reg == 0 && !(g_line_control[u] & kUartDivisorLatch)) {
-    if (g_log_fd == kNotOpened) g_log_fd = detail::port_log_open("MELTA_UART");
-    const char byte = static_cast<char>(value);
-    detail::port_log_write(g_log_fd, &byte, 1);
+    uart.line_control = value;
+  } else if (reg == 0 && !(uart.line_control & kUartDivisorLatch)) {
+    // As on the chip, a byte written over one still held replaces it.
+    uart.holding = value;
+    uart.held = true;
+    holding_empties(uart);
   }
   return true;
 }
 
 void uart_reset() {
-  if (g_log_fd >= 0) close(g_log_fd);
-  g_log_fd = kNotOpened;
-  std::memset(g_line_control, 0, sizeof g_line_control);
+  if (g_device_fd >= 0) close(g_device_fd);
+  g_device_fd = kNotOpened;
+  for (UartState& u : g_uarts) u = UartState{};
 }
 
 }  // namespace pc

@@ -1,13 +1,18 @@
 // The stand-in's 8250 UARTs at the four serial-port bases 3F8h, 2F8h, 3E8h
 // and 2E8h. Only the transmit side exists: a byte written to the
 // transmitter holding register (the base, with the divisor latch bit of the
-// line control register clear) is appended to the host file named by
-// MELTA_UART (a file, or a device such as a pseudo-terminal); nothing is
-// kept when the variable is unset or the file cannot be opened, just as a
-// byte sent from a port without a cable is gone. The line status register
-// (base + 5) always reports the holding register and the transmitter empty
-// (60h), since a byte leaves at once. The other registers read 00h and
-// ignore writes, except the line control register, which keeps its value.
+// line control register clear) goes to the host file named by MELTA_UART (a
+// file, or a device such as a pseudo-terminal), appended without waiting;
+// nothing is kept when the variable is unset or the file cannot be opened
+// (a FIFO without a reader among them), just as a byte sent from a port
+// without a cable is gone. A byte the device does not take at once (a
+// terminal whose output is stopped, a full FIFO) stays in the holding
+// register, and each read of the line status register (base + 5) offers it
+// again; a byte written over it replaces it, as on the chip. The line status
+// register reports the holding register and the transmitter empty (60h)
+// when no byte is held, else 00h. Nothing here ever waits. The other
+// registers read 00h and ignore writes, except the line control register,
+// which keeps its value.
 //
 // For tests of programs that wait for the transmitter, MELTA_UART_STUCK=1
 // makes the line status register read 00h: the holding register never
@@ -31,7 +36,8 @@ bool uart_in(std::uint16_t port, std::uint8_t& value);
 // Writes a UART register: true when the port belongs to a UART (the write is
 // then done), false for any other port.
 bool uart_out(std::uint16_t port, std::uint8_t value);
-// Closes the log and forgets the registers and the settings.
+// Closes the device, drops a held byte and forgets the registers and the
+// settings.
 void uart_reset();
 
 }  // namespace pc

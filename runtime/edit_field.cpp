@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii.h"
+#include "platform/host_objects.h"
 #include "platform/numconv.h"
 #include "runtime/module.h"
 #include "runtime/screen.h"
@@ -21,11 +23,8 @@ std::int32_t total_lines() {
 std::int64_t leading_number(const char* text) { return pc::dos_atol(text); }
 
 bool is_upper_prefix(const char* text, const char* word) {
-  for (int i = 0; i < 3; ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != word[i]) return false;
-  }
+  for (int i = 0; i < 3; ++i)
+    if (pc::ascii_upper(text[i]) != word[i]) return false;
   return true;
 }
 
@@ -34,6 +33,15 @@ bool is_upper_prefix(const char* text, const char* word) {
 std::uint8_t* edit_line_at(std::uint16_t j) {
   if (j < 1 || j > total_lines()) return nullptr;
   return host_bytes(host.edit_text, (static_cast<std::uint32_t>(j) - 1) * width(), width());
+}
+
+std::uint16_t shadow_line_of(std::uint16_t j) {
+  if (j < 1 || host.edit_line_count < 1 || j > host.edit_line_count) return 0;
+  const std::uint8_t* p = host_bytes(host.shadow_index, static_cast<std::uint32_t>(j) * 2, 2);
+  if (!p) return 0;
+  std::uint16_t entry;
+  std::memcpy(&entry, p, 2);
+  return pc::shadow_line_named(entry, host.edit_line_count, host.shadow_line_capacity);
 }
 
 void edit_line_read(char* buffer, std::uint16_t j) {

@@ -14,6 +14,10 @@ void edit_line_read(char* buffer, std::uint16_t j);
 // Pointer to the line_width characters of line j in the image, or nullptr
 // when j is not an edit or shadow line.
 std::uint8_t* edit_line_at(std::uint16_t j);
+// The shadow line of edit line j: the line the shadow index names for it
+// when that is one of the stored shadow lines, else 0 (also for a j outside
+// the edit lines).
+std::uint16_t shadow_line_of(std::uint16_t j);
 // Writes min(strlen(text), line_width - col) characters of text into line j
 // from column col; nothing else changes. A line outside the edit and shadow
 // lines shows "Line number error!" and waits for a key.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/host_table.h"
 #include "platform/image.h"
 
 namespace rt {
@@ -19,7 +20,9 @@ enum class DisplayOff : std::uint8_t {
 
 // What a module chooses among the builds of the runtime and libraries.
 struct ModuleSettings {
-  int bound_entries = 59;  // 55: entries 0-54 only; 58: 0-57
+  // Entries bound: pc::kBindAll, or an older build's
+  // pc::kBindThroughSystemDirectory (0-54) or pc::kBindThroughAlarmCount (0-57).
+  int bound_entries = pc::kBindAll;
   DisplayOff display_off = DisplayOff::kSkip;
   const char* too_many_specs = "\nToo many specifications!";
   // MOMFREQ's DATA-table reader: a labels line without labels is shown as
@@ -32,68 +35,14 @@ struct ModuleSettings {
   bool select_flat_only = false;
 };
 
-// The module's view of the host table. Kept pointers stay far pointers into
-// the image; value entries are the module's own copies, read once.
+// The module's view of the host table, one member per entry of the table
+// (platform/host_table.h) under the entry's name. Kept pointers stay far
+// pointers into the image; value entries are the module's own copies, read
+// once.
 struct HostView {
-  FarPtr edit_text;             // 0
-  std::int16_t line_width;      // 1
-  std::int16_t edit_line_count; // 2
-  std::int16_t cursor_row;      // 3
-  std::int16_t first_shown_line;  // 4
-  std::int16_t edit_line_limit; // 5
-  std::int16_t window_rows;     // 6
-  std::int16_t cursor_column;   // 7
-  std::int16_t first_shown_column;  // 8
-  std::int16_t text_columns;    // 9
-  std::int16_t window_columns;  // 10
-  FarPtr data_path;             // 11
-  FarPtr entry12;
-  FarPtr results_file_name;     // 13
-  std::int16_t kelmo_mode;      // 14
-  FarPtr kelmo_file_name;       // 15
-  std::int16_t kelmo_delay;     // 16
-  std::int16_t kelmo_display_mode;  // 17
-  std::int16_t kelmo_status;    // 18
-  std::int32_t kelmo_file_position;  // 19
-  FarPtr shadow_index;          // 20
-  std::int16_t shadow_line_count;  // 21
-  std::int16_t entry22;
-  std::int16_t shadow_line_capacity;  // 23
-  std::int16_t entry24;
-  FarPtr system_parameters;     // 25
-  FarPtr entry26;
-  FarPtr key_names;             // 27
-  FarPtr special_key_names;     // 28
-  FarPtr entry29;
-  FarPtr entry30;
-  std::int16_t spec_buffer_size;  // 31
-  std::int16_t spec_max;        // 32
-  FarPtr active_data_name;      // 33
-  std::int16_t scale_check_mode;  // 34
-  std::int16_t accuracy;        // 35
-  std::int16_t results_level;   // 36
-  std::int16_t display_adapter; // 37
-  FarPtr screen_memory;         // 38
-  FarPtr entry39;
-  FarPtr shadow_attributes;     // 40
-  FarPtr kelmo_memory;          // 41
-  FarPtr entry42;
-  std::int16_t message_shadow;  // 43
-  std::int16_t scroll_top_row;  // 44
-  std::int16_t space_break_enabled;  // 45
-  std::int16_t status_highlight;  // 46
-  std::int16_t entry47;
-  std::int16_t entry48;
-  FarPtr temp_directory;        // 49
-  FarPtr entry50;
-  FarPtr entry51;
-  std::int16_t entry52;
-  FarPtr entry53;
-  FarPtr system_directory;      // 54
-  std::int16_t entry55;
-  std::int16_t display_off;     // 56
-  std::int16_t alarm_count;     // 57
-  FarPtr editor_title;          // 58
+#define RT_HOST_MEMBER(index, name, kind, initial, written_back) pc::HostEntryValue<pc::HostEntryKind::k##kind> name;
+  MELTA_HOST_TABLE(RT_HOST_MEMBER)
+#undef RT_HOST_MEMBER
 };
 
 constexpr int kMaxCommandWords = 24;
@@ -106,6 +55,17 @@ extern char* command_words[kMaxCommandWords];
 extern std::int16_t command_word_count;
 extern char message_buffer[256];
 
+// What a module prints on standard output when it is started without the
+// host argument (the words differ between the builds).
+constexpr const char* kRefusalUseOnly = "Use this program as a MELTA 77K module only!\n";
+constexpr const char* kRefusalCanBeUsed = "This program can be used as a MELTA 77K module only.\n";
+constexpr const char* kRefusalCanBeUsedAfterNewline = "\nThis program can be used as a MELTA 77K module only.";
+constexpr const char* kRefusalSilent = "";
+
+// The start of every module's main: without the host argument prints the
+// refusal and returns false (the module then ends with 0); otherwise binds
+// with the module's settings (module_start) and returns true.
+bool module_begin(int argc, char** argv, const char* refusal, const ModuleSettings& chosen = {});
 // Binds to the host table named by the argument, prepares the line buffers,
 // reads the current line and splits it into command words. A missing image
 // or an argument that is not the address of a table inside the image ends
@@ -114,9 +74,15 @@ void module_start(const char* argument, const ModuleSettings& chosen = {});
 // Fills `host` from the table at the decimal far address in the argument;
 // the same failures as module_start.
 void host_bind(const char* argument);
-// Stores the module's copies of the writable value entries back into the
-// host's objects. No module calls it.
+// Stores the module's copies of the value entries the table marks as written
+// back (the bound ones) into the host's objects. No module calls it.
 void host_write_back(const char* argument);
+
+// Stores the module's copies of the kelmo entries (kelmo_mode, kelmo_delay,
+// kelmo_display_mode, kelmo_status, kelmo_file_position) back into the
+// objects of the table bound at module_start: how kelmo playback and
+// recording hand their state back to the host. Nothing without a binding.
+void host_kelmo_write_back();
 
 // The current line: first_shown_line + cursor_row - 1.
 std::int32_t current_line();

@@ -59,16 +59,6 @@ bool is_delimiter(const char* line) { return text_find(line, kSpecDelimiter) >= 
 // control column itself does not count).
 bool holds_global(const char* line) { return line[0] != 0 && text_find(line + 1, kSpecGlobal) >= 0; }
 
-// The shadow line of edit line j, 0 when it has none.
-std::uint16_t shadow_line_of(std::uint16_t j) {
-  if (j < 1 || host.edit_line_count < 1 || j > host.edit_line_count) return 0;
-  const std::uint8_t* p = host_bytes(host.shadow_index, static_cast<std::uint32_t>(j) * 2, 2);
-  if (!p) return 0;
-  std::uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
 // Whether the first block (line 1 down to its closing delimiter line, that
 // line included) holds "*GLOBAL*" after the control column.
 bool first_block_is_global() {

@@ -38,7 +38,7 @@ std::int16_t specs_load(std::uint16_t line);
 // memory failure (reported), or minus the count reached when an item did not
 // fit the limits (spec_max items, spec_buffer_size bytes of text).
 //
-// Unlike the original build, which parsed the first block and dropped its
+// Unlike earlier builds, which parsed the first block and dropped its
 // items afterwards when "*GLOBAL*" was missing, the first block's lines (and
 // its closing delimiter line) are searched for "*GLOBAL*" before any of its
 // items are counted: a first block without it can no longer make a command

@@ -1,5 +1,7 @@
 #include "screenlib/case_text.h"
 
+#include "platform/ascii.h"
+#include "runtime/module.h"
 #include "runtime/specs.h"
 
 namespace sl {
@@ -15,10 +17,7 @@ constexpr unsigned char kUpperCp437[] = {143, 142, 153};  // Å Ä Ö
 int text_to_upper(char* text) {
   if (!text) return 1;
   for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
-    if (*p >= 'a' && *p <= 'z') {
-      *p = static_cast<unsigned char>(*p - 'a' + 'A');
-      continue;
-    }
+    *p = static_cast<unsigned char>(pc::ascii_upper(static_cast<char>(*p)));
     for (int i = 0; i < 3; ++i) {
       if (*p == kLowerCp437[i]) *p = kUpperCp437[i];
     }
@@ -30,10 +29,7 @@ int text_to_upper(char* text) {
 int text_to_lower(char* text) {
   if (!text) return 1;
   for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
-    if (*p >= 'A' && *p <= 'Z') {
-      *p = static_cast<unsigned char>(*p - 'A' + 'a');
-      continue;
-    }
+    *p = static_cast<unsigned char>(pc::ascii_lower(static_cast<char>(*p)));
     for (int i = 0; i < 3; ++i) {
       if (*p == kUpperCp437[i]) *p = kLowerCp437[i];
     }
@@ -48,6 +44,13 @@ void specs_to_upper(std::int16_t count) {
     if (rt::spec_names) text_to_upper(rt::spec_names[i]);
     if (rt::spec_values) text_to_upper(rt::spec_values[i]);
   }
+}
+
+// Returns false after the failure has been shown.
+bool specs_load_upper() {
+  if (rt::specs_load(static_cast<std::uint16_t>(rt::current_line())) < 0) return false;
+  specs_to_upper(rt::spec_count);
+  return true;
 }
 
 }  // namespace sl

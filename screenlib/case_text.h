@@ -14,5 +14,9 @@ int text_to_lower(char* text);
 // callers pass rt::spec_count; a count beyond the collected items stops at
 // the last of them).
 void specs_to_upper(std::int16_t count);
+// The start of the modules of this library: collects the specifications of
+// the current line (rt::specs_load) and upper-cases them all. False after
+// the failure has been shown.
+bool specs_load_upper();
 
 }  // namespace sl

@@ -20,6 +20,7 @@ namespace sl {
 namespace {
 
 constexpr int kByteIgnored = 252;
+constexpr int kKeyDisplayPrefix = 7;  // " Press " or seven blanks before the name
 constexpr int kByteReset = 242;
 constexpr int kByteCodeMark = 1;
 constexpr std::int16_t kNoKey = 255;
@@ -29,6 +30,34 @@ constexpr int kMaxCodeDepth = 8;
 
 dos::File* g_stream = nullptr;
 bool g_open_tried = false;
+// Where the stream is in the file, counted byte by byte, so that the end of
+// the program can hand it back without touching a stream the run time may
+// have closed already.
+long g_position = 0;
+bool g_hand_back = false;  // the stream was opened in this run
+
+int read_byte() {
+  const int c = dos::fgetc(g_stream);
+  if (c != EOF) ++g_position;
+  return c;
+}
+void unread_byte(int c) {
+  if (dos::ungetc(c, g_stream) != EOF) --g_position;
+}
+// Writes one byte and flushes it, so that a recording holds every key even
+// when the module is ended.
+void write_byte(int c) {
+  if (dos::fputc(c, g_stream) != EOF) ++g_position;
+  dos::fflush(g_stream);
+}
+
+// At the end of the program: the position reached and the kelmo entries go
+// back to the host, so that the next module of the session goes on from
+// there.
+void hand_back_at_exit() {
+  if (g_stream) rt::host.kelmo_file_position = static_cast<std::int32_t>(g_position);
+  rt::host_kelmo_write_back();
+}
 bool g_code_mark = false;  // set while a code is being read
 int g_code_depth = 0;
 
@@ -64,7 +93,7 @@ void key_display(std::int16_t key) {
   }
   char name[kKeyNameMax + 1];
   key_name_get(key, name);
-  key_display_write(name, '7', column + 7);
+  key_display_write(name, '7', column + kKeyDisplayPrefix);
   rt::host.message_shadow = ' ';
   cursor_shape_set(6, 7);
   if (!step) {
@@ -72,7 +101,11 @@ void key_display(std::int16_t key) {
   } else {
     kelmo_step_wait(key);
   }
-  key_display_write("               ", ' ', column);
+  // The whole width the blanks or the prompt and the longest name take.
+  char blanks[kKeyDisplayPrefix + kKeyNameMax + 1];
+  std::memset(blanks, ' ', sizeof blanks - 1);
+  blanks[sizeof blanks - 1] = 0;
+  key_display_write(blanks, ' ', column);
 }
 
 // A key pressed during playback: speed, stop, step mode or pause. Returns
@@ -114,13 +147,15 @@ void kelmo_file_open() {
     g_stream = nullptr;
     return;
   }
+  g_position = rt::host.kelmo_file_position;
+  if (!g_hand_back) std::atexit(hand_back_at_exit);
+  g_hand_back = true;
 }
 
 // No result; kelmo_file_position holds where the stream was.
 void kelmo_file_close() {
   if (rt::host.kelmo_mode == 0 || !g_stream) return;
-  const long at = dos::ftell(g_stream);
-  if (at >= 0) rt::host.kelmo_file_position = static_cast<std::int32_t>(at);
+  rt::host.kelmo_file_position = static_cast<std::int32_t>(g_position);
   dos::fclose(g_stream);
   g_stream = nullptr;
 }
@@ -138,15 +173,15 @@ std::int16_t kelmo_next_key() {
   if (!g_stream) return 0;
   int c;
   do {
-    c = dos::fgetc(g_stream);
+    c = read_byte();
   } while (c == kByteIgnored);
   bool code = false;
   if (c == kByteCodeMark) {
-    const int after = dos::fgetc(g_stream);
-    if (after != EOF) dos::ungetc(after, g_stream);
+    const int after = read_byte();
+    if (after != EOF) unread_byte(after);
     if (after == 'T') {
       if (g_code_depth >= kMaxCodeDepth) {
-        dos::fgetc(g_stream);  // a mark nested too deep is passed over whole
+        read_byte();  // a mark nested too deep is passed over whole
         return kNoKey;
       }
       g_code_mark = true;
@@ -178,7 +213,7 @@ std::int16_t kelmo_next_key() {
 
 // No result; the key's byte is written when a stream is open.
 void kelmo_record_key(std::int16_t key) {
-  if (g_stream) dos::fputc(key & 0xFF, g_stream);
+  if (g_stream) write_byte(key & 0xFF);
 }
 
 // No result; the code has taken effect (a wait, a setting, or the unknown
@@ -227,7 +262,7 @@ void kelmo_argument_read(char* out) {
   int n = 0;
   bool ended = false;
   while (n < kKelmoArgumentMax && g_stream) {
-    const int c = dos::fgetc(g_stream);
+    const int c = read_byte();
     if (c == EOF) break;
     if (c == '@') {
       ended = true;

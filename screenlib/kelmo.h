@@ -1,7 +1,15 @@
 // Kelmo playback and recording: the host's key macro file, read or written
 // byte for byte at host.kelmo_file_position. Changes of kelmo_mode,
 // kelmo_delay, kelmo_display_mode, kelmo_status and kelmo_file_position are
-// to the module's copies.
+// to the module's copies while it runs.
+//
+// The stream is opened when a key first needs it and stays open for the
+// run; a recorded key is on the file as soon as it is written. When a
+// program that opened the stream ends, the position reached and the other
+// kelmo entries are handed back to the host (rt::host_kelmo_write_back), so
+// that the next module of the session goes on where this one stopped: with
+// the rest of the playback, after the keys recorded, or without a kelmo once
+// playback has ended.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +21,9 @@ constexpr int kKeyNameMax = 15;          // a key name buffer holds 16 bytes
 constexpr int kSpecialKeyNameSize = 9;   // a special name buffer holds 10 bytes
 
 // Turns the space break off and, with kelmo_mode 1 or 2 and no stream open,
-// opens the kelmo file for update or for reading at kelmo_file_position (the
-// stream is closed at the end of the program unless closed before). Shows
-// nothing; a file that cannot be opened leaves playback ended and recording
-// off.
+// opens the kelmo file for update or for reading at kelmo_file_position
+// (and arranges the hand-back at the end of the program). Shows nothing; a
+// file that cannot be opened leaves playback ended and recording off.
 void kelmo_file_open();
 // With kelmo_mode not 0 and the stream open: stores the stream's position
 // into kelmo_file_position and closes the stream.

@@ -13,20 +13,6 @@ namespace {
 constexpr int kPollsPerRedraw = 181;
 constexpr int kPlayedKeysPerRedraw = 20;
 
-// Extended keys that have a code of their own: scan code, host key code.
-struct ExtendedKey {
-  std::uint8_t scan;
-  std::int16_t code;
-};
-constexpr ExtendedKey kExtendedKeys[] = {
-    {15, hk::kShiftTab}, {59, hk::kF1},     {60, hk::kF2},      {61, hk::kF3},      {62, hk::kF4},
-    {63, hk::kF5},       {64, hk::kF6},     {65, hk::kF7},      {66, hk::kF8},      {67, hk::kF9},
-    {68, hk::kF10},      {71, hk::kHome},   {72, hk::kUp},      {73, hk::kPgUp},    {75, hk::kLeft},
-    {77, hk::kRight},    {79, hk::kEnd},    {80, hk::kDown},    {81, hk::kPgDn},    {82, hk::kIns},
-    {83, hk::kDel},      {106, hk::kAltF3}, {107, hk::kAltF4},  {108, hk::kAltF5},  {109, hk::kAltF6},
-    {110, hk::kAltF7},   {112, hk::kAltF9}, {113, hk::kAltF10}, {117, hk::kCtrlEnd},
-};
-
 // Played keys since the last status-line redraw of playback (0 .. 19).
 int g_played_keys = 0;
 
@@ -40,19 +26,7 @@ void status_redraw(const char* message) {
 }  // namespace
 
 // Returns the host key code; shows nothing.
-std::int16_t host_key_code(int ascii, int scan) {
-  if (ascii != 0) {
-    switch (ascii) {
-      case 27: return hk::kEsc;
-      case 8: return hk::kBackspace;
-      default: return static_cast<std::int16_t>(ascii & 0xFF);
-    }
-  }
-  for (const ExtendedKey& k : kExtendedKeys) {
-    if (k.scan == scan) return k.code;
-  }
-  return hk::kOther;
-}
+std::int16_t host_key_code(int ascii, int scan) { return pc::host_key_code(ascii, scan); }
 
 // Returns the host key code of the key read; the status line may have been
 // redrawn while waiting.

@@ -16,9 +16,19 @@ std::int16_t wait_with_callback(std::int32_t ms, IdleCallback callback, std::int
   std::int64_t now = pc::clock_now_ms();
   std::int64_t last_second = now / 1000;
   std::int64_t elapsed = 0;
+  // A wait a key may end asks the host for one, like every wait for a key;
+  // a host with no key left to give ends it at once.
+  if (stop_on_key) pc::kbd_request_key_timed();
+  struct Over {
+    bool asked;
+    ~Over() {
+      if (asked) pc::kbd_timed_wait_over();
+    }
+  } over{stop_on_key != 0};
   for (;;) {
     if (elapsed >= ms) return 0;
     if (stop_on_key && pc::kbhit()) return 1;
+    if (stop_on_key && pc::kbd_no_more_keys()) return 0;
     const std::int64_t before = now;
     now = pc::clock_now_ms();
     if (now > before) elapsed += now - before;

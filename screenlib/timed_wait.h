@@ -9,7 +9,9 @@ using IdleCallback = void (*)();
 
 // Waits ms milliseconds by the clock (nothing when ms is 0 or negative),
 // calling callback once each time the clock's second advances. With
-// stop_on_key set, a waiting key ends the wait; the key stays unread.
+// stop_on_key set, a waiting key ends the wait (the key stays unread), and
+// the host is asked for a key like at every wait for one; a host that has
+// none left to give ends the wait at once, as if its time had passed.
 // Returns 1 when a key ended it, 0 when the time has passed.
 std::int16_t wait_with_callback(std::int32_t ms, IdleCallback callback, std::int16_t stop_on_key);
 // A callback that does nothing.

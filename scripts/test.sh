@@ -7,6 +7,7 @@ need() { command -v "$1" >/dev/null || { echo "missing $1: apt-get install $2" >
 need cmake cmake
 need g++ g++
 [ -f /usr/include/gtest/gtest.h ] || { echo "missing GoogleTest: apt-get install libgtest-dev" >&2; exit 1; }
+[ -f /usr/include/term.h ] || { echo "missing ncurses (terminfo): apt-get install libncurses-dev" >&2; exit 1; }
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"

@@ -22,6 +22,7 @@ struct Program : ::testing::Test {
     std::string err;
     ASSERT_TRUE(pc::image_create(err)) << err;
     ASSERT_TRUE(dos::map_drive(25, MELTA_BIN_DIR, err)) << err;
+    ASSERT_TRUE(dos::set_program_folder(MELTA_BIN_DIR));
     const std::uint32_t lin = pc::shared_arena_alloc(768);
     ASSERT_NE(lin, 0u);
     const pc::FarPtr p = pc::linear_far(lin);

@@ -75,6 +75,7 @@ struct Conditions : da_test::DataFixture {
     ASSERT_TRUE(pc::image_create(err)) << err;
     std::memcpy(pc::image_base(), copy.data(), copy.size());
     ASSERT_TRUE(dos::map_drive(25, bin_folder(), err)) << err;
+    ASSERT_TRUE(dos::set_program_folder(bin_folder()));
     rt::host_text_store(rt::host.system_directory, pc::kSystemDirectorySize, system_directory);
   }
 

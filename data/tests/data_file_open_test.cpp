@@ -37,9 +37,9 @@ struct DataFileOpen : da_test::DataFixture {
     da_test::DataFixture::TearDown();
   }
   // Opens with the failure's key answered in advance.
-  std::int16_t open(const char* name, int all_slots = 0, int full_names = 0, int text_lines = 0, int update = 0) {
+  std::int16_t open(const char* name, da::DATA_OPEN_OPTIONS options = {}) {
     answer();
-    const std::int16_t r = da::datafile_open_full(name, &desc, all_slots, full_names, text_lines, update);
+    const std::int16_t r = da::datafile_open_full(name, &desc, options);
     pc::kbd_reset();
     return r;
   }
@@ -67,7 +67,7 @@ TEST_F(DataFileOpen, CompletesNamesWithTheDataPathAndExtension) {
   for (const Case& c : cases) {
     rt::host_text_store(rt::host.data_path, pc::kDataPathSize, c.data_path);
     char path[da::DATA_FILE_PATH_SIZE];
-    da::datafile_fopen(c.name, &desc, path, sizeof path, 0);
+    da::datafile_fopen(c.name, &desc, path, sizeof path, da::DataAccess::kRead);
     EXPECT_STREQ(path, c.path) << c.name;
     da::datafile_close(&desc);
   }
@@ -77,10 +77,10 @@ TEST_F(DataFileOpen, APathThatDoesNotFitIsAnOpenFailure) {
   bind_data();
   write("X.DSF", sample());
   char small[8];
-  EXPECT_EQ(da::datafile_fopen("X", &desc, small, sizeof small, 0), -1);  // "C:\X.DSF" needs 9 bytes
+  EXPECT_EQ(da::datafile_fopen("X", &desc, small, sizeof small, da::DataAccess::kRead), -1);  // "C:\X.DSF" needs 9 bytes
   EXPECT_EQ(desc.stream, nullptr);
   char exact[9];
-  EXPECT_EQ(da::datafile_fopen("X", &desc, exact, sizeof exact, 0), 1);
+  EXPECT_EQ(da::datafile_fopen("X", &desc, exact, sizeof exact, da::DataAccess::kRead), 1);
   da::datafile_close(&desc);
 
   // A long name is refused with the opening's own message, bounded.
@@ -93,7 +93,7 @@ TEST_F(DataFileOpen, APathThatDoesNotFitIsAnOpenFailure) {
 TEST_F(DataFileOpen, OpensAWellFormedFile) {
   bind_data();
   write("SURVEY.DSF", sample());
-  ASSERT_EQ(open("SURVEY", 0, 0, 1), 1);
+  ASSERT_EQ(open("SURVEY", {.text_lines = true}), 1);
   EXPECT_EQ(active_name(), "SURVEY");
   EXPECT_EQ(desc.variable_count, 3);
   EXPECT_EQ(desc.descriptor_slots, 4);
@@ -110,7 +110,7 @@ TEST_F(DataFileOpen, OpensAWellFormedFile) {
   EXPECT_STREQ(desc.text_lines[1], "second line");
   da::datafile_close(&desc);
 
-  ASSERT_EQ(open("SURVEY", 1, 1, 0), 1);
+  ASSERT_EQ(open("SURVEY", {.all_slots = true, .full_names = true}), 1);
   EXPECT_EQ(desc.text_lines, nullptr);
   EXPECT_STREQ(desc.names[0], "AGE     years of");
   // Slots 3 and 4 have room but no variable.
@@ -135,7 +135,7 @@ TEST_F(DataFileOpen, OpeningFailuresAreShownOrTagged) {
     set_active_name("OLD");
 
     answer();
-    EXPECT_EQ(da::datafile_open_full("MISSING", &desc, 0, 0, 0, 0), -1);
+    EXPECT_EQ(da::datafile_open_full("MISSING", &desc, {}), -1);
     EXPECT_EQ(active_name(), "OLD");
     if (mode == 2) {
       EXPECT_EQ(kelmo_memory(), tag(1, "FILE OPEN", "Cannot open Melta data file C:\\MISSING.DSF!"));
@@ -148,7 +148,7 @@ TEST_F(DataFileOpen, OpeningFailuresAreShownOrTagged) {
     pc::kbd_reset();
 
     answer();
-    EXPECT_EQ(da::datafile_open_full("TEXT", &desc, 0, 0, 0, 0), -1);
+    EXPECT_EQ(da::datafile_open_full("TEXT", &desc, {}), -1);
     EXPECT_EQ(active_name(), "TEXT");  // the file opened, so it is the active data set
     EXPECT_EQ(desc.stream, nullptr);
     if (mode == 2) {
@@ -217,24 +217,69 @@ TEST_F(DataFileOpen, RefusesMalformedHeadersAndDescriptors) {
   // The unpatched file opens, with the fields as they were.
   bind_data();
   ASSERT_TRUE(da_test::file_write(host_file("GOOD.DSF"), da_test::data_file_bytes(spec)));
-  EXPECT_EQ(open("GOOD", 1, 1, 1), 1);
+  EXPECT_EQ(open("GOOD", {.all_slots = true, .full_names = true, .text_lines = true}), 1);
+}
+
+// Observations whose record lies wholly past the end of the file are not
+// there, whatever the header claims; a last, partial record is, its missing
+// bytes reading as 0xFF.
+TEST_F(DataFileOpen, TheObservationCountIsHeldAtTheRecordsTheFileHas) {
+  const DataFileSpec spec = sample();  // two records of 16 bytes
+  const std::string whole = da_test::data_file_bytes(spec);
+  const std::size_t first = da_test::record_offset(spec, 1);
+  struct Case {
+    const char* what;
+    std::int32_t claimed;
+    std::size_t size;
+    std::int32_t count;
+  };
+  const Case cases[] = {
+      {"2^31 - 1 claimed", INT32_MAX, whole.size(), 2},
+      {"one flipped bit", 2 | (1 << 30), whole.size(), 2},
+      {"fewer claimed than held", 1, whole.size(), 1},
+      {"a partial last record", INT32_MAX, whole.size() - 3, 2},
+      {"ends with the first record", INT32_MAX, first + 16, 1},
+      {"no records at all", INT32_MAX, first, 0},
+  };
+  for (const Case& c : cases) {
+    bind_data();
+    std::string file = whole;
+    da_test::put32(file, da_test::kObservationsAt, c.claimed);
+    file.resize(c.size);
+    ASSERT_TRUE(da_test::file_write(host_file("B.DSF"), file));
+    ASSERT_EQ(open("B"), 1) << c.what;
+    EXPECT_EQ(desc.observation_count, c.count) << c.what;
+    da::datafile_close(&desc);
+  }
+  // The partial record keeps what it has; the rest reads as 0xFF.
+  std::string file = whole;
+  da_test::put32(file, da_test::kObservationsAt, INT32_MAX);
+  file.resize(file.size() - 3);
+  ASSERT_TRUE(da_test::file_write(host_file("B.DSF"), file));
+  ASSERT_EQ(open("B"), 1);
+  char city[256];
+  ASSERT_EQ(da::datafile_field_read(&desc, 2, 2, city), 1);
+  EXPECT_EQ(std::string(city, 6), "BER\xFF\xFF\xFF");
+  double age = 0;
+  da::datafile_number_load(&desc, 2, 0, &age);
+  EXPECT_EQ(age, 47);
 }
 
 TEST_F(DataFileOpen, BlocksBeyond64KAreALackOfMemory) {
   struct Case {
     const char* what;
-    int all_slots, full_names, text_lines;
+    da::DATA_OPEN_OPTIONS options;
     std::function<void(DataFileSpec&, std::string&)> build;
   };
   const Case cases[] = {
-      {"names of 6000 slots", 1, 0, 0,
+      {"names of 6000 slots", {.all_slots = true},
        [](DataFileSpec&, std::string& b) { da_test::put16(b, da_test::kSlotsAt, 6000); }},
-      {"300 text lines of 255", 0, 0, 1,
+      {"300 text lines of 255", {.text_lines = true},
        [](DataFileSpec&, std::string& b) {
          da_test::put16(b, da_test::kTextLineCountAt, 300);
          da_test::put16(b, da_test::kTextLineLengthAt, 255);
        }},
-      {"type strings of 252 in 300 slots", 1, 0, 0,
+      {"type strings of 252 in 300 slots", {.all_slots = true},
        [](DataFileSpec& s, std::string& b) {
          s.type_length = 252;
          s.slots = 300;
@@ -247,7 +292,7 @@ TEST_F(DataFileOpen, BlocksBeyond64KAreALackOfMemory) {
     std::string file = da_test::data_file_bytes(spec);
     c.build(spec, file);
     ASSERT_TRUE(da_test::file_write(host_file("BIG.DSF"), file));
-    EXPECT_EQ(open("BIG", c.all_slots, c.full_names, c.text_lines), -1) << c.what;
+    EXPECT_EQ(open("BIG", c.options), -1) << c.what;
     EXPECT_STREQ(rt::message_buffer, "\nNot enough memory!") << c.what;
     EXPECT_EQ(desc.stream, nullptr) << c.what;
     // Without the flag that needs the big block the same file opens.

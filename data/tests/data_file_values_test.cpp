@@ -41,10 +41,10 @@ struct DataFileValues : da_test::DataFixture {
     da::datafile_close(&desc);
     da_test::DataFixture::TearDown();
   }
-  void open_file(const DataFileSpec& spec, int update = 1) {
+  void open_file(const DataFileSpec& spec, da::DataAccess access = da::DataAccess::kUpdate) {
     bind_data();
     write("T.DSF", spec);
-    ASSERT_EQ(da::datafile_open_full("T", &desc, 0, 0, 0, update), 1);
+    ASSERT_EQ(da::datafile_open_full("T", &desc, {.access = access}), 1);
   }
   double load(std::int32_t j, std::int16_t v) {
     double x = -12345;
@@ -100,14 +100,14 @@ TEST_F(DataFileValues, LoadsEachStorageTypeWithItsMissingCode) {
   for (const Case& c : cases) {
     std::vector<da_test::Cell> row(7, num(1));
     row[c.v] = c.cell;
-    open_file(typed({row}), 0);
+    open_file(typed({row}), da::DataAccess::kRead);
     EXPECT_EQ(load(1, c.v), c.expected) << "variable " << desc.names[c.v];
     da::datafile_close(&desc);
   }
 }
 
 TEST_F(DataFileValues, RecordsPastTheEndReadAsFFBytes) {
-  open_file(typed({{num(1), num(2), num(3), num(4), text("5"), num(6), num(7)}}), 0);
+  open_file(typed({{num(1), num(2), num(3), num(4), text("5"), num(6), num(7)}}), da::DataAccess::kRead);
   EXPECT_EQ(load(1, I), 2);
   EXPECT_EQ(load(4, B), MISSING_VALUE);
   EXPECT_EQ(load(4, F), MISSING_VALUE);
@@ -202,6 +202,46 @@ TEST_F(DataFileValues, FieldsAreReadAndWrittenAsTheyAre) {
   // A save past the last record extends the file.
   EXPECT_EQ(da::datafile_number_save(&desc, 4, I, 77), 1);
   EXPECT_EQ(load(4, I), 77);
+}
+
+// Loads come from blocks of records read ahead: whatever the order of the
+// loads, and with writes between them, they give what the file holds.
+TEST_F(DataFileValues, BlockReadsFollowTheFileInAnyOrder) {
+  DataFileSpec spec;
+  spec.variables = {{"X", "8A- ", 0, ""}, {"K", "2A- ", 0, ""}, {"T", "SA- ", 3, ""}};
+  constexpr std::int32_t n = 20000;  // 260 KB of records: several blocks
+  for (std::int32_t j = 1; j <= n; ++j) spec.rows.push_back({num(j), num(j % 1000), text("abc")});
+  open_file(spec);
+  ASSERT_GT(static_cast<std::int64_t>(n) * desc.record_length, 3 * da::DATAFILE_BLOCK_SIZE);
+  std::int32_t order[] = {1, 2, n, n - 1, 7, 16000, 5041, 5042, 5043, 2};
+  for (std::int32_t j = 1; j <= n; ++j) ASSERT_EQ(load(j, 0), j) << j;
+  for (std::int32_t j = n; j >= 1; --j) ASSERT_EQ(load(j, 1), j % 1000) << j;
+  for (std::int32_t j : order) EXPECT_EQ(load(j, 0), j) << j;
+  for (std::int32_t k = 0, j = 1; k < 3000; ++k, j = (j * 7919) % n + 1) ASSERT_EQ(load(j, 0), j) << j;
+  // Read, write and read again record by record, as DATE converts.
+  for (std::int32_t j = 1; j <= n; ++j) {
+    ASSERT_EQ(load(j, 1), j % 1000) << j;
+    ASSERT_EQ(da::datafile_number_save(&desc, j, 1, -j % 1000), 1) << j;
+    ASSERT_EQ(da::datafile_field_write(&desc, j, 2, j % 2 ? "odd" : "evn"), 1) << j;
+    ASSERT_EQ(load(j, 1), -j % 1000) << j;
+    ASSERT_EQ(load(j, 0), j) << j;
+  }
+  for (std::int32_t j : order) {
+    EXPECT_EQ(load(j, 1), -j % 1000) << j;
+    EXPECT_EQ(field_bytes(j, 2), j % 2 ? "odd" : "evn") << j;
+  }
+  // Past the end: 0xFF bytes, until a write makes the file longer; the bytes
+  // between the old end and that write then read as the file has them.
+  EXPECT_EQ(load(n + 1, 1), -1);
+  EXPECT_EQ(da::datafile_number_save(&desc, n + 3, 1, 44), 1);
+  EXPECT_EQ(load(n + 1, 1), 0);
+  EXPECT_EQ(load(n + 3, 1), 44);
+  EXPECT_EQ(load(n + 4, 1), -1);
+  da::datafile_close(&desc);
+  // The file holds what the loads said.
+  ASSERT_EQ(da::datafile_open_full("T", &desc, {}), 1);
+  for (std::int32_t j : order) EXPECT_EQ(load(j, 1), -j % 1000) << j;
+  EXPECT_EQ(load(n + 3, 1), 44);
 }
 
 TEST_F(DataFileValues, ByteCacheAndMissingHelpers) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,20 +26,7 @@ DataFileSpec ten() {
 }
 
 // A matrix file of one column, two rows.
-std::string matrix() {
-  std::string h = "MATRIX77D 2 1 0 8 8 0";
-  h.push_back('\0');
-  h.resize(128, ' ');
-  h += "COL     ";
-  for (int j = 1; j <= 2; ++j) {
-    h += "ROW" + std::to_string(j) + "    ";
-    const double x = 10.0 * j;
-    char b[8];
-    std::memcpy(b, &x, 8);
-    h.append(b, 8);
-  }
-  return h;
-}
+std::string matrix() { return da_test::matrix_file_bytes({"COL"}, {"ROW1", "ROW2"}, {{10}, {20}}); }
 
 struct DataSetOpen : da_test::DataFixture {
   da::DATA_SET d;

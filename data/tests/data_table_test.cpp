@@ -8,6 +8,7 @@
 #include "data/data_set.h"
 #include "data_fixture.h"
 #include "runtime/edit_field.h"
+#include "runtime/line_text.h"
 
 namespace {
 
@@ -28,15 +29,15 @@ struct DataTable : da_test::DataFixture {
   double number(std::int16_t j, std::int16_t v, std::int16_t* result = nullptr) {
     double x = -12345;
     answer();
-    const std::int16_t r = da::data_table_value_load(&d, j, v, &x, 0);
+    const std::int16_t r = da::data_table_number_load(&d, j, v, &x);
     if (result) *result = r;
     pc::kbd_reset();
     return x;
   }
   std::string text(std::int16_t j, std::int16_t v) {
-    char out[256] = "junk";
+    rt::LineText out = "junk";
     answer();
-    da::data_table_value_load(&d, j, v, out, 1);
+    da::data_table_text_load(&d, j, v, out);
     pc::kbd_reset();
     return out;
   }

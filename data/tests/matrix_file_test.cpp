@@ -11,48 +11,11 @@
 
 namespace {
 
-// A matrix file: the header text (NUL after it, blanks to 128 bytes), k text
-// records, the column labels in slots of label_width bytes and the rows.
-struct MatrixLayout {
-  std::string header;  // empty: built from the fields below
-  int text_records = 0;
-  int label_width = 8;
-  std::vector<std::string> labels;
-  std::vector<std::string> row_labels;
-  std::vector<std::vector<double>> rows;
-};
+using da_test::matrix_file_bytes;
 
-std::string matrix_bytes(const MatrixLayout& s) {
-  std::string header = s.header;
-  if (header.empty()) {
-    header = "MATRIX77D " + std::to_string(s.rows.size()) + " " + std::to_string(s.labels.size()) + " " +
-             std::to_string(s.text_records) + " 8 " + std::to_string(s.label_width) + " 0";
-  }
-  std::string out = header;
-  out.push_back('\0');
-  out.resize(128, ' ');
-  for (int k = 0; k < s.text_records; ++k) out += std::string(128, 'T');
-  for (const std::string& l : s.labels) {
-    std::string slot = l;
-    slot.resize(static_cast<std::size_t>(s.label_width), ' ');
-    out += slot;
-  }
-  for (std::size_t j = 0; j < s.rows.size(); ++j) {
-    std::string label = s.row_labels[j];
-    label.resize(8, ' ');
-    out += label;
-    for (double x : s.rows[j]) {
-      char b[8];
-      std::memcpy(b, &x, 8);
-      out.append(b, 8);
-    }
-  }
-  return out;
-}
-
-MatrixLayout sample() {
-  MatrixLayout s;
-  s.labels = {"HEIGHT", " A B"};
+da_test::MatrixFileSpec sample() {
+  da_test::MatrixFileSpec s;
+  s.columns = {"HEIGHT", " A B"};
   s.row_labels = {"ROW1", "12", "-3.5"};
   s.rows = {{1.5, 2.5}, {3.5, -4.5}, {5.5, 1e306}};
   return s;
@@ -82,7 +45,7 @@ struct MatrixFile : da_test::DataFixture {
 
 TEST_F(MatrixFile, ReadsColumnsAsVariablesAndRowLabelsAsCase) {
   bind_data();
-  put("M.MAT", matrix_bytes(sample()));
+  put("M.MAT", matrix_file_bytes(sample()));
   set_active_name("OLD");
   ASSERT_EQ(da::data_set_open_read("m.mat", &d), 1);
   EXPECT_EQ(d.kind, da::DATA_KIND_MATRIX);
@@ -120,11 +83,11 @@ TEST_F(MatrixFile, ReadsColumnsAsVariablesAndRowLabelsAsCase) {
 
 TEST_F(MatrixFile, WideLabelSlotsAndTextRecordsPlaceTheRows) {
   bind_data();
-  MatrixLayout s = sample();
+  da_test::MatrixFileSpec s = sample();
   s.text_records = 2;
   s.label_width = 12;
-  s.labels = {"LONGLABEL123", "B"};
-  put("W.M", matrix_bytes(s));
+  s.columns = {"LONGLABEL123", "B"};
+  put("W.M", matrix_file_bytes(s));
   rt::host_text_store(rt::host.data_path, pc::kDataPathSize, "C:\\NOWHERE\\");
   ASSERT_EQ(da::data_set_open_read("C:W.M", &d), 1);  // a drive: no data path
   EXPECT_STREQ(d.names[1], "LONGLABE");
@@ -135,13 +98,13 @@ TEST_F(MatrixFile, WideLabelSlotsAndTextRecordsPlaceTheRows) {
 
 TEST_F(MatrixFile, RowsBeyond32767AreReadFromTheirPlace) {
   bind_data();
-  MatrixLayout s;
-  s.labels = {"X"};
+  da_test::MatrixFileSpec s;
+  s.columns = {"X"};
   for (int j = 1; j <= 40000; ++j) {
     s.row_labels.push_back("R" + std::to_string(j));
     s.rows.push_back({static_cast<double>(j) / 2});
   }
-  put("BIG.M", matrix_bytes(s));
+  put("BIG.M", matrix_file_bytes(s));
   ASSERT_EQ(da::data_set_open_read("BIG.M", &d), 1);
   EXPECT_EQ(d.observation_count, 40000);
   for (std::int32_t j : {1, 457, 32767, 32768, 32769, 40000}) {
@@ -152,7 +115,7 @@ TEST_F(MatrixFile, RowsBeyond32767AreReadFromTheirPlace) {
 
 TEST_F(MatrixFile, ReadsPastTheEndGiveMissingValuesAndBlankLabels) {
   bind_data();
-  std::string bytes = matrix_bytes(sample());
+  std::string bytes = matrix_file_bytes(sample());
   bytes.resize(bytes.size() - 8 - 16 - 4);  // row 3 and half of row 2's last value gone
   put("CUT.M", bytes);
   ASSERT_EQ(da::data_set_open_read("CUT.M", &d), 1);
@@ -175,14 +138,12 @@ TEST_F(MatrixFile, RefusesUnsuitableHeaders) {
     const char* why;
     std::string bytes;
   };
-  const std::string good = matrix_bytes(sample());
+  const std::string good = matrix_file_bytes(sample());
   auto with_header = [&](const std::string& h) {
-    MatrixLayout s = sample();
+    da_test::MatrixFileSpec s = sample();
     s.header = h;
-    return matrix_bytes(s);
+    return matrix_file_bytes(s);
   };
-  std::string no_nul = good;
-  for (std::size_t i = 0; i < 128; ++i) if (no_nul[i] == 0) no_nul[i] = ' ';
   const Case cases[] = {
       {"type 1", with_header("MATRIX77D 3 2 0 8 8 1")},
       {"row labels of 6", with_header("MATRIX77D 3 2 0 6 8 0")},
@@ -190,7 +151,6 @@ TEST_F(MatrixFile, RefusesUnsuitableHeaders) {
       {"no magic", with_header("MATRIX77 3 2 0 8 8 0")},
       {"lower-case magic", with_header("matrix77d 3 2 0 8 8 0")},
       {"short header", good.substr(0, 100)},
-      {"no terminator", no_nul},
       {"negative rows", with_header("MATRIX77D -3 2 0 8 8 0")},
       {"negative columns", with_header("MATRIX77D 3 -2 0 8 8 0")},
       {"negative records", with_header("MATRIX77D 3 2 -1 8 8 0")},
@@ -199,6 +159,7 @@ TEST_F(MatrixFile, RefusesUnsuitableHeaders) {
       {"huge columns", with_header("MATRIX77D 3 99999999999 0 8 8 0")},
       {"rows past 2 GiB", with_header("MATRIX77D 2147483647 2 0 8 8 0")},
       {"records past 2 GiB", with_header("MATRIX77D 3 2 99999999 8 8 0")},
+      {"2^31 - 1 records", with_header("MATRIX77D 3 2 2147483647 8 8 0")},
       {"labels past 2 GiB", with_header("MATRIX77D 3 2 0 8 2147483647 0")},
   };
   for (const Case& c : cases) {
@@ -211,9 +172,16 @@ TEST_F(MatrixFile, RefusesUnsuitableHeaders) {
     EXPECT_EQ(bad.block, nullptr) << c.why;
     pc::kbd_reset();
   }
-  // The same header with commas is fine.
-  put("OK.M", with_header("MATRIX77D,3,2,0,8,8,0"));
-  EXPECT_EQ(da::data_set_from_matrix("OK.M", &d), 1);
+  // The words padded with blanks to 128 bytes open, and so do words that
+  // end in a NUL, or are separated by commas.
+  const std::string headers[] = {"MATRIX77D 3 2 0 8 8 0", std::string("MATRIX77D 3 2 0 8 8 0\0", 22),
+                                 "MATRIX77D,3,2,0,8,8,0", "MATRIX77D 3 2 0 8 8 0" + std::string(106, ' ') + "X"};
+  for (const std::string& h : headers) {
+    put("OK.M", with_header(h));
+    ASSERT_EQ(da::data_set_from_matrix("OK.M", &d), 1) << h;
+    EXPECT_EQ(number(3, 2), 1e306) << h;
+    da::data_set_close(&d);
+  }
 }
 
 TEST_F(MatrixFile, MissingFileAndOverlongNames) {
@@ -223,7 +191,7 @@ TEST_F(MatrixFile, MissingFileAndOverlongNames) {
   EXPECT_STREQ(rt::message_buffer, "\nMatrix file C:\\NONE.M not found!");
   EXPECT_EQ(keys_left(), 0);  // shown and waited for also in playback
   // A name that does not fit the path is not cut into another file's name.
-  put("X.M", matrix_bytes(sample()));
+  put("X.M", matrix_file_bytes(sample()));
   const std::string name = "X.M" + std::string(300, 'Q');
   answer();
   EXPECT_EQ(da::data_set_from_matrix(name.c_str(), &d), -1);

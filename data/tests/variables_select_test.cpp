@@ -216,11 +216,11 @@ TEST_F(VariablesSelect, FlaggedLookupShowsNothingWithoutReport) {
     std::int16_t index;
   };
   const Case cases[] = {{"Y", 1}, {"#3", 2}, {"#0", -1}, {"#9", -1}, {"NOPE", -1}, {"YY", -1}};
-  for (const Case& c : cases) EXPECT_EQ(da::variable_find_flagged(&d, c.name, 0), c.index) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(da::variable_find_flagged(&d, c.name, da::LookupReport::kSilent), c.index) << c.name;
   EXPECT_EQ(keys_left(), 0);
   EXPECT_EQ(kelmo_memory(), "");
   answer();
-  EXPECT_EQ(da::variable_find_flagged(&d, "NOPE", 1), -1);
+  EXPECT_EQ(da::variable_find_flagged(&d, "NOPE", da::LookupReport::kShown), -1);
   EXPECT_EQ(std::string(rt::message_buffer), "\nVariable NOPE not found!");
   EXPECT_EQ(keys_left(), 0);
 }

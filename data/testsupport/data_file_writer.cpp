@@ -178,21 +178,34 @@ DataFileSpec spec_from_rows(const std::vector<FileVariable>& variables,
   return spec;
 }
 
-std::string matrix_file_bytes(const std::vector<std::string>& columns, const std::vector<std::string>& row_labels,
-                              const std::vector<std::vector<double>>& rows) {
-  std::string b = "MATRIX77D " + std::to_string(rows.size()) + " " + std::to_string(columns.size()) + " 0 8 8 0";
-  b.resize(128, '\0');
-  for (std::string c : columns) {
-    c.resize(8, ' ');
+std::string matrix_file_bytes(const MatrixFileSpec& spec) {
+  std::string b = spec.header;
+  if (b.empty()) {
+    b = "MATRIX77D " + std::to_string(spec.rows.size()) + " " + std::to_string(spec.columns.size()) + " " +
+        std::to_string(spec.text_records) + " 8 " + std::to_string(spec.label_width) + " 0";
+  }
+  b.resize(128, ' ');
+  for (int k = 0; k < spec.text_records; ++k) b += std::string(128, 'T');
+  for (std::string c : spec.columns) {
+    c.resize(static_cast<std::size_t>(spec.label_width), ' ');
     b += c;
   }
-  for (std::size_t j = 0; j < rows.size(); ++j) {
-    std::string label = j < row_labels.size() ? row_labels[j] : std::string();
+  for (std::size_t j = 0; j < spec.rows.size(); ++j) {
+    std::string label = j < spec.row_labels.size() ? spec.row_labels[j] : std::string();
     label.resize(8, ' ');
     b += label;
-    for (double x : rows[j]) b.append(reinterpret_cast<const char*>(&x), sizeof x);
+    for (double x : spec.rows[j]) b.append(reinterpret_cast<const char*>(&x), sizeof x);
   }
   return b;
+}
+
+std::string matrix_file_bytes(const std::vector<std::string>& columns, const std::vector<std::string>& row_labels,
+                              const std::vector<std::vector<double>>& rows) {
+  MatrixFileSpec spec;
+  spec.columns = columns;
+  spec.row_labels = row_labels;
+  spec.rows = rows;
+  return matrix_file_bytes(spec);
 }
 
 }  // namespace da_test

@@ -81,9 +81,20 @@ std::size_t record_offset(const DataFileSpec& spec, std::size_t j);
 // Little-endian numbers written over the bytes at offset.
 void put16(std::string& bytes, std::size_t offset, std::int16_t v);
 void put32(std::string& bytes, std::size_t offset, std::int32_t v);
-// A matrix file of doubles: the 128-byte header (NUL-padded, no text
-// records, 8-byte labels), the column labels, then each row's label and
-// values. Labels are cut or blank-padded to 8 characters.
+// A matrix file of doubles: the header words blank-padded to 128 bytes, k
+// text records, the column labels in slots of label_width bytes, then each
+// row's 8-byte label and its values. Labels are cut or blank-padded to their
+// slots.
+struct MatrixFileSpec {
+  std::string header;  // empty: the words of the fields below
+  int text_records = 0;
+  int label_width = 8;
+  std::vector<std::string> columns;
+  std::vector<std::string> row_labels;
+  std::vector<std::vector<double>> rows;
+};
+std::string matrix_file_bytes(const MatrixFileSpec& spec);
+// The same with no text records and labels of 8.
 std::string matrix_file_bytes(const std::vector<std::string>& columns, const std::vector<std::string>& row_labels,
                               const std::vector<std::vector<double>>& rows);
 

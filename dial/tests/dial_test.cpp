@@ -1,12 +1,18 @@
 // The three builds of DIAL, run as programs with the stand-in UART's log
-// and the port trace going to files of a scratch folder.
+// and the port trace going to files of a scratch folder, or the UART's
+// bytes going to a pseudo-terminal or a FIFO.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -18,8 +24,11 @@ extern char** environ;
 
 namespace {
 
+// A run that has not ended after this long is killed and fails its test.
+constexpr auto kRunLimit = std::chrono::seconds(20);
+
 struct DialRun {
-  int code = -1;
+  int code = -1;  // the exit code, -1 when the run was killed
   std::string out;    // standard output
   std::string sent;   // the UART log
   std::string trace;  // the port trace
@@ -44,7 +53,7 @@ struct Dial : ::testing::Test {
   // Runs the program of the bin folder with the arguments given (argv[0] is
   // its path) and the extra environment settings.
   DialRun run(const std::string& program, const std::vector<std::string>& args,
-          const std::vector<std::string>& settings = {}) {
+              const std::vector<std::string>& settings = {}) {
     std::filesystem::remove(dir + "/uart");
     std::filesystem::remove(dir + "/trace");
     // The first setting of a name counts: the test's own come first.
@@ -67,15 +76,57 @@ struct Dial : ::testing::Test {
     DialRun r;
     pid_t pid = 0;
     if (posix_spawn(&pid, a[0], &fa, nullptr, a.data(), e.data()) == 0) {
+      const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
       int status = 0;
-      waitpid(pid, &status, 0);
-      r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+          kill(pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&fa);
     r.out = read_file(out_path);
     r.sent = read_file(dir + "/uart");
     r.trace = read_file(dir + "/trace");
     return r;
+  }
+};
+
+// A pseudo-terminal in raw mode, both ends open; the UART writes to its
+// terminal side, the test reads the other.
+struct Pty {
+  int master = -1;
+  int terminal = -1;
+  std::string name;
+  Pty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    name = ptsname(master);
+    terminal = open(name.c_str(), O_RDWR | O_NOCTTY);
+    termios t{};
+    tcgetattr(terminal, &t);
+    cfmakeraw(&t);
+    tcsetattr(terminal, TCSANOW, &t);
+  }
+  ~Pty() {
+    if (terminal >= 0) close(terminal);
+    if (master >= 0) close(master);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+  // What has arrived so far.
+  std::string received() const {
+    std::string bytes;
+    const int flags = fcntl(master, F_GETFL);
+    fcntl(master, F_SETFL, flags | O_NONBLOCK);
+    char buf[256];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(n));
+    fcntl(master, F_SETFL, flags);
+    return bytes;
   }
 };
 
@@ -113,12 +164,16 @@ TEST_F(Dial, EachBuildDialsThroughItsOwnPort) {
 TEST_F(Dial, OnlyHyphensAreLeftOut) {
   const char* const numbers[][2] = {{"09,W-555-0100", "ATDR 09,W5550100,;H\r"},
                                     {"---", "ATDR ,;H\r"},
-                                    {"*31#", "ATDR *31#,;H\r"}};
+                                    {"*31#", "ATDR *31#,;H\r"},
+                                    {"555 0100~\x80\xFF", "ATDR 555 0100~\x80\xFF,;H\r"}};
   for (const auto& n : numbers) EXPECT_EQ(run("dial_2f8", {n[0]}).sent, n[1]) << n[0];
 }
 
-TEST_F(Dial, AnythingButOneArgumentGivesTheUsageAndSendsNothing) {
-  const std::vector<std::string> arguments[] = {{}, {"555", "0100"}};
+// Anything but one argument, or a number holding a character that the
+// modem would take as the end of the command or as line control.
+TEST_F(Dial, AnythingButOneNumberGivesTheUsageAndSendsNothing) {
+  const std::vector<std::string> arguments[] = {{},           {"555", "0100"}, {"123\rATZ"}, {"555\n0100"},
+                                                {"\x1B" "555"}, {"555\t0100"},   {"555\x7F"}};
   for (const std::vector<std::string>& args : arguments) {
     DialRun r = run("dial_2e8", args);
     EXPECT_EQ(r.code, 0);
@@ -133,6 +188,39 @@ TEST_F(Dial, APortThatNeverEmptiesEndsTheProgram) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "\nSerial port 3E8h not ready!");
   EXPECT_EQ(r.sent, "");
+}
+
+TEST_F(Dial, ATerminalDeviceGetsTheDialText) {
+  Pty pty;
+  ASSERT_GE(pty.terminal, 0);
+  DialRun r = run("dial_2e8", {"1-23"}, {"MELTA_UART=" + pty.name});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(pty.received(), "ATDR 123,;H\r");
+}
+
+// A terminal whose output is stopped (as by XOFF) takes no byte: the wait
+// for the transmitter ends on the clock instead of holding the program.
+TEST_F(Dial, ADeviceThatTakesNoBytesEndsTheProgram) {
+  Pty pty;
+  ASSERT_GE(pty.terminal, 0);
+  ASSERT_EQ(tcflow(pty.terminal, TCOOFF), 0);
+  DialRun r = run("dial_2f8", {"123"}, {"MELTA_UART=" + pty.name, "MELTA_PORT_TRACE="});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "\nSerial port 2F8h not ready!");
+  tcflow(pty.terminal, TCOON);
+  EXPECT_EQ(pty.received(), "");
+}
+
+// A FIFO that nobody has open for reading is a port without a cable: the
+// bytes are gone, and the program does not wait for a reader, neither for
+// the UART nor for the port trace.
+TEST_F(Dial, AFifoWithoutAReaderTakesTheBytesIntoTheVoid) {
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  DialRun r = run("dial", {"123"}, {"MELTA_UART=" + fifo, "MELTA_PORT_TRACE=" + fifo});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

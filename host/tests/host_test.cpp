@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "host/colours.h"
 #include "host/field.h"
 #include "host/keyspec.h"
 #include "host/table.h"
@@ -22,7 +23,7 @@ TEST(KeyNotation, NamedAndPlainKeys) {
       pc::key_word('a', 0), pc::key_word(' ', pc::scan::kSpace), pc::key_word(13, pc::scan::kEnter),
       pc::key_word(0, pc::scan::kF10), pc::key_word(0, 0), pc::key_word(255, 0), pc::key_word(0, pc::scan::kUp)};
   EXPECT_EQ(k, expected);
-  for (const char* bad : {"{F11}", "{CODE 256}", "{enter}", "{ENTER", "{}", "{CODE -1}"}) {
+  for (const char* bad : {"{F13}", "{S-TAB1}", "{S-A}", "{CODE 256}", "{enter}", "{ENTER", "{}", "{CODE -1}"}) {
     std::vector<std::uint16_t> out;
     EXPECT_FALSE(host::keys_parse(bad, out, err)) << bad;
   }
@@ -52,16 +53,94 @@ TEST(EditFieldFile, PlainTextGrowsToItsLongestLine) {
   std::remove(wide.c_str());
 }
 
-TEST(EditFieldFile, RecordHeadersAreChecked) {
-  for (const std::string& bad : {std::string("MELTA77ED 300 1") + std::string(300, ' '),
-                                 std::string("MELTA77ED 20 5   ") + std::string(23, ' '),
-                                 std::string("MELTA77ED x y") + std::string(20, ' ')}) {
-    const std::string path = temp_file(bad);
+// A record file: the header text padded to its record, then the records.
+std::string records(const std::string& header, int width, const std::vector<std::string>& lines) {
+  std::string out = header;
+  out.resize(static_cast<std::size_t>(width), ' ');
+  for (std::string l : lines) {
+    l.resize(static_cast<std::size_t>(width), ' ');
+    out += l;
+  }
+  return out;
+}
+
+TEST(EditFieldFile, HeadersThatDoNotReadAreRefusedBeforeAnythingRuns) {
+  struct Case {
+    std::string data;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {records("MELTA77ED 40 -1", 40, {" A"}), "is not \"MELTA77ED"},        // once a wrapped size check
+      {records("MELTA77ED 40 18446744073709551615", 40, {" A"}), "is not \"MELTA77ED"},
+      {records("MELTA77ED10 3", 20, {" A", " B", " C"}), "is not \"MELTA77ED"},  // no blank after the magic
+      {records("MELTA77ED 10 3", 10, {" A", " B", " C"}), "is not \"MELTA77ED"},  // the header cut by its record
+      {records("MELTA77ED 17 1", 17, {" A"}), "record length 17 is not 18 to 255"},
+      {records("MELTA77ED 300 1", 300, {" A"}), "record length 300"},
+      {records("MELTA77ED 40 0", 40, {}), "line count 0"},
+      {records("MELTA77ED 120 12345", 120, {" A"}), "is not \"MELTA77ED"},  // N's digits past byte 18
+      {records("MELTA77ED 40 3x", 40, {" A", " B", " C"}), "is not \"MELTA77ED"},
+      {records("MELTA77ED 20 5", 20, {" A"}), "shorter than its header says"},
+      {"MELTA77ED\n", "shorter than an edit-field file's 18-byte header"},       // would be saved as records
+      {"MELTA77ED x y" + std::string(20, ' '), "is not \"MELTA77ED"},
+  };
+  for (const Case& c : cases) {
     host::EditFieldDoc doc;
     std::string err;
-    EXPECT_FALSE(host::field_load(path, 81, doc, err)) << bad.substr(0, 18);
-    std::remove(path.c_str());
+    EXPECT_FALSE(host::field_parse(c.data, "F", 81, doc, err)) << c.data.substr(0, 20);
+    EXPECT_NE(err.find(c.reason), std::string::npos) << c.data.substr(0, 20) << ": " << err;
   }
+}
+
+TEST(EditFieldFile, EverySavedFieldLoadsAgainWithTheSameLines) {
+  const std::string box = "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97";  // ╔═╗
+  struct Case {
+    std::string data;
+    bool raw_cp437;
+    int width;  // the width loaded
+  };
+  const Case cases[] = {
+      {records("MELTA77ED 18 2", 18, {" TRUNCDUP A B 1", "Zlast"}), false, 18},
+      {records("MELTA77ED 99 32000", 99, std::vector<std::string>(32000, " x")), false, 99},
+      {records("MELTA77ED 255 3", 255, {" a", "", std::string(255, '\xDB')}) + "tail", false, 255},
+      {records("MELTA77ED  40  2", 40, {" A", " B"}), false, 40},          // blanks as the readers take them
+      {" \xC3\x84rger \xC3\xB6l " + box + "\n\n line 3\n", false, 81},   // UTF-8: umlauts and box characters
+      {" line 1\r\n line 2\r\n", false, 81},                               // CR LF stays
+      {"\xEF\xBB\xBF first\n", false, 81},                                 // byte-order mark stays
+      {" tab\there \xE2\x97\x8B \xE2\x99\xAA\n", false, 81},                // control glyphs
+      {" raw \x84\x94\x8E\n", true, 81},                                   // --cp437
+      {"MELTA77 is no header\n", false, 81},
+  };
+  for (const Case& c : cases) {
+    host::EditFieldDoc first, again;
+    std::string err, saved, saved_again;
+    ASSERT_TRUE(host::field_parse(c.data, "F", 81, first, err, c.raw_cp437)) << err;
+    EXPECT_EQ(first.line_width, c.width);
+    ASSERT_TRUE(host::field_text(first, saved, err)) << err;
+    ASSERT_TRUE(host::field_parse(saved, "F", 81, again, err, c.raw_cp437)) << err << "\n" << saved.substr(0, 40);
+    EXPECT_EQ(again.lines, first.lines) << c.data.substr(0, 20);
+    EXPECT_EQ(again.record_format, first.record_format);
+    ASSERT_TRUE(host::field_text(again, saved_again, err));
+    EXPECT_EQ(saved_again, saved);
+    if (first.record_format && c.data.find("  40") == std::string::npos) {
+      EXPECT_EQ(saved, c.data);
+    }
+  }
+}
+
+TEST(EditFieldFile, Utf8ConvertsToCp437AndRefusesWhatItCannotShow) {
+  host::EditFieldDoc doc;
+  std::string err;
+  ASSERT_TRUE(host::field_parse(" \xC3\x84 \xE2\x95\x94\n", "F", 81, doc, err)) << err;
+  EXPECT_EQ(doc.lines[0].substr(0, 4), " \x8E \xC9");  // Ä ╔
+  EXPECT_FALSE(host::field_parse(" ok\n x \xE2\x82\xAC\n", "F", 81, doc, err));
+  EXPECT_EQ(err, "F, line 2, column 4: '\xE2\x82\xAC' (U+20AC) has no CP437 form");
+  EXPECT_FALSE(host::field_parse(" \x84\n", "F", 81, doc, err));
+  EXPECT_EQ(err, "F, line 1, column 2: not UTF-8 text (for a field in CP437 bytes use --cp437)");
+  // A plain field that would read as records is not saved as plain text.
+  ASSERT_TRUE(host::field_parse(" x\n", "F", 81, doc, err));
+  doc.lines[0].replace(0, 9, "MELTA77ED");
+  std::string out;
+  EXPECT_FALSE(host::field_text(doc, out, err));
 }
 
 TEST(HostTable, EveryEntryResolvesAndNamesItsObject) {
@@ -103,6 +182,15 @@ TEST(HostTable, EveryEntryResolvesAndNamesItsObject) {
   EXPECT_EQ(name_of(178), "EXIT");
   EXPECT_EQ(name_of('a'), " ");
   EXPECT_EQ(name_of(3), "CTRL-C");
+  // The capacity is what fits: one line more is refused.
+  for (int width : {81, 255}) {
+    doc.line_width = width;
+    doc.lines = {std::string(static_cast<std::size_t>(width), ' ')};
+    s.edit_lines = host::host_line_capacity(width, s.shadow_capacity);
+    EXPECT_TRUE(host::host_table_build(doc, s, l, err)) << width << " " << err;
+    s.edit_lines += 1;
+    EXPECT_FALSE(host::host_table_build(doc, s, l, err)) << width;
+  }
   // A field that cannot fit into the host arena is refused, not cut.
   s.edit_lines = 32000;
   doc.line_width = 255;
@@ -111,13 +199,17 @@ TEST(HostTable, EveryEntryResolvesAndNamesItsObject) {
   pc::image_release();
 }
 
-TEST(HostTable, DumpShadowsAreUnambiguous) {
+TEST(HostTable, EveryShadowCharacterHasAVisibleColourOfItsOwn) {
   std::uint8_t t[256];
   host::default_shadow_attributes(t);
-  for (int c : std::string(" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) {
-    EXPECT_EQ(host::shadow_of_attribute(t, t[c]), c);
+  for (int c = ' '; c <= '~'; ++c) {
+    if (c == host::kNoShadowMark) continue;
+    EXPECT_EQ(host::shadow_of_attribute(t, t[c]), c) << static_cast<char>(c);
+    if (c != ' ') {
+      EXPECT_NE(t[c] & 0x0F, (t[c] >> 4) & 0x07) << static_cast<char>(c);
+    }
   }
-  EXPECT_EQ(host::shadow_of_attribute(t, 0xFF), '?');
+  EXPECT_EQ(host::shadow_of_attribute(t, 0xFF), host::kNoShadowMark);
 }
 
 }  // namespace

@@ -1,21 +1,22 @@
 // The scan of the calendar file and the event rows on the screen.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "modules/calendar/calendar.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/numconv.h"
 #include "runtime/edit_field.h"
 #include "runtime/module.h"
 #include "runtime/screen.h"
-#include "screenlib/case_text.h"
 #include "screenlib/error_wait.h"
 
+namespace calendar {
 namespace {
 
 constexpr std::int16_t kPromptColumn = 15;
 constexpr char kPressAnyKey[] = "Press any key!";
-constexpr int kLineCopySize = kCalendarRowWidth + 2;  // the line blanked out to column 81
 
 // The screen rows the events may take: from below the command line down to
 // the row above the message row. With the command on the window's last row
@@ -56,15 +57,17 @@ void events_next_screen(EVENT_ROWS& rows) {
 }
 
 // The day whose key the line's first two words give, or -1. The line must
-// hold at least three words (a month, a day and an event); it is split in
-// place.
+// hold at least three words (a month, a day and an event), its newline not
+// counting as one; it is split in place.
 int event_day(char* line) {
+  const std::size_t length = std::strlen(line);
+  if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
   char* words[3];
   const std::int16_t n = rt::split_words(line, words, 3);
   if (n < 3) return -1;
   char key[kCalendarPieceMax + 16];
   std::snprintf(key, sizeof key, "%s %d", words[0], pc::dos_atoi(words[1]));
-  sl::text_to_upper(key);
+  pc::ascii_upper(key);
   for (int d = 0; d < kCalendarDays; ++d) {
     if (std::strcmp(key, calendar_days[d].day_key) == 0) return d;
   }
@@ -73,14 +76,14 @@ int event_day(char* line) {
 
 }  // namespace
 
-void calendar_show_line(char* line, std::int16_t row, const char* name) {
+void calendar_show_line(char (&line)[kCalendarLineSize], std::int16_t row, const char* name) {
   std::size_t n = std::strlen(line);
   // Only a newline is blanked: a last line without one keeps its last
   // character.
   if (n > 0 && line[n - 1] == '\n') --n;
-  for (; n < static_cast<std::size_t>(kLineCopySize - 1); ++n) line[n] = ' ';
-  line[kLineCopySize - 1] = '\0';
-  char text[kLineCopySize + 8];
+  for (; n < static_cast<std::size_t>(kCalendarLineSize - 1); ++n) line[n] = ' ';
+  line[kCalendarLineSize - 1] = '\0';
+  char text[kCalendarLineSize + 8];
   std::snprintf(text, sizeof text, "%s %s", name, line);
   speaker_tone(888, 40);
   speaker_tone(444, 40);
@@ -89,7 +92,7 @@ void calendar_show_line(char* line, std::int16_t row, const char* name) {
 
 std::int16_t calendar_show_events() {
   const char* name = rt::command_words[1];
-  dos::File* file = dos::fopen(name, "r");
+  const std::unique_ptr<dos::File, decltype(&dos::fclose)> file(dos::fopen(name, "r"), &dos::fclose);
   if (!file) {
     sl::error_wait("Could not open calendar file %s!", name);
     return -1;
@@ -97,8 +100,8 @@ std::int16_t calendar_show_events() {
   EVENT_ROWS rows = event_rows();
   bool shown = false;
   char piece[kCalendarPieceMax + 1];
-  while (dos::fgets(piece, sizeof piece, file)) {
-    char copy[kLineCopySize];
+  while (dos::fgets(piece, sizeof piece, file.get())) {
+    char copy[kCalendarLineSize];
     std::snprintf(copy, sizeof copy, "%s", piece);
     const int d = event_day(piece);
     if (d < 0) continue;
@@ -108,6 +111,7 @@ std::int16_t calendar_show_events() {
     shown = true;
   }
   if (shown) events_key_wait();
-  dos::fclose(file);
   return 1;
 }
+
+}  // namespace calendar

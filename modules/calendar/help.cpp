@@ -2,6 +2,7 @@
 #include "modules/calendar/calendar.h"
 #include "runtime/pager.h"
 
+namespace calendar {
 namespace {
 
 constexpr const char* kHelp[] = {
@@ -26,3 +27,5 @@ void calendar_help() {
   for (const char* line : kHelp) rt::pager_line(line);
   rt::pager_page_end(2);
 }
+
+}  // namespace calendar

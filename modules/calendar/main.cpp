@@ -8,6 +8,7 @@
 #include "runtime/specs.h"
 #include "screenlib/case_text.h"
 
+namespace calendar {
 namespace {
 
 // The builds of the libraries this module links.
@@ -21,13 +22,8 @@ rt::ModuleSettings calendar_settings() {
 // when the specifications cannot be collected or the file cannot be opened
 // (shown); else 1, also after the help.
 std::int16_t calendar_main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("Use this program as a MELTA 77K module only!\n", stdout);
-    return 0;
-  }
-  rt::module_start(argv[1], calendar_settings());
-  if (rt::specs_load(static_cast<std::uint16_t>(rt::current_line())) < 0) return -1;
-  sl::specs_to_upper(rt::spec_count);
+  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, calendar_settings())) return 0;
+  if (!sl::specs_load_upper()) return -1;
   if (rt::command_word_count < 2) {
     calendar_help();
     return 1;
@@ -37,5 +33,6 @@ std::int16_t calendar_main(int argc, char** argv) {
 }
 
 }  // namespace
+}  // namespace calendar
 
-int main(int argc, char** argv) { return calendar_main(argc, argv); }
+int main(int argc, char** argv) { return calendar::calendar_main(argc, argv); }

@@ -3,15 +3,12 @@
 #include "modules/calendar/calendar.h"
 #include "platform/clock.h"
 #include "platform/ports.h"
+#include "platform/speaker.h"
 
+namespace calendar {
 namespace {
 
-constexpr std::uint16_t kTimerControl = 0x43;
-constexpr std::uint16_t kTimerChannel2 = 0x42;
-constexpr std::uint16_t kSpeakerPort = 0x61;
 constexpr std::uint8_t kChannel2SquareWave = 0xB6;  // channel 2, low then high byte, mode 3, binary
-constexpr std::uint8_t kSpeakerBits = 0x03;         // timer gate and speaker data
-constexpr std::uint32_t kTimerHz = 1193180;
 constexpr std::uint16_t kShortestTone = 35;
 
 }  // namespace
@@ -32,15 +29,17 @@ void speaker_tone(std::uint16_t frequency, std::uint16_t duration) {
   if (duration < kShortestTone) duration = kShortestTone;
   // The count register holds 16 bits: below 19 Hz the lowest tone it can
   // give is sounded.
-  std::uint32_t divisor = kTimerHz / frequency;
+  std::uint32_t divisor = pc::kTimerHz / frequency;
   if (divisor > 0xFFFF) divisor = 0xFFFF;
-  pc::port_out(kTimerControl, kChannel2SquareWave);
-  pc::port_out(kTimerChannel2, static_cast<std::uint8_t>(divisor & 0xFF));
-  pc::port_out(kTimerChannel2, static_cast<std::uint8_t>(divisor >> 8));
-  const std::uint8_t before = pc::port_in(kSpeakerPort);
-  pc::port_out(kSpeakerPort, static_cast<std::uint8_t>(before | kSpeakerBits));
+  pc::port_out(pc::kPortTimerControl, kChannel2SquareWave);
+  pc::port_out(pc::kPortTimerCount2, static_cast<std::uint8_t>(divisor & 0xFF));
+  pc::port_out(pc::kPortTimerCount2, static_cast<std::uint8_t>(divisor >> 8));
+  const std::uint8_t before = pc::port_in(pc::kPortSpeakerGate);
+  pc::port_out(pc::kPortSpeakerGate, static_cast<std::uint8_t>(before | pc::kSpeakerOnBits));
   wait_ms(duration);
   // Both bits cleared, not the value read back: a speaker found on would
   // otherwise be left sounding.
-  pc::port_out(kSpeakerPort, static_cast<std::uint8_t>(before & ~kSpeakerBits));
+  pc::port_out(pc::kPortSpeakerGate, static_cast<std::uint8_t>(before & ~pc::kSpeakerOnBits));
 }
+
+}  // namespace calendar

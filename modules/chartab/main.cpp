@@ -1,12 +1,11 @@
 // CHARTAB: shows the 256 character codes of the text screen, codes 0-127
 // and codes 128-255, switched by any key; F8 (EXIT) or '.' ends.
-#include <cstdio>
 
 #include "modules/chartab/chartab.h"
 #include "runtime/module.h"
-#include "runtime/specs.h"
 #include "screenlib/case_text.h"
 
+namespace chartab {
 namespace {
 
 // The older builds of the libraries this module links: host entries 0-57
@@ -14,26 +13,21 @@ namespace {
 // the specification overflow.
 rt::ModuleSettings chartab_settings() {
   rt::ModuleSettings s;
-  s.bound_entries = 58;
+  s.bound_entries = pc::kBindThroughAlarmCount;
   s.display_off = rt::DisplayOff::kIgnored;
   s.too_many_specs = "\nTo many specifications!";
   return s;
 }
 
-// The whole module: 0 without the host argument (after the refusal), -1
-// when the specifications could not be collected (shown), else 1.
+}  // namespace
+
 std::int16_t chartab_main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("Use this program as a MELTA 77K module only!\n", stdout);
-    return 0;
-  }
-  rt::module_start(argv[1], chartab_settings());
-  if (rt::specs_load(static_cast<std::uint16_t>(rt::current_line())) < 0) return -1;
-  sl::specs_to_upper(rt::spec_count);
+  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, chartab_settings())) return 0;
+  if (!sl::specs_load_upper()) return -1;
   chartab_show();
   return 1;
 }
 
-}  // namespace
+}  // namespace chartab
 
-int main(int argc, char** argv) { return chartab_main(argc, argv); }
+int main(int argc, char** argv) { return chartab::chartab_main(argc, argv); }

@@ -11,7 +11,9 @@
 #include "screenlib/status_line.h"
 #include "screenlib/timed_wait.h"
 
-CHARTAB_RUN chartab{};
+namespace chartab {
+
+CHARTAB_RUN ct{};
 
 namespace {
 
@@ -36,39 +38,40 @@ void table_row(int t, int i, char* out) {
   out[kTableRowWidth - 1] = ' ';
 }
 
+// Writes one row of the table at screen row `row`, unless it falls on or
+// below the message row (a window too small for the whole table shows what
+// fits between the status line and the prompt).
+void row_draw(const char* cells, std::uint8_t shade, int row) {
+  if (row < ct.message_row) rt::screen_write_at(cells, kTableRowWidth, shade, static_cast<std::int16_t>(row), kTableColumn);
+}
+
 // Draws table t: header, 16 code rows, header.
 void table_draw(int t) {
-  const std::int16_t top = chartab.table_top_row;
-  rt::screen_write_at(kHeader, kTableRowWidth, '/', top, kTableColumn);
+  const int top = ct.table_top_row;
+  row_draw(kHeader, '/', top);
   for (int i = 0; i < kTableRows; ++i) {
     char row[kTableRowWidth];
     table_row(t, i, row);
-    rt::screen_write_at(row, kTableRowWidth, chartab.table_shade, static_cast<std::int16_t>(top + 1 + i),
-                        kTableColumn);
+    row_draw(row, ct.table_shade, top + 1 + i);
   }
-  rt::screen_write_at(kHeader, kTableRowWidth, '/', static_cast<std::int16_t>(top + kTableRows + 1), kTableColumn);
+  row_draw(kHeader, '/', top + kTableRows + 1);
 }
 
-// Places the table and its prompt and clears the screen for them. The table
-// needs 18 rows between the status line and the prompt: in a window too
-// small for that it starts right below the status line, the prompt goes
-// below it, and the rows they take below the window are blanked as well.
+// Places the table and the prompt and clears the screen for them: rows 1 to
+// the message row, so nothing of the host's screen stays between them. The
+// table needs 18 rows above the window's last two; in a smaller window it
+// starts right below the status line.
 void table_place() {
-  const std::int16_t message_row = static_cast<std::int16_t>(rt::host.window_rows + 2);
-  chartab.table_top_row = static_cast<std::int16_t>(std::max(rt::host.window_rows - 19, 2));
-  chartab.prompt_row = std::max<std::int16_t>(message_row, static_cast<std::int16_t>(chartab.table_top_row + 18));
+  ct.message_row = static_cast<std::int16_t>(rt::host.window_rows + 2);
+  ct.table_top_row = static_cast<std::int16_t>(std::max(rt::host.window_rows - 19, 2));
   rt::screen_clear(' ');
-  char blanks[80];
-  std::fill(blanks, blanks + sizeof blanks, ' ');
-  for (std::int16_t row = static_cast<std::int16_t>(message_row + 1); row <= chartab.prompt_row; ++row)
-    rt::screen_write_at(blanks, sizeof blanks, ' ', row, 1);
 }
 
 }  // namespace
 
 void chartab_show() {
   const std::int16_t color = rt::spec_find("COLOR");
-  chartab.table_shade = color >= 0 && rt::spec_values[color][0] != '\0'
+  ct.table_shade = color >= 0 && rt::spec_values[color][0] != '\0'
                             ? static_cast<std::uint8_t>(rt::spec_values[color][0])
                             : '4';
   table_place();
@@ -77,14 +80,16 @@ void chartab_show() {
     chartab_prompt();
     sl::wait_with_callback(kKeyWaitMs, chartab_tick, 1);
     const std::int16_t key = sl::next_key("");
-    if (key == sl::hk::kExit || key == '.') return;
+    if (key == pc::hk::kExit || key == '.') return;
   }
 }
 
 void chartab_prompt() {
-  rt::cursor_set(chartab.prompt_row, 64);
-  rt::screen_write_at(kPrompt, 48, '1', chartab.prompt_row, 16);
+  rt::cursor_set(ct.message_row, 64);
+  rt::screen_write_at(kPrompt, 48, '1', ct.message_row, 16);
   sl::status_line_show("");
 }
 
 void chartab_tick() { sl::status_line_show(""); }
+
+}  // namespace chartab

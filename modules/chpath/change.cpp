@@ -11,6 +11,8 @@
 #include "screenlib/error_wait.h"
 #include "screenlib/system_params.h"
 
+namespace chpath {
+
 namespace {
 
 // Copies text into a path buffer of kChpathTextSize bytes. Returns false,
@@ -115,3 +117,5 @@ std::int16_t chpath_change() {
   rt::host_text_store(rt::host.data_path, pc::kDataPathSize, target);
   return 1;
 }
+
+}  // namespace chpath

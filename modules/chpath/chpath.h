@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace chpath {
+
 // Room for a path text: a command word, the host's data path or the edisk
 // value, whichever is longest (the DOS layer refuses paths it cannot hold).
 constexpr int kChpathTextSize = 256;
@@ -24,3 +26,5 @@ std::int16_t directory_change(const char* path);
 void path_backslash_cut(char* path);
 // Pages the help; the pager may end the module.
 void chpath_help();
+
+}  // namespace chpath

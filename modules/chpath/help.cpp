@@ -4,6 +4,8 @@
 #include "modules/chpath/chpath.h"
 #include "runtime/pager.h"
 
+namespace chpath {
+
 namespace {
 
 constexpr const char* kPage1[] = {
@@ -53,3 +55,5 @@ void chpath_help() {
   rt::pager_line("given by the system parameter edisk in MELTA.APU. ");
   rt::pager_page_end(2);
 }
+
+}  // namespace chpath

@@ -9,6 +9,8 @@
 
 #include "data/data_set.h"
 
+namespace date {
+
 // The date being shown or converted, with its time value.
 struct WORKING_DATE {
   std::tm fields;
@@ -56,7 +58,8 @@ void date_help();
 // date!" was shown, else the result of the data-set mode it fell back to.
 int date_show();
 // Computes the date of the parameter into working_date: 1 when computed, 0
-// for an invalid date, -1 when the parameter is not a date after all (the
+// for an invalid date (also for an offset, day, month or year that does not
+// fit in 16 bits), -1 when the parameter is not a date after all (the
 // parameter word is then cut at its first '+' or '-'). Shows nothing.
 int date_parse_parameter();
 
@@ -104,11 +107,14 @@ int date_check_variable_type(std::int16_t v, char mask, char required, int least
 // The conversion loop over the observations; the failure count is shown at
 // the end.
 void date_convert_observations();
-// The value of variable v in observation j as a 16-bit integer (0 for a
-// missing value or a text without digits).
-std::int16_t date_load_int(std::int16_t v, std::int32_t j);
+// The value of variable v in observation j as a 16-bit integer into *value
+// (0 for a missing value or a text without digits). Returns 1, or -1 when the
+// value could not be loaded (the load has shown why; *value is then 0).
+int date_load_int(std::int16_t v, std::int32_t j, std::int16_t* value);
 // Writes the outputs of observation j from working_date.
 void date_save_outputs(std::int32_t j);
 // A stored number as a 16-bit integer: truncated toward zero, missing
 // values and NaN as 0, magnitudes beyond the range held at its ends.
 std::int16_t date_number_to_int(double x);
+
+}  // namespace date

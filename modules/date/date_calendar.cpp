@@ -6,6 +6,8 @@
 #include "modules/date/date.h"
 #include "platform/calendar_time.h"
 
+namespace date {
+
 int date_is_leap_year(int year_from_1900) { return pc::calendar_is_leap(static_cast<long>(year_from_1900) + 1900); }
 
 int date_year_from_rule(int typed) {
@@ -37,3 +39,5 @@ std::int16_t date_number_to_int(double x) {
   if (x <= -32768.0) return INT16_MIN;
   return static_cast<std::int16_t>(std::trunc(x));
 }
+
+}  // namespace date

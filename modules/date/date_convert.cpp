@@ -4,36 +4,44 @@
 
 #include "data/conditions.h"
 #include "data/data_set_open.h"
-#include "modules/date/data_write.h"
+#include "data/data_write.h"
 #include "modules/date/date.h"
 #include "platform/calendar_time.h"
 #include "platform/clock.h"
 #include "platform/numconv.h"
+#include "runtime/line_text.h"
 #include "screenlib/error_wait.h"
 
-std::int16_t date_load_int(std::int16_t v, std::int32_t j) {
+namespace date {
+
+int date_load_int(std::int16_t v, std::int32_t j, std::int16_t* value) {
   da::DATA_SET* d = &date_run.data;
+  *value = 0;
   if (d->type_strings[v][da::TYPE_STORAGE] == 'S') {
-    char text[256];
-    da::data_alpha_load(d, j, v, text);
-    return pc::dos_atoi(text);
+    rt::LineText text;
+    if (da::data_alpha_load(d, j, v, text) < 0) return -1;
+    *value = pc::dos_atoi(text);
+    return 1;
   }
   double x = da::MISSING_VALUE;
-  da::data_number_load(d, j, v, &x);
-  return date_number_to_int(x);
+  if (da::data_number_load(d, j, v, &x) < 0) return -1;
+  *value = date_number_to_int(x);
+  return 1;
 }
 
 namespace {
 
 // Checks and converts observation j's date into working_date: 1 when it is
-// a date on or after 1 January 1980, else 0.
+// a date on or after 1 January 1980, else 0 (also when a value could not be
+// loaded).
 int date_observation_convert(std::int32_t j) {
   const std::int16_t* roles = date_run.roles;
-  const int month = date_load_int(roles[kRoleMonth], j);
-  if (month < 1 || month > 12) return 0;
-  const int day = date_load_int(roles[kRoleDay], j);
+  std::int16_t month = 0, day = 0, typed_year = 0;
+  if (date_load_int(roles[kRoleMonth], j, &month) < 0 || month < 1 || month > 12) return 0;
+  if (date_load_int(roles[kRoleDay], j, &day) < 0) return 0;
   if (day < 1 || day > 31 || (day == 31 && date_month_has_30_days(month))) return 0;
-  const int year = date_year_from_rule(date_load_int(roles[kRoleYear], j));
+  if (date_load_int(roles[kRoleYear], j, &typed_year) < 0) return 0;
+  const int year = date_year_from_rule(typed_year);
   if (year < 0) return 0;
   if (month == 2 && (day > 29 || (day == 29 && !date_is_leap_year(year - 1900)))) return 0;
   return date_convert(&working_date, day, month, year);
@@ -86,3 +94,5 @@ void date_convert_observations() {
     sl::error_wait("%ld date%scould not be processed!", static_cast<long>(date_run.failures),
                    date_run.failures > 1 ? "s " : " ");
 }
+
+}  // namespace date

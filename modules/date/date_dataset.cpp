@@ -4,6 +4,8 @@
 #include "modules/date/date.h"
 #include "screenlib/error_wait.h"
 
+namespace date {
+
 DATE_DATASET_RUN date_run{};
 
 namespace {
@@ -45,3 +47,5 @@ int date_dataset_mode(char* name) {
   da::data_set_close(d);
   return ready > 0 ? 1 : -1;
 }
+
+}  // namespace date

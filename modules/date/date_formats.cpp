@@ -7,6 +7,8 @@
 #include "runtime/specs.h"
 #include "screenlib/error_wait.h"
 
+namespace date {
+
 namespace {
 
 struct FORMAT_ENTRY {
@@ -66,3 +68,5 @@ int date_read_formats() {
   std::snprintf(date_run.time_format_pattern, sizeof date_run.time_format_pattern, "%s", time_format_pattern_of(time_code));
   return 1;
 }
+
+}  // namespace date

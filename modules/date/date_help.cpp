@@ -2,6 +2,8 @@
 #include "modules/date/date.h"
 #include "runtime/pager.h"
 
+namespace date {
+
 namespace {
 
 constexpr const char* kPage1[] = {
@@ -90,3 +92,5 @@ void date_help() {
   date_help_page(kPage3, 1);
   date_help_page(kPage4, 2);
 }
+
+}  // namespace date

@@ -7,6 +7,8 @@
 #include "runtime/module.h"
 #include "runtime/specs.h"
 
+namespace date {
+
 char date_echo[300] = "DATE";
 
 namespace {
@@ -48,11 +50,7 @@ int date_choose_mode() {
 }
 
 int date_main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("Use this program as a MELTA 77K module only!\n", stdout);
-    return 0;
-  }
-  rt::module_start(argv[1], date_settings());
+  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, date_settings())) return 0;
   if (rt::specs_load(static_cast<std::uint16_t>(rt::current_line())) < 0) return -1;
   switch (date_choose_mode()) {
     case 1: return date_show();
@@ -61,4 +59,6 @@ int date_main(int argc, char** argv) {
   }
 }
 
-int main(int argc, char** argv) { return date_main(argc, argv); }
+}  // namespace date
+
+int main(int argc, char** argv) { return date::date_main(argc, argv); }

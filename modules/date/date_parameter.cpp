@@ -1,5 +1,6 @@
 // The DATE parameter: a day, day.month or day.month.year, a day offset +n or
 // -n, or both, computed into a date.
+#include <cstdint>
 #include <cstring>
 
 #include "modules/date/date.h"
@@ -8,20 +9,31 @@
 #include "platform/numconv.h"
 #include "runtime/module.h"
 
+namespace date {
+
 WORKING_DATE working_date{};
 
 namespace {
 
+// The leading decimal integer of text into *value (0 without digits).
+// False when it does not fit in 16 bits.
+bool number_read(const char* text, int* value) {
+  const std::int32_t v = pc::dos_atol(text);
+  *value = static_cast<int>(v);
+  return v >= INT16_MIN && v <= INT16_MAX;
+}
+
 // Reads up to three '.'-separated fields of the date part into day, month
 // and year (runs of '.' count as one separator, a leading '.' is skipped).
-// Returns the number of fields read.
-int date_fields_read(const char* part, int* fields) {
+// Returns the number of fields read; *fit is cleared for one that does not
+// fit in 16 bits.
+int date_fields_read(const char* part, int* fields, bool* fit) {
   int count = 0;
   const char* p = part;
   while (count < 3) {
     while (*p == '.') ++p;
     if (*p == 0) break;
-    fields[count++] = pc::dos_atoi(p);
+    if (!number_read(p, &fields[count++])) *fit = false;
     while (*p && *p != '.') ++p;
   }
   return count;
@@ -35,16 +47,18 @@ int date_parameter_evaluate(char* word, const std::tm& now, WORKING_DATE* out) {
   int day = now.tm_mday, month = now.tm_mon + 1, year = now.tm_year + 1900;
   int offset = 0;
   bool year_typed = false;
+  // Every number typed must fit in 16 bits.
+  bool fit = true;
   if (word) {
-    if (const char* plus = std::strchr(word, '+')) offset = pc::dos_atoi(plus);
-    else if (const char* minus = std::strchr(word, '-')) offset = pc::dos_atoi(minus);
+    if (const char* plus = std::strchr(word, '+')) fit = number_read(plus, &offset);
+    else if (const char* minus = std::strchr(word, '-')) fit = number_read(minus, &offset);
     if (word[0] != '+' && word[0] != '-') {
       if (char* cut = std::strpbrk(word, "+-")) *cut = 0;
       if (!std::strchr(word, '.')) {
-        day = pc::dos_atoi(word);
+        if (!number_read(word, &day)) fit = false;
       } else {
         int fields[3] = {0, month, year};
-        const int n = date_fields_read(word, fields);
+        const int n = date_fields_read(word, fields, &fit);
         // A date part of '.' alone holds no day: it counts as day 0.
         day = n >= 1 ? fields[0] : 0;
         month = fields[1];
@@ -55,6 +69,7 @@ int date_parameter_evaluate(char* word, const std::tm& now, WORKING_DATE* out) {
       }
     }
   }
+  if (!fit) return 0;
   const int not_date = year_typed ? 0 : -1;
   if (day < 1 || day > 31) return -1;
   if (month < 1 || month > 12) return not_date;
@@ -73,3 +88,5 @@ int date_parse_parameter() {
   char* word = rt::command_word_count >= 2 ? rt::command_words[1] : nullptr;
   return date_parameter_evaluate(word, now, &working_date);
 }
+
+}  // namespace date

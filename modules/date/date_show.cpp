@@ -8,6 +8,8 @@
 #include "runtime/module.h"
 #include "screenlib/error_wait.h"
 
+namespace date {
+
 int date_show() {
   const int parsed = date_parse_parameter();
   if (parsed < 0) {
@@ -27,3 +29,5 @@ int date_show() {
   rt::edit_line_write(line, current, 1);
   return 1;
 }
+
+}  // namespace date

@@ -5,6 +5,8 @@
 #include "modules/date/date.h"
 #include "screenlib/error_wait.h"
 
+namespace date {
+
 int date_check_variable_type(std::int16_t v, char mask, char required, int least_numeric, int least_string,
                              const char* role_name) {
   if (v < 0) return 1;
@@ -40,3 +42,5 @@ int date_find_variables() {
   if (date_check_variable_type(roles[kRoleTime], 't', 'S', 0, date_run.time_text_length, "time") < 0) result = -1;
   return result;
 }
+
+}  // namespace date

@@ -61,14 +61,11 @@ void path_split(const char* path) {
 
 // 1 when a search for the pattern with mask 0x10 finds an entry.
 bool pattern_matches(const char* pattern) {
-  dos::FindData fd;
-  if (dos::findfirst(pattern, &fd, dos::kAttrDirectory) != 0) return false;
-  dos::find_close(&fd);
-  return true;
+  return !directory_entries(pattern).empty();
 }
 
 // The pattern that lists the data path as it is.
-void data_path_pattern(char* out) {
+void data_path_pattern(char (&out)[kFilespecSize]) {
   char path[kFilespecSize];
   data_path_get(path);
   text_format(out, kFilespecSize, "%s*.*", path);
@@ -76,7 +73,7 @@ void data_path_pattern(char* out) {
 
 }  // namespace
 
-void data_path_get(char* out) { rt::host_text_copy(rt::host.data_path, out, pc::kDataPathSize); }
+void data_path_get(char (&out)[kFilespecSize]) { rt::host_text_copy(rt::host.data_path, out, pc::kDataPathSize); }
 
 std::int16_t index_arguments() {
   ix.debug_level = 0;

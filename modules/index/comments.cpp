@@ -15,13 +15,14 @@ namespace {
 constexpr std::uint16_t kPixelFileMagic = 0x82A5;
 constexpr std::size_t kMatrixRecord = 128;
 
-// Opens the current record's file with the extension letters, "rb".
-dos::File* record_file_open(const char* ext) {
+// The current record's file with the extension letters, opened "rb" (empty
+// when it does not open).
+OwnedStream record_file_open(const char* ext) {
   char data_path[kFilespecSize];
   data_path_get(data_path);
   char name[kFilespecSize + kNameSize + 8];
   text_format(name, sizeof name, "%s%s%s", data_path, current->name, ext);
-  return dos::fopen(name, "rb");
+  return OwnedStream(dos::fopen(name, "rb"), &dos::fclose);
 }
 
 // The little-endian signed 16-bit and 32-bit numbers at p.
@@ -32,7 +33,7 @@ std::int32_t long_at(const unsigned char* p) {
 }
 
 // Appends one character while the comment has room.
-void comment_append(char* out, std::size_t& len, char c) {
+void comment_append(rt::LineText& out, std::size_t& len, char c) {
   if (len >= static_cast<std::size_t>(kCommentMax)) return;
   out[len++] = c;
   out[len] = '\0';
@@ -55,7 +56,7 @@ void blanks_collapse(char* dest, const char* source) {
   dest[n] = '\0';
 }
 
-void file_comment_get(char* out) {
+void file_comment_get(rt::LineText& out) {
   out[0] = '\0';
   const Files& r = *current;
   if (r.read_comment == 1 && ix.comment_width != 0) {
@@ -71,22 +72,20 @@ void file_comment_get(char* out) {
   if (ix.comment_width >= 0 && std::strlen(out) > static_cast<std::size_t>(ix.comment_width)) out[ix.comment_width] = '\0';
 }
 
-void comment_from_edit_file(char* out) {
-  dos::File* f = record_file_open("EDT");
-  if (f == nullptr) return;
+void comment_from_edit_file(rt::LineText& out) {
   char header[15] = {};
   char text[257] = {};
   char copy[257] = {};
   int length = 0;
   char word[15];
-  if (dos::fread(header, 1, 14, f) != 14 || std::strncmp(header, "MELTA77ED", 9) != 0 ||
-      std::sscanf(header, "%14s %d", word, &length) != 2 || length < 1 || length > 256 ||
-      dos::fseek(f, length + 1, SEEK_SET) != 0 ||
-      dos::fread(text, 1, static_cast<std::size_t>(length - 1), f) != static_cast<std::size_t>(length - 1)) {
-    dos::fclose(f);
-    return;
+  {
+    const OwnedStream f = record_file_open("EDT");
+    if (!f || dos::fread(header, 1, 14, f.get()) != 14 || std::strncmp(header, "MELTA77ED", 9) != 0 ||
+        std::sscanf(header, "%14s %d", word, &length) != 2 || length < 1 || length > 256 ||
+        dos::fseek(f.get(), length + 1, SEEK_SET) != 0 ||
+        dos::fread(text, 1, static_cast<std::size_t>(length - 1), f.get()) != static_cast<std::size_t>(length - 1))
+      return;
   }
-  dos::fclose(f);
   std::memcpy(copy, text, sizeof copy);
   sl::text_to_upper(text);
   if (std::strncmp(text, "SAVE ", 5) != 0) return;
@@ -94,19 +93,17 @@ void comment_from_edit_file(char* out) {
   for (int i = 5; i < length - 6 && i < text_len; ++i) {
     if (text[i] != '/') continue;
     const int from = i + 2;
-    if (from < text_len) text_format(out, kCommentMax + 1, "%s", copy + from);
+    if (from < text_len) text_format(out, sizeof out, "%s", copy + from);
     return;
   }
 }
 
-void comment_from_data_file(char* out) {
-  dos::File* f = record_file_open("DSF");
+void comment_from_data_file(rt::LineText& out) {
+  const OwnedStream file = record_file_open("DSF");
+  dos::File* f = file.get();
   if (f == nullptr) return;
   unsigned char header[255];
-  if (dos::fread(header, 1, sizeof header, f) != sizeof header || std::memcmp(header, "MELTA 77K DATA", 14) != 0) {
-    dos::fclose(f);
-    return;
-  }
+  if (dos::fread(header, 1, sizeof header, f) != sizeof header || std::memcmp(header, "MELTA 77K DATA", 14) != 0) return;
   const std::int16_t lines = word_at(header + 30);
   const std::int16_t line_length = word_at(header + 32);
   const std::int32_t first = long_at(header + 34);
@@ -125,12 +122,12 @@ void comment_from_data_file(char* out) {
     }
   }
   if (len > 0 && out[len - 1] == ';') out[--len] = '\0';
-  dos::fclose(f);
 }
 
-void comment_from_matrix_file(char* out) {
-  dos::File* f = record_file_open("MAT");
-  if (f == nullptr) f = record_file_open("M");
+void comment_from_matrix_file(rt::LineText& out) {
+  OwnedStream file = record_file_open("MAT");
+  if (!file) file = record_file_open("M");
+  dos::File* f = file.get();
   if (f == nullptr) return;
   char header[kMatrixRecord + 1] = {};
   char word[kMatrixRecord + 1];
@@ -138,10 +135,8 @@ void comment_from_matrix_file(char* out) {
   if (dos::fread(header, 1, kMatrixRecord, f) != kMatrixRecord || std::strncmp(header, "MATRIX77D", 9) != 0 ||
       std::sscanf(header, "%128s %d %d %d %d %d %d", word, &numbers[0], &numbers[1], &numbers[2], &numbers[3],
                   &numbers[4], &numbers[5]) < 4 ||
-      dos::fseek(f, static_cast<long>(kMatrixRecord), SEEK_SET) != 0) {
-    dos::fclose(f);
+      dos::fseek(f, static_cast<long>(kMatrixRecord), SEEK_SET) != 0)
     return;
-  }
   const int records = numbers[2];
   std::size_t len = 0;
   for (int i = 0; i < records && len < static_cast<std::size_t>(kCommentMax); ++i) {
@@ -159,30 +154,25 @@ void comment_from_matrix_file(char* out) {
       if (len >= static_cast<std::size_t>(kCommentMax)) break;
     }
   }
-  dos::fclose(f);
 }
 
-void comment_from_pixel_file(char* out) {
-  dos::File* f = record_file_open("MPX");
-  if (f == nullptr) return;
+void comment_from_pixel_file(rt::LineText& out) {
   unsigned char header[8];
-  const std::size_t got = dos::fread(header, 1, sizeof header, f);
-  dos::fclose(f);
+  std::size_t got = 0;
+  if (const OwnedStream f = record_file_open("MPX")) got = dos::fread(header, 1, sizeof header, f.get());
   // An incomplete header shows nothing.
   if (got < 2) return;
   const bool with_magic = static_cast<std::uint16_t>(word_at(header)) == kPixelFileMagic;
   if (with_magic && got < 8) return;
   const std::int16_t mode = with_magic ? word_at(header + 2) : word_at(header);
+  out[0] = '\0';
   switch (mode) {
-    case 13: text_format(out, kCommentMax + 1, "MODE=CGA"); break;
-    case 16: text_format(out, kCommentMax + 1, "MODE=EGA"); break;
-    case 18: text_format(out, kCommentMax + 1, "MODE=VGA"); break;
-    default: text_format(out, kCommentMax + 1, "MODE=%d", mode); break;
+    case 13: rt::line_appendf(out, "MODE=CGA"); break;
+    case 16: rt::line_appendf(out, "MODE=EGA"); break;
+    case 18: rt::line_appendf(out, "MODE=VGA"); break;
+    default: rt::line_appendf(out, "MODE=%d", mode); break;
   }
-  if (with_magic) {
-    const std::size_t n = std::strlen(out);
-    text_format(out + n, kCommentMax + 1 - n, " (%dx%d)", word_at(header + 4), word_at(header + 6));
-  }
+  if (with_magic) rt::line_appendf(out, " (%dx%d)", word_at(header + 4), word_at(header + 6));
 }
 
 }  // namespace idx

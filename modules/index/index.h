@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/host_objects.h"
+#include "runtime/line_text.h"
 
 namespace idx {
 
@@ -23,13 +26,18 @@ constexpr std::size_t kOutputNameSize = 512;
 constexpr int kMaxGroups = 40;
 // The widest line the columns may add up to.
 constexpr int kLineColumns = 252;
-constexpr int kCommentMax = 255;
+constexpr int kCommentMax = 255;          // a comment fills an rt::LineText
+constexpr std::size_t kDateTimeSize = 32;  // the date and time column
 
 // Element sizes and limits of the huge Files block.
 constexpr std::int32_t kHugeMax = 131072;
 constexpr std::int32_t kElementSize = 114;
 constexpr std::int32_t kHugeElementSize = 128;
 constexpr std::int32_t kHugeBlockLimit = 1048576;  // a block of 1 MB or more is refused
+
+// Gives up a directory search (frees its state) when it goes out of scope:
+// const SearchEnd end(&found, &dos::find_close).
+using SearchEnd = std::unique_ptr<dos::FindData, decltype(&dos::find_close)>;
 
 // One directory entry.
 struct Files {
@@ -99,10 +107,15 @@ std::int16_t filespec_resolve(const char* text);
 std::int16_t datapath_change();
 // Pages the eight help pages; the pager may end the module.
 void index_help();
-// The host's data path (ending in '\') into out of kFilespecSize bytes.
-void data_path_get(char* out);
+// The host's data path (ending in '\') into out.
+void data_path_get(char (&out)[kFilespecSize]);
 
 // ---- scan ----
+
+// The entries a directory search of the pattern (mask 10h) finds, in its
+// order. The last pattern's entries are kept, so that one folder is
+// searched once for the match test, the count and the scan.
+const std::vector<dos::FindData>& directory_entries(const char* pattern);
 
 // Number of entries matching the pattern (mask 0x10); shows the counting
 // texts. 0 when nothing matches.
@@ -146,8 +159,10 @@ void index_write(std::int16_t count);
 // Reads the output settings and opens the output. 1, or -1 after a message
 // (the output closed again).
 std::int16_t output_settings_read();
-// The output stream while DISPLAY=OFF, nullptr when none is open.
-extern dos::File* output_stream;
+// A stream closed when its owner lets it go.
+using OwnedStream = std::unique_ptr<dos::File, decltype(&dos::fclose)>;
+// The output stream while DISPLAY=OFF, empty when none is open.
+extern OwnedStream output_stream;
 // Closes the output file or stream opened by output_settings_read.
 void output_close();
 // Writes the line of the current record.
@@ -160,19 +175,18 @@ std::int16_t output_line_check();
 // Format codes of a DATE or TIME value.
 std::int16_t date_format_code(const char* text);
 std::int16_t time_format_code(const char* text);
-// The date and time column of the current record into out (at least 32
-// bytes).
-void date_time_text(char* out, std::size_t cap);
+// The date and time column of the current record into out.
+void date_time_text(char (&out)[kDateTimeSize]);
 
 // ---- comments ----
 
-// The comment of the current record into out (kCommentMax + 1 bytes), cut
-// to comment_width; empty when none is read.
-void file_comment_get(char* out);
-void comment_from_edit_file(char* out);
-void comment_from_data_file(char* out);
-void comment_from_matrix_file(char* out);
-void comment_from_pixel_file(char* out);
+// The comment of the current record into out, cut to comment_width; empty
+// when none is read.
+void file_comment_get(rt::LineText& out);
+void comment_from_edit_file(rt::LineText& out);
+void comment_from_data_file(rt::LineText& out);
+void comment_from_matrix_file(rt::LineText& out);
+void comment_from_pixel_file(rt::LineText& out);
 // Copies source without leading and trailing blanks, with each run of blanks
 // reduced to one, into dest (as large as source).
 void blanks_collapse(char* dest, const char* source);

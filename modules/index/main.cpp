@@ -25,13 +25,8 @@ rt::ModuleSettings index_settings() {
 // after the help or a failure in the arguments or the allocation (shown), 1
 // otherwise.
 std::int16_t index_main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("Use this program as a MELTA 77K module only!\n", stdout);
-    return 0;
-  }
-  rt::module_start(argv[1], index_settings());
-  if (rt::specs_load(static_cast<std::uint16_t>(rt::current_line())) < 0) return -1;
-  sl::specs_to_upper(rt::spec_count);
+  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, index_settings())) return 0;
+  if (!sl::specs_load_upper()) return -1;
   if (index_arguments() < 0) return -1;
   ix.filecount = files_count(ix.filespec);
   if (ix.filecount > 0 && files_alloc(ix.filecount) < 0) return -1;

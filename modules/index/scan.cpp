@@ -1,10 +1,13 @@
 // Counting the matching entries, the Files block, and the scan that fills
-// one record per entry in search order.
+// one record per entry in search order. The folder is searched once: the
+// test that something matches, the count and the scan share its entries.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "modules/index/index.h"
 #include "runtime/specs.h"
@@ -16,7 +19,28 @@ namespace {
 // The order key of the next file; directories all have 1.
 std::uint16_t order_counter = 1;
 
+// The pattern searched last and the entries found.
+std::string listed_pattern;
+std::vector<dos::FindData> listed;
+
 }  // namespace
+
+const std::vector<dos::FindData>& directory_entries(const char* pattern) {
+  if (listed_pattern == pattern) return listed;
+  listed_pattern = pattern;
+  listed.clear();
+  dos::FindData found;
+  const SearchEnd end(&found, &dos::find_close);
+  for (int more = dos::findfirst(pattern, &found, dos::kAttrDirectory); more == 0; more = dos::findnext(&found)) {
+    dos::FindData& e = listed.emplace_back();
+    e.attrib = found.attrib;
+    e.time = found.time;
+    e.date = found.date;
+    e.size = found.size;
+    std::memcpy(e.name, found.name, sizeof e.name);
+  }
+  return listed;
+}
 
 std::int16_t files_count(const char* pattern) {
   ix.display_on = 1;
@@ -24,15 +48,12 @@ std::int16_t files_count(const char* pattern) {
   if (display >= 0 && std::strcmp(rt::spec_values[display], "OFF") == 0) ix.display_on = 0;
   if (ix.display_on) sl::message_printf("\ncounting files and directories...");
 
-  std::int32_t count = 0;
-  dos::FindData fd;
-  if (dos::findfirst(pattern, &fd, dos::kAttrDirectory) == 0) {
-    count = 1;
-    while (dos::findnext(&fd) == 0) {
-      if (ix.display_on && count % 100 == 0) sl::message_printf("%d...", static_cast<int>(count));
-      // Far more than any block can hold; counting on would overflow.
-      if (count < std::numeric_limits<std::int16_t>::max()) ++count;
-    }
+  const std::size_t found = directory_entries(pattern).size();
+  std::int32_t count = found > 0 ? 1 : 0;
+  for (std::size_t next = 1; next < found; ++next) {
+    if (ix.display_on && count % 100 == 0) sl::message_printf("%d...", static_cast<int>(count));
+    // Far more than any block can hold; counting on would overflow.
+    if (count < std::numeric_limits<std::int16_t>::max()) ++count;
   }
   if (ix.display_on) sl::message_printf("%d files", static_cast<int>(count));
   return static_cast<std::int16_t>(count);
@@ -75,20 +96,18 @@ void files_scan(const char* pattern, std::int16_t count) {
   char data_path[kFilespecSize];
   data_path_get(data_path);
 
+  const std::vector<dos::FindData>& entries = directory_entries(pattern);
   std::int16_t filled = 0;
-  dos::FindData fd;
-  if (count > 0 && dos::findfirst(pattern, &fd, dos::kAttrDirectory) == 0) {
-    file_record_fill(fd, data_path);
+  if (count > 0 && !entries.empty()) {
+    file_record_fill(entries[0], data_path);
     filled = 1;
-    while (filled < count && dos::findnext(&fd) == 0) {
+    while (filled < count && static_cast<std::size_t>(filled) < entries.size()) {
       if (ix.display_on && filled % 100 == 0) sl::message_printf("%d...", static_cast<int>(filled));
-      file_record_fill(fd, data_path);
+      file_record_fill(entries[static_cast<std::size_t>(filled)], data_path);
       ++filled;
     }
-    dos::find_close(&fd);
   }
   if (ix.display_on) sl::message_printf("%d ", static_cast<int>(filled));
-  // Entries gone since the count leave no empty records behind.
   ix.filecount = filled;
 }
 

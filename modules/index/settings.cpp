@@ -13,7 +13,7 @@
 
 namespace idx {
 
-dos::File* output_stream = nullptr;
+OwnedStream output_stream(nullptr, &dos::fclose);
 
 namespace {
 
@@ -35,8 +35,8 @@ std::int16_t output_open() {
     if (f != nullptr) dos::fclose(f);
     return rt::results_file_open(ix.output_file_name) < 0 ? -1 : 1;
   }
-  output_stream = dos::fopen(ix.output_file_name, "w");
-  if (output_stream == nullptr) {
+  output_stream.reset(dos::fopen(ix.output_file_name, "w"));
+  if (!output_stream) {
     sl::error_wait("Could not open output file %s!", ix.output_file_name);
     return -1;
   }
@@ -180,9 +180,8 @@ std::int16_t output_settings_read() {
 void output_close() {
   if (ix.display_on) {
     rt::results_file_close(ix.output_file_name);
-  } else if (output_stream != nullptr) {
-    dos::fclose(output_stream);
-    output_stream = nullptr;
+  } else {
+    output_stream.reset();
   }
 }
 

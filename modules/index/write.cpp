@@ -6,6 +6,7 @@
 
 #include "modules/index/index.h"
 #include "runtime/edit_field.h"
+#include "runtime/line_text.h"
 #include "runtime/module.h"
 #include "runtime/results.h"
 #include "screenlib/case_text.h"
@@ -16,37 +17,30 @@ namespace {
 
 // The longest finished line.
 constexpr std::size_t kLineMax = 254;
-constexpr std::size_t kLineBuffer = 1024;
 
 // The GROUPING word of the group being written; "..." matches no entry.
 const char* group_type = "...";
 
-// The line of the current record into line (kLineBuffer bytes), cut to
-// kLineMax characters.
-void index_line_format(char* line, const char* name_text, const char* comment) {
+// The line of the current record, cut to kLineMax characters.
+void index_line_format(rt::LineText& line, const char* name_text, const char* comment) {
   const Files& r = *current;
+  line[0] = '\0';
   if (r.attributes & dos::kAttrDirectory) {
-    text_format(line, kLineBuffer, "%s %s", r.command, r.name);
+    rt::line_appendf(line, "%s %s", r.command, r.name);
   } else if (r.command[0] == '>') {
-    text_format(line, kLineBuffer, "%-*s", ix.name_width, name_text);
+    rt::line_appendf(line, "%-*s", ix.name_width, name_text);
   } else {
-    char first[kLineBuffer];
     if (ix.bare_format)
-      text_format(first, sizeof first, "%s", name_text);
+      rt::line_appendf(line, "%s", name_text);
     else
-      text_format(first, sizeof first, "%-*s / ", ix.name_width, name_text);
-    char size[32] = "";
-    if (ix.size_shown != 0) {
-      char digits[16];
-      text_format(digits, sizeof digits, "%lu", static_cast<unsigned long>(static_cast<std::uint32_t>(r.size)));
-      text_format(size, sizeof size, "%*s ", ix.size_width, digits);
-    }
-    char date_time[32];
-    date_time_text(date_time, sizeof date_time);
-    if (ix.comments_left)
-      text_format(line, kLineBuffer, "%s%-*s %s%s", first, ix.comment_width, comment, size, date_time);
-    else
-      text_format(line, kLineBuffer, "%s%s%s%s", first, size, date_time, comment);
+      rt::line_appendf(line, "%-*s / ", ix.name_width, name_text);
+    if (ix.comments_left) rt::line_appendf(line, "%-*s ", ix.comment_width, comment);
+    if (ix.size_shown != 0)
+      rt::line_appendf(line, "%*lu ", ix.size_width, static_cast<unsigned long>(static_cast<std::uint32_t>(r.size)));
+    char date_time[kDateTimeSize];
+    date_time_text(date_time);
+    rt::line_appendf(line, "%s", date_time);
+    if (!ix.comments_left) rt::line_appendf(line, "%s", comment);
   }
   if (std::strlen(line) > kLineMax) line[kLineMax] = '\0';
 }
@@ -60,7 +54,7 @@ bool record_in_group(int g) {
 
 }  // namespace
 
-void date_time_text(char* out, std::size_t cap) {
+void date_time_text(char (&out)[kDateTimeSize]) {
   const Files& r = *current;
   char date[16] = "";
   char time[16] = "";
@@ -79,7 +73,7 @@ void date_time_text(char* out, std::size_t cap) {
     case 4: text_format(time, sizeof time, "%.2d.%.2d ", r.hour, r.minute); break;
     default: break;
   }
-  text_format(out, cap, "%s%s", date, time);
+  text_format(out, sizeof out, "%s%s", date, time);
 }
 
 std::int16_t output_line_check() {
@@ -92,14 +86,14 @@ std::int16_t output_line_check() {
 
 void index_line_write() {
   Files& r = *current;
-  char name_text[kLineBuffer] = "";
-  char comment[kCommentMax + 1] = "";
+  rt::LineText name_text = "";
+  rt::LineText comment = "";
   if (!(r.attributes & dos::kAttrDirectory)) {
     const bool joined = std::strcmp(r.command, ">") == 0 || std::strcmp(r.command, "/") == 0;
     text_format(name_text, sizeof name_text, "%s%s%s%s", r.command, joined ? "" : " ", r.name, r.type);
     file_comment_get(comment);
   }
-  char line[kLineBuffer];
+  rt::LineText line;
   index_line_format(line, name_text, comment);
   if (ix.case_lower) sl::text_to_lower(line);
   if (ix.case_upper) sl::text_to_upper(line);
@@ -112,7 +106,7 @@ void index_line_write() {
     rt::results_line_write(line, ix.output_file_name, ix.output_line);
   } else {
     if (ix.to_edit_field) rt::edit_line_write(line, ix.output_line, 1);
-    if (output_stream != nullptr) dos::fprintf(output_stream, "%s\n", line);
+    if (output_stream) dos::fprintf(output_stream.get(), "%s\n", line);
   }
   r.printed = 1;
   ++ix.output_line;
@@ -131,7 +125,7 @@ void index_group_end() {
     rt::results_line_write(rt::blank_line, ix.output_file_name, ix.output_line);
   } else {
     if (ix.to_edit_field) rt::edit_line_write(rt::blank_line, ix.output_line, 1);
-    if (output_stream != nullptr) dos::fputs("\n", output_stream);
+    if (output_stream) dos::fputs("\n", output_stream.get());
   }
   if (output_line_check() < 0) ix.lines_overflowed = 1;
 }

@@ -1,32 +1,20 @@
 // MOMENTL from its command line to the report.
-#include <cstring>
-
 #include "data/conditions.h"
 #include "data/data_set_open.h"
 #include "data/variables_select.h"
 #include "modules/momentl/momentl.h"
 #include "modules/momentl/report.h"
-#include "modules/momentl/report_line.h"
 #include "modules/momentl/state.h"
+#include "platform/ascii.h"
 #include "runtime/edit_field.h"
 #include "runtime/module.h"
 #include "runtime/pager.h"
+#include "runtime/report_line.h"
 #include "runtime/screen.h"
 #include "runtime/specs.h"
 
 namespace momentl {
 namespace {
-
-// 1 when the word equals "STATUS" without regard to case.
-bool word_is_status(const char* word) {
-  const char* status = "STATUS";
-  for (; *word && *status; ++word, ++status) {
-    char c = *word;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != *status) return false;
-  }
-  return *word == 0 && *status == 0;
-}
 
 // The steps after binding; returns the exit code.
 int momentl_run() {
@@ -35,16 +23,16 @@ int momentl_run() {
     momentl_help();
     return 0;
   }
-  stats::report_next_line = 0;
+  rt::report_next_line = 0;
   if (command_word_count > 2) {
-    stats::report_next_line = edit_line_resolve(command_words[2], 1, 1);
-    if (stats::report_next_line == 0) return 1;
+    rt::report_next_line = edit_line_resolve(command_words[2], 1, 1);
+    if (rt::report_next_line == 0) return 1;
   }
   da::DATA_SET* d = &mo.data_set;
-  if (da::data_set_open_full(command_words[1], d, 0, 1, 0, 0) < 0) return 1;
+  if (da::data_set_open_full(command_words[1], d, {.full_names = true}) < 0) return 1;
   if (specs_load(static_cast<std::uint16_t>(current_line())) < 0) return 1;
   if (da::variables_select(d) < 0) return 1;
-  if (command_word_count >= 4 && word_is_status(command_words[3])) {
+  if (command_word_count >= 4 && pc::ascii_iequal(command_words[3], "STATUS")) {
     data_status_show();
     da::data_set_close(d);
     return 0;
@@ -80,10 +68,9 @@ int weight_scale_check() {
 }
 
 int momentl_main(int argc, char** argv) {
-  if (argc < 2) return 0;
   rt::ModuleSettings chosen;
   chosen.display_off = rt::DisplayOff::kSkipAndHide;
-  rt::module_start(argv[1], chosen);
+  if (!rt::module_begin(argc, argv, rt::kRefusalSilent, chosen)) return 0;
   return momentl_run();
 }
 

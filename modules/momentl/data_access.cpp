@@ -11,12 +11,13 @@ namespace momentl {
 double value_get(std::int32_t j, std::int16_t v) {
   double x = da::MISSING_VALUE;
   if (da::data_number_load(&mo.data_set, j, v, &x) < 0) return da::MISSING_VALUE;
-  // A field holding no number at all (a NaN pattern) is no value either.
-  if (std::isnan(x)) return da::MISSING_VALUE;
+  // A field holding no number (a NaN pattern) or an infinity is no value
+  // either: neither can take part in a sum or a table.
+  if (!std::isfinite(x)) return da::MISSING_VALUE;
   return x;
 }
 
-int data_alpha_get(std::int32_t j, std::int16_t v, char* text) {
+int data_alpha_get(std::int32_t j, std::int16_t v, rt::LineText& text) {
   text[0] = 0;
   if (da::data_alpha_load(&mo.data_set, j, v, text) < 0) {
     text[0] = 0;

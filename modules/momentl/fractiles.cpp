@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "modules/momentl/line_text.h"
 #include "modules/momentl/report.h"
-#include "modules/momentl/report_line.h"
 #include "modules/momentl/state.h"
 #include "platform/numconv.h"
 #include "runtime/edit_field.h"
+#include "runtime/line_text.h"
 #include "runtime/module.h"
 #include "runtime/number_text.h"
+#include "runtime/report_line.h"
 #include "runtime/specs.h"
 
 namespace momentl {
@@ -23,7 +23,7 @@ constexpr char kBarCharacter = '*';
 // The count and percentage columns of a table header.
 constexpr const char* kCountHeader = "      f     % ";
 
-char bar_text[256];
+rt::LineText bar_text;
 
 // The bar scale of a table: each bar character stands for `scale`
 // observations; `bars` is false when the window leaves no room for bars.
@@ -35,7 +35,7 @@ struct BAR_SCALE {
 // Chooses the scale so that the longest bar (fmax) has at most A - 1
 // characters, A being the room left after the header, and appends the scale
 // to the header when it is above 1.
-BAR_SCALE bar_scale_choose(char* header, std::int32_t fmax) {
+BAR_SCALE bar_scale_choose(rt::LineText& header, std::int32_t fmax) {
   BAR_SCALE b;
   const long room = static_cast<long>(rt::host.window_columns) - static_cast<long>(std::strlen(header)) - 1;
   if (room < 1) {
@@ -44,24 +44,24 @@ BAR_SCALE bar_scale_choose(char* header, std::int32_t fmax) {
     return b;
   }
   while (fmax / b.scale > room - 1) b.scale *= 2;
-  if (b.scale > 1) line_appendf(header, "     %c=%ld obs.  ", kBarCharacter, static_cast<long>(b.scale));
+  if (b.scale > 1) rt::line_appendf(header, "     %c=%ld obs.  ", kBarCharacter, static_cast<long>(b.scale));
   return b;
 }
 
 // Appends the bar of a row with count f: f / scale bar characters, or ":"
 // for a count too small for one.
-void bar_append(char* line, const BAR_SCALE& b, std::int32_t f) {
+void bar_append(rt::LineText& line, const BAR_SCALE& b, std::int32_t f) {
   if (!b.bars) return;
   const std::int64_t n = std::min<std::int64_t>(f / b.scale, static_cast<std::int64_t>(std::strlen(bar_text)));
-  line_appendf(line, "%.*s", static_cast<int>(n), bar_text);
-  if (f > 0 && n == 0) line_appendf(line, ":");
+  rt::line_appendf(line, "%.*s", static_cast<int>(n), bar_text);
+  if (f > 0 && n == 0) rt::line_appendf(line, ":");
 }
 
 // The header's label filled with blanks up to the label width.
-void header_label(char* header, const char* label, int label_width) {
+void header_label(rt::LineText& header, const char* label, int label_width) {
   const int length = static_cast<int>(strnlen(label, 8));
-  line_appendf(header, "%.8s%.*s", label, std::max(0, label_width - length), rt::blank_line);
-  line_appendf(header, "%s", kCountHeader);
+  rt::line_appendf(header, "%.8s%.*s", label, std::max(0, label_width - length), rt::blank_line);
+  rt::line_appendf(header, "%s", kCountHeader);
 }
 
 // The frequency table of position i's rows first .. last - 1, labelled like
@@ -70,26 +70,27 @@ void frequency_table_report(std::int16_t i, std::int16_t first, std::int16_t las
                             std::int32_t fmax) {
   const bool classes = mo.class_width[i] > 0;
   const int label_width = std::max<int>(static_cast<int>(std::strlen(reference)), 8);
-  char header[kLineSize] = "";
+  rt::LineText header = "";
   header_label(header, classes ? "up.limit" : mo.data_set.names[variable_at(i)], label_width);
   const BAR_SCALE b = bar_scale_choose(header, fmax);
   if (classes) {
     char number[rt::kNumberTextSize];
     number_format_trimmed(mo.class_width[i], number);
-    line_appendf(header, "class width=%s", blanks_skip(number));
+    rt::line_appendf(header, "class width=%s", blanks_skip(number));
   } else if (values_equidistant(i) == 0) {
-    line_appendf(header, "Values not equidistant!");
+    rt::line_appendf(header, "Values not equidistant!");
   }
-  stats::report_line_write(header);
+  rt::report_line_write(header);
   const double* values = values_of(i);
   const std::int32_t* counts = counts_of(i);
   for (std::int16_t k = first; k < last; ++k) {
     char label[rt::kNumberTextSize];
-    char line[kLineSize] = "";
-    line_appendf(line, "%*.*s %6ld %5.1f ", label_width, label_width, class_limit_format(values[k], reference, label),
-                 static_cast<long>(counts[k]), 100.0 * counts[k] / mo.valid_count[i]);
+    rt::LineText line = "";
+    rt::line_appendf(line, "%*.*s %6ld %5.1f ", label_width, label_width,
+                     class_limit_format(values[k], reference, label), static_cast<long>(counts[k]),
+                     100.0 * counts[k] / mo.valid_count[i]);
     bar_append(line, b, counts[k]);
-    stats::report_line_write(line);
+    rt::report_line_write(line);
   }
 }
 
@@ -132,18 +133,18 @@ void value_table_report(std::int16_t i) {
 
 void fractiles_report(std::int16_t i) {
   char number[rt::kNumberTextSize];
-  char line[kLineSize] = "";
+  rt::LineText line = "";
   number_format_trimmed(fractile_value(0.25, i), number);
-  line_appendf(line, "lower_Q=%s", blanks_skip(number));
+  rt::line_appendf(line, "lower_Q=%s", blanks_skip(number));
   number_format_trimmed(fractile_value(0.5, i), number);
-  line_appendf(line, " median=%s", blanks_skip(number));
+  rt::line_appendf(line, " median=%s", blanks_skip(number));
   number_format_trimmed(fractile_value(0.75, i), number);
-  line_appendf(line, " upper_Q=%s", blanks_skip(number));
-  stats::report_line_write(line);
+  rt::line_appendf(line, " upper_Q=%s", blanks_skip(number));
+  rt::report_line_write(line);
 
   const std::int16_t spec = rt::spec_find("FRACTILES");
   if (spec < 0) return;
-  char copy[256];
+  rt::LineText copy;
   std::snprintf(copy, sizeof copy, "%s", rt::spec_values[spec]);
   char* words[100];
   const std::int16_t count = rt::split_words(copy, words, 100);
@@ -152,8 +153,8 @@ void fractiles_report(std::int16_t i) {
     if (!(p >= 0 && p <= 1)) continue;
     line[0] = 0;
     number_format_trimmed(fractile_value(p, i), number);
-    line_appendf(line, "fractile(%s)=%s", words[k], blanks_skip(number));
-    stats::report_line_write(line);
+    rt::line_appendf(line, "fractile(%s)=%s", words[k], blanks_skip(number));
+    rt::report_line_write(line);
   }
 }
 
@@ -219,17 +220,17 @@ void string_frequencies_report(std::int16_t i, std::int16_t s) {
     label_width = std::max<int>(label_width, static_cast<int>(std::strlen(texts[k])));
     fmax = std::max(fmax, counts[k]);
   }
-  char header[kLineSize] = "";
-  line_appendf(header, "%.8s%.*s", mo.data_set.names[variable_at(i)], label_width - 8, rt::blank_line);
-  line_appendf(header, "%s", kCountHeader);
+  rt::LineText header = "";
+  rt::line_appendf(header, "%.8s%.*s", mo.data_set.names[variable_at(i)], label_width - 8, rt::blank_line);
+  rt::line_appendf(header, "%s", kCountHeader);
   const BAR_SCALE b = bar_scale_choose(header, fmax);
-  stats::report_line_write(header);
+  rt::report_line_write(header);
   for (std::int16_t k = 0; k < size; ++k) {
-    char line[kLineSize] = "";
-    line_appendf(line, "%-*.*s %6ld %5.1f ", label_width, label_width, texts[k], static_cast<long>(counts[k]),
-                 100.0 * counts[k] / mo.valid_count[i]);
+    rt::LineText line = "";
+    rt::line_appendf(line, "%-*.*s %6ld %5.1f ", label_width, label_width, texts[k], static_cast<long>(counts[k]),
+                     100.0 * counts[k] / mo.valid_count[i]);
     bar_append(line, b, counts[k]);
-    stats::report_line_write(line);
+    rt::report_line_write(line);
   }
 }
 

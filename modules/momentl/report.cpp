@@ -6,11 +6,11 @@
 
 #include "modules/momentl/data_access.h"
 #include "modules/momentl/fractiles.h"
-#include "modules/momentl/line_text.h"
-#include "modules/momentl/report_line.h"
 #include "modules/momentl/state.h"
+#include "runtime/line_text.h"
 #include "runtime/module.h"
 #include "runtime/number_text.h"
+#include "runtime/report_line.h"
 #include "runtime/results.h"
 
 namespace momentl {
@@ -31,7 +31,7 @@ char* report_number(double x, char* out) {
 }
 
 // Writes one line of the block.
-void line_write(const char* line) { stats::report_line_write(line); }
+void line_write(const char* line) { rt::report_line_write(line); }
 
 // True when position i's variable is a string variable whose texts make
 // the block: more than one text counted, and the nominal scale or a single
@@ -53,8 +53,8 @@ void entropy_report(std::int16_t i, std::int16_t s) {
     h -= f * std::log(f);
   }
   char number[rt::kNumberTextSize];
-  char line[kLineSize] = "";
-  line_appendf(line, "entropy=%s (%.1f%%)", report_number(h / std::log(2.0), number), 100 * h / std::log(k_texts));
+  rt::LineText line = "";
+  rt::line_appendf(line, "entropy=%s (%.1f%%)", report_number(h / std::log(2.0), number), 100 * h / std::log(k_texts));
   line_write(line);
 }
 
@@ -69,11 +69,11 @@ void extremes_report(std::int16_t i) {
   } lines[2] = {{"min", mo.min_value[i], mo.min_obs[i]}, {"max", mo.max_value[i], mo.max_obs[i]}};
   for (const auto& e : lines) {
     char number[rt::kNumberTextSize];
-    char line[kLineSize] = "";
-    line_appendf(line, "%s=%s in obs.#%ld", e.name, report_number(e.value, number), static_cast<long>(e.obs));
+    rt::LineText line = "";
+    rt::line_appendf(line, "%s=%s in obs.#%ld", e.name, report_number(e.value, number), static_cast<long>(e.obs));
     if (labelled) {
-      char label[256] = "";
-      if (data_alpha_get(e.obs, 0, label) > 0) line_appendf(line, " (%.32s)", blanks_trim(label));
+      rt::LineText label = "";
+      if (data_alpha_get(e.obs, 0, label) > 0) rt::line_appendf(line, " (%.32s)", blanks_trim(label));
     }
     line_write(line);
   }
@@ -90,20 +90,20 @@ void moments_report(std::int16_t i) {
   const double s1 = mo.sum_wx[i], s2 = mo.sum_wx2[i], s3 = mo.sum_wx3[i], s4 = mo.sum_wx4[i];
   const double m = s1 / w;
   char number[rt::kNumberTextSize];
-  char line[kLineSize] = "";
-  line_appendf(line, "mean=%s", report_number(mo.shift[i] + m, number));
+  rt::LineText line = "";
+  rt::line_appendf(line, "mean=%s", report_number(mo.shift[i] + m, number));
   if (n >= 2) {
     const double variance = n / (n - 1) * (s2 - s1 * s1 / w) / w;
     if (variance >= 0 && std::isfinite(variance)) {
       const double s = std::sqrt(variance);
-      line_appendf(line, " stddev=%s", report_number(s, number));
+      rt::line_appendf(line, " stddev=%s", report_number(s, number));
       if (variance > 0) {
         const double m3 = (s3 - 3 * m * s2 + 3 * m * m * s1) / w - m * m * m;
         const double skewness = n / (n - 1) * m3 / (s * s * s);
         const double m4 = (s4 - 4 * m * s3 + 6 * m * m * s2 - 4 * m * m * m * s1) / w + m * m * m * m;
         const double kurtosis = n / (n - 1) * m4 / (s * s * s * s) - 3;
-        line_appendf(line, " skewness=%s", report_number(skewness, number));
-        line_appendf(line, " kurtosis=%s", report_number(kurtosis, number));
+        rt::line_appendf(line, " skewness=%s", report_number(skewness, number));
+        rt::line_appendf(line, " kurtosis=%s", report_number(kurtosis, number));
       }
     }
   }
@@ -113,13 +113,13 @@ void moments_report(std::int16_t i) {
 // The block of active position i.
 void block_report(std::int16_t i, std::int16_t s) {
   const std::int16_t v = variable_at(i);
-  char line[kLineSize] = "";
-  line_appendf(line, "Variable: %.*s ", rt::host.window_columns, mo.data_set.names[v]);
+  rt::LineText line = "";
+  rt::line_appendf(line, "Variable: %.*s ", rt::host.window_columns, mo.data_set.names[v]);
   line_write(line);
   const std::int32_t n_valid = mo.valid_count[i];
   if (mo.used_obs > n_valid) {
     line[0] = 0;
-    line_appendf(line, "N(missing)=%ld", static_cast<long>(mo.used_obs - n_valid));
+    rt::line_appendf(line, "N(missing)=%ld", static_cast<long>(mo.used_obs - n_valid));
     line_write(line);
   }
   const bool strings = s >= 0 && string_case(i, s);
@@ -129,7 +129,7 @@ void block_report(std::int16_t i, std::int16_t s) {
     } else {
       char number[rt::kNumberTextSize];
       line[0] = 0;
-      line_appendf(line, "Constant=%s", number_format_trimmed(values_of(i)[0], number));
+      rt::line_appendf(line, "Constant=%s", number_format_trimmed(values_of(i)[0], number));
       line_write(line);
     }
     return;
@@ -217,8 +217,8 @@ void moment_means_report(std::int16_t i) {
       name = p == 1 ? "Arithmetic mean" : p == 2 ? "Quadratic mean" : p == -1 ? "Harmonic mean" : "Power mean";
     }
     char number[rt::kNumberTextSize];
-    char line[kLineSize] = "";
-    line_appendf(line, "%-18.18s M[%g]=%s", name, p, report_number(mean, number));
+    rt::LineText line = "";
+    rt::line_appendf(line, "%-18.18s M[%g]=%s", name, p, report_number(mean, number));
     line_write(line);
   }
 }
@@ -244,18 +244,18 @@ int lag1_autocorr_report(std::int16_t i) {
   if (qa != 0 && qb != 0 && qa * qb > 0) r = (mo.lag_sum[i] + (1 - n) * a * b) / std::sqrt(qa * qb);
   if (!(r * r >= 4 / n)) return 1;
   char number[rt::kNumberTextSize];
-  char line[kLineSize] = "";
+  rt::LineText line = "";
   if (r > 0.9999999) {
     const double x2 = value_get(l1 + 1, v);
     if (std::fabs((x2 - x1) * (l2 - l1) - xn + x1) < 1e-10) {
-      line_appendf(line, "changing linearly from %s", blanks_trim(report_number(x1, number)));
-      line_appendf(line, " to %s", blanks_trim(report_number(xn, number)));
-      line_appendf(line, ", increment=%s", report_number((xn - x1) / (n - 1), number));
+      rt::line_appendf(line, "changing linearly from %s", blanks_trim(report_number(x1, number)));
+      rt::line_appendf(line, " to %s", blanks_trim(report_number(xn, number)));
+      rt::line_appendf(line, ", increment=%s", report_number((xn - x1) / (n - 1), number));
       line_write(line);
       return -1;
     }
   }
-  line_appendf(line, "autocorrelation=%.*f", rt::host.accuracy - 3, r);
+  rt::line_appendf(line, "autocorrelation=%.*f", rt::host.accuracy - 3, r);
   line_write(line);
   return 1;
 }
@@ -264,9 +264,9 @@ void momentl_report() {
   const char* results_name = rt::results_file_name_text();
   rt::results_file_open(results_name);
   bar_text_prepare();
-  char line[kLineSize] = "";
-  line_appendf(line, "Basic statistics: %s N=%ld", rt::command_words[1], static_cast<long>(mo.used_obs));
-  if (mo.weight_var >= 0) line_appendf(line, " Weight variable=%.8s", mo.data_set.names[mo.weight_var]);
+  rt::LineText line = "";
+  rt::line_appendf(line, "Basic statistics: %s N=%ld", rt::command_words[1], static_cast<long>(mo.used_obs));
+  if (mo.weight_var >= 0) rt::line_appendf(line, " Weight variable=%.8s", mo.data_set.names[mo.weight_var]);
   line_write(line);
   std::int16_t s = 0;
   for (std::int16_t i = 0; i < mo.variable_count; ++i) {

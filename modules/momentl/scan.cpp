@@ -9,6 +9,7 @@
 #include "modules/momentl/state.h"
 #include "modules/momentl/value_table.h"
 #include "platform/keyboard.h"
+#include "runtime/line_text.h"
 #include "runtime/screen.h"
 
 namespace momentl {
@@ -147,7 +148,7 @@ int momentl_scan() {
         value_add(i, j, x, w);
         if (moment_means_add(i, x, w) < 0) return -1;
         if (mo.is_string[i] && mo.string_table_size[s] != -1) {
-          char text[256];
+          rt::LineText text;
           if (data_alpha_get(j, v, text) > 0) string_frequency_add(s, text);
         }
       }

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "modules/momentl/line_text.h"
 #include "modules/momentl/momentl.h"
-#include "modules/momentl/report_line.h"
 #include "modules/momentl/state.h"
+#include "runtime/line_text.h"
+#include "runtime/report_line.h"
 #include "runtime/results.h"
 #include "runtime/specs.h"
 
@@ -16,13 +16,13 @@ void data_status_show() {
   const char* results_name = rt::results_file_name_text();
   rt::results_file_open(results_name);
   const da::DATA_SET& d = mo.data_set;
-  char line[kLineSize] = "";
-  line_appendf(line, "#var=%d #act=%d #obs=%ld", d.variable_count, d.active_count,
-               static_cast<long>(d.observation_count));
-  stats::report_line_write(line);
+  rt::LineText line = "";
+  rt::line_appendf(line, "#var=%d #act=%d #obs=%ld", d.variable_count, d.active_count,
+                   static_cast<long>(d.observation_count));
+  rt::report_line_write(line);
   const std::int16_t spec = rt::spec_find("#MASK");
   if (spec >= 0) {
-    char mask[256];
+    rt::LineText mask;
     std::snprintf(mask, sizeof mask, "%s", rt::spec_values[spec]);
     line[0] = 0;
     for (const char* c = mask; *c; ++c) {
@@ -32,10 +32,10 @@ void data_status_show() {
       char item[32];
       std::snprintf(item, sizeof item, "#%c=%d ", *c, count);
       // A long mask ends the line at the last whole item that fits.
-      if (std::strlen(line) + std::strlen(item) > kLineSize - 1) break;
-      line_appendf(line, "%s", item);
+      if (std::strlen(line) + std::strlen(item) > rt::kLineSize - 1) break;
+      rt::line_appendf(line, "%s", item);
     }
-    stats::report_line_write(line);
+    rt::report_line_write(line);
   }
   rt::results_file_close(results_name);
 }

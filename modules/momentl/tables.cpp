@@ -6,8 +6,10 @@
 
 #include "modules/momentl/momentl.h"
 #include "modules/momentl/state.h"
+#include "platform/ascii.h"
 #include "platform/numconv.h"
 #include "runtime/edit_field.h"
+#include "runtime/line_text.h"
 #include "runtime/module.h"
 #include "runtime/screen.h"
 #include "runtime/specs.h"
@@ -70,7 +72,7 @@ int means_spec_read() {
   mo.means_count = 0;
   const std::int16_t spec = rt::spec_find("MEANS");
   if (spec < 0) return 1;
-  char copy[256];
+  rt::LineText copy;
   std::snprintf(copy, sizeof copy, "%s", rt::spec_values[spec]);
   char* words[kMaxMeans];
   const std::int16_t count = rt::split_words(copy, words, kMaxMeans);
@@ -79,10 +81,8 @@ int means_spec_read() {
     return momentl_nomem_report();
   mo.means_count = count;
   for (std::int16_t k = 0; k < count; ++k) {
-    char first = words[k][0];
-    if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
     double p;
-    switch (first) {
+    switch (pc::ascii_upper(words[k][0])) {
       case 'A': p = 1; break;
       case 'G': p = 0; break;
       case 'H': p = -1; break;

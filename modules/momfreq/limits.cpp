@@ -4,9 +4,11 @@
 #include "modules/momfreq/momfreq.h"
 #include "platform/numconv.h"
 #include "runtime/edit_field.h"
+#include "runtime/line_text.h"
 #include "runtime/screen.h"
 #include "runtime/specs.h"
 
+namespace momfreq {
 namespace {
 
 constexpr double kDefaultLimits[] = {0, 1, 2, 3, 4, 5};
@@ -19,13 +21,13 @@ int limits_refused() { return rt::message_error("%s", "\nError in LIMITS specifi
 int momfreq_limits_read() {
   const std::int16_t i = rt::spec_find("LIMITS");
   if (i < 0) {
-    std::memcpy(momfreq.limits, kDefaultLimits, sizeof kDefaultLimits);
-    momfreq.class_count = sizeof kDefaultLimits / sizeof kDefaultLimits[0] - 1;
+    std::memcpy(mf.limits, kDefaultLimits, sizeof kDefaultLimits);
+    mf.class_count = sizeof kDefaultLimits / sizeof kDefaultLimits[0] - 1;
     return 1;
   }
   // The value is split in a line-sized copy; a longer one is refused rather
   // than cut, and so is a value without two limits (no class at all).
-  char copy[256];
+  rt::LineText copy;
   const char* value = rt::spec_values[i];
   const std::size_t length = std::strlen(value);
   if (length >= sizeof copy) return limits_refused();
@@ -33,7 +35,9 @@ int momfreq_limits_read() {
   char* words[kMomfreqMaxLimits];
   const std::int16_t count = rt::split_words(copy, words, kMomfreqMaxLimits);
   if (count < 2) return limits_refused();
-  for (int k = 0; k < count; ++k) momfreq.limits[k] = pc::dos_atof(words[k]);
-  momfreq.class_count = static_cast<std::uint16_t>(count - 1);
+  for (int k = 0; k < count; ++k) mf.limits[k] = pc::dos_atof(words[k]);
+  mf.class_count = static_cast<std::uint16_t>(count - 1);
   return 1;
 }
+
+}  // namespace momfreq

@@ -5,15 +5,17 @@
 #include "data/data_set.h"
 #include "data/data_set_open.h"
 #include "data/variables_select.h"
-#include "modules/momentl/report_line.h"
 #include "modules/momfreq/momfreq.h"
 #include "runtime/edit_field.h"
 #include "runtime/module.h"
 #include "runtime/pager.h"
+#include "runtime/report_line.h"
 #include "runtime/screen.h"
 #include "runtime/specs.h"
 
-MOMFREQ_RUN momfreq{};
+namespace momfreq {
+
+MOMFREQ_RUN mf{};
 
 namespace {
 
@@ -58,12 +60,12 @@ int momfreq_run() {
     output_line = edit_line_resolve(command_words[2], 1, 1);
     if (output_line == 0) return 0;
   }
-  da::DATA_SET* d = &momfreq.data;
+  da::DATA_SET* d = &mf.data;
   if (da::data_set_open_update(command_words[1], d) < 0) return 0;
   if (specs_collect(static_cast<std::uint16_t>(current_line())) < 0) return 0;
   if (momfreq_limits_read() < 0) return 0;
   if (da::variables_select(d) < 0) return 0;
-  momfreq.weight = da::variable_find_by_activation(d, 'W');
+  mf.weight = da::variable_find_by_activation(d, 'W');
   if (momfreq_scales_check() < 0) return 0;
   if (da::obs_conditions_init(d) < 0) return 0;
   if (d->active_count == 0) {
@@ -71,7 +73,7 @@ int momfreq_run() {
     return 0;
   }
   if (momfreq_tables_alloc() < 0) return 0;
-  stats::report_next_line = output_line;
+  rt::report_next_line = output_line;
   momfreq_scan();
   momfreq_report();
   da::data_set_close(d);
@@ -81,12 +83,10 @@ int momfreq_run() {
 }  // namespace
 
 int momfreq_main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("\nThis program can be used as a MELTA 77K module only.", stdout);
-    return 0;
-  }
-  rt::module_start(argv[1], momfreq_settings());
+  if (!rt::module_begin(argc, argv, rt::kRefusalCanBeUsedAfterNewline, momfreq_settings())) return 0;
   return momfreq_run();
 }
 
-int main(int argc, char** argv) { return momfreq_main(argc, argv); }
+}  // namespace momfreq
+
+int main(int argc, char** argv) { return momfreq::momfreq_main(argc, argv); }

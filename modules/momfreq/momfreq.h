@@ -7,6 +7,8 @@
 
 #include "data/data_set.h"
 
+namespace momfreq {
+
 // At most this many class limits; the classes are the limits less one.
 constexpr int kMomfreqMaxLimits = 101;
 
@@ -25,7 +27,7 @@ struct MOMFREQ_RUN {
   std::int32_t* class_counts;        // row i holds slot i's c counts
 };
 
-extern MOMFREQ_RUN momfreq;
+extern MOMFREQ_RUN mf;
 
 // The module's entry. Returns the exit code once the work is done or an
 // error has been shown.
@@ -42,3 +44,5 @@ int momfreq_tables_alloc();
 void momfreq_scan();
 // Writes the report lines.
 void momfreq_report();
+
+}  // namespace momfreq

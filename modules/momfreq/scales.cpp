@@ -6,12 +6,14 @@
 #include "runtime/module.h"
 #include "runtime/screen.h"
 
+namespace momfreq {
+
 int momfreq_scales_check() {
-  da::DATA_SET* d = &momfreq.data;
+  da::DATA_SET* d = &mf.data;
   da::active_drop_unscaled(d);
-  if (momfreq.weight >= 0 && da::scale_letter_accepted(d, momfreq.weight, da::SCALES_WEIGHT) == 0) {
+  if (mf.weight >= 0 && da::scale_letter_accepted(d, mf.weight, da::SCALES_WEIGHT) == 0) {
     std::snprintf(rt::message_buffer, sizeof rt::message_buffer, "\nWeight variable %.8s must have ratio scale!",
-                  d->names[momfreq.weight]);
+                  d->names[mf.weight]);
     rt::message_show(rt::message_buffer);
     rt::press_any_key();
     if (rt::host.scale_check_mode == 2) return -1;
@@ -31,3 +33,5 @@ int momfreq_scales_check() {
   }
   return 1;
 }
+
+}  // namespace momfreq

@@ -9,6 +9,7 @@
 #include "runtime/module.h"
 #include "runtime/screen.h"
 
+namespace momfreq {
 namespace {
 
 // The value of variable v in observation j; a load that fails (it has shown
@@ -23,59 +24,61 @@ double value_load(da::DATA_SET* d, std::int32_t j, std::int16_t v) {
 // search stops at the last class.
 int class_of(double x) {
   int l = 1;
-  while (l < momfreq.class_count && !(x <= momfreq.limits[l])) ++l;
+  while (l < mf.class_count && !(x <= mf.limits[l])) ++l;
   return l;
 }
 
 }  // namespace
 
 int momfreq_tables_alloc() {
-  const std::size_t slots = static_cast<std::size_t>(momfreq.data.active_count);
-  momfreq.swx = static_cast<double*>(std::calloc(slots, sizeof(double)));
-  momfreq.swx2 = momfreq.swx ? static_cast<double*>(std::calloc(slots, sizeof(double))) : nullptr;
-  momfreq.counted = momfreq.swx2 ? static_cast<std::int32_t*>(std::calloc(slots, sizeof(std::int32_t))) : nullptr;
-  momfreq.sw = momfreq.counted ? static_cast<double*>(std::calloc(slots, sizeof(double))) : nullptr;
+  const std::size_t slots = static_cast<std::size_t>(mf.data.active_count);
+  mf.swx = static_cast<double*>(std::calloc(slots, sizeof(double)));
+  mf.swx2 = mf.swx ? static_cast<double*>(std::calloc(slots, sizeof(double))) : nullptr;
+  mf.counted = mf.swx2 ? static_cast<std::int32_t*>(std::calloc(slots, sizeof(std::int32_t))) : nullptr;
+  mf.sw = mf.counted ? static_cast<double*>(std::calloc(slots, sizeof(double))) : nullptr;
   // The class table is sized in full width: it is not held to one 64 KB block.
-  momfreq.class_counts =
-      momfreq.sw ? static_cast<std::int32_t*>(std::calloc(slots * momfreq.class_count, sizeof(std::int32_t))) : nullptr;
-  if (!momfreq.class_counts) return rt::message_error("%s", "\nNot enough memory!");
+  mf.class_counts =
+      mf.sw ? static_cast<std::int32_t*>(std::calloc(slots * mf.class_count, sizeof(std::int32_t))) : nullptr;
+  if (!mf.class_counts) return rt::message_error("%s", "\nNot enough memory!");
   return 1;
 }
 
 void momfreq_scan() {
-  da::DATA_SET* d = &momfreq.data;
+  da::DATA_SET* d = &mf.data;
   const int slots = d->active_count;
-  const int c = momfreq.class_count;
+  const int c = mf.class_count;
   for (int i = 0; i < slots; ++i) {
-    momfreq.swx[i] = momfreq.swx2[i] = momfreq.sw[i] = 0;
-    momfreq.counted[i] = 0;
-    for (int l = 0; l < c; ++l) momfreq.class_counts[i * c + l] = 0;
+    mf.swx[i] = mf.swx2[i] = mf.sw[i] = 0;
+    mf.counted[i] = 0;
+    for (int l = 0; l < c; ++l) mf.class_counts[i * c + l] = 0;
   }
-  momfreq.observations = 0;
+  mf.observations = 0;
   rt::message_show("\n");
   // A wider counter: the last observation may be the largest 32-bit number.
   for (std::int64_t step = d->first_observation; step <= d->last_observation; ++step) {
     const std::int32_t j = static_cast<std::int32_t>(step);
     if (da::obs_rejected(d, j)) continue;
     double w = 1;
-    if (momfreq.weight >= 0) {
-      w = value_load(d, j, momfreq.weight);
+    if (mf.weight >= 0) {
+      w = value_load(d, j, mf.weight);
       if (w == da::MISSING_VALUE) continue;
     }
-    ++momfreq.observations;
+    ++mf.observations;
     std::snprintf(rt::message_buffer, sizeof rt::message_buffer, "%ld ", static_cast<long>(j));
     rt::message_show(rt::message_buffer);
     for (int i = 0; i < slots; ++i) {
       const std::int16_t v = d->active_list[i];
-      if (v == momfreq.weight) continue;
+      if (v == mf.weight) continue;
       const double x = value_load(d, j, v);
       if (x == da::MISSING_VALUE) continue;
-      if (!(momfreq.limits[0] < x && x <= momfreq.limits[c])) continue;
-      ++momfreq.counted[i];
-      momfreq.sw[i] = momfreq.sw[i] + w;
-      momfreq.swx[i] = momfreq.swx[i] + w * x;
-      momfreq.swx2[i] = momfreq.swx2[i] + w * x * x;
-      ++momfreq.class_counts[i * c + class_of(x) - 1];
+      if (!(mf.limits[0] < x && x <= mf.limits[c])) continue;
+      ++mf.counted[i];
+      mf.sw[i] = mf.sw[i] + w;
+      mf.swx[i] = mf.swx[i] + w * x;
+      mf.swx2[i] = mf.swx2[i] + w * x * x;
+      ++mf.class_counts[i * c + class_of(x) - 1];
     }
   }
 }
+
+}  // namespace momfreq

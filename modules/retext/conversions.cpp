@@ -4,8 +4,11 @@
 
 #include "modules/retext/retext.h"
 #include "runtime/edit_field.h"
+#include "runtime/line_text.h"
 #include "runtime/module.h"
 #include "runtime/screen.h"
+
+namespace retext {
 
 namespace {
 
@@ -15,7 +18,7 @@ constexpr std::size_t kHeaderLength = 11;
 // The first edit line below the command line, and above edit_line_limit,
 // whose first word begins with "CONVERSIONS"; 0 when there is none.
 std::uint16_t retext_header_find() {
-  char text[256];
+  rt::LineText text;
   char* words[2];
   for (std::int32_t j = rt::current_line() + 1; j < rt::host.edit_line_limit; ++j) {
     rt::edit_line_read(text, static_cast<std::uint16_t>(j));
@@ -28,11 +31,11 @@ std::uint16_t retext_header_find() {
 // Copies the n bytes at text with a NUL after them to the end of the used
 // part of text_store. Returns the copy, or nullptr when it does not fit.
 const char* retext_text_store(const char* text, std::size_t n) {
-  if (n + 1 > kTextStoreSize - retext.text_used) return nullptr;
-  char* copy = retext.text_store + retext.text_used;
+  if (n + 1 > kTextStoreSize - rx.text_used) return nullptr;
+  char* copy = rx.text_store + rx.text_used;
   std::memcpy(copy, text, n);
   copy[n] = 0;
-  retext.text_used += static_cast<std::uint32_t>(n + 1);
+  rx.text_used += static_cast<std::uint32_t>(n + 1);
   return copy;
 }
 
@@ -44,7 +47,7 @@ int retext_text_entry(const char* text, std::uint16_t line, RETEXT_CONVERSION* e
   const char* limit[4];
   const char* p = std::strlen(text) > 2 ? text + 2 : text + std::strlen(text);
   for (const char*& l : limit) {
-    l = std::strchr(p, retext.text_limiter);
+    l = std::strchr(p, rx.text_limiter);
     if (!l) {
       retext_limit_missing(line);
       return -1;
@@ -83,16 +86,16 @@ std::uint8_t retext_parse_char(const char* word) {
 }
 
 void retext_limit_missing(std::uint16_t line) {
-  rt::message_error("\nText limit character `%c' missing on edit line %d!", retext.text_limiter, line);
+  rt::message_error("\nText limit character `%c' missing on edit line %d!", rx.text_limiter, line);
 }
 
 int retext_read_conversions() {
-  retext.conversion_count = 0;
-  retext.text_used = 0;
+  rx.conversion_count = 0;
+  rx.text_used = 0;
   const std::uint16_t header = retext_header_find();
   if (header == 0) return rt::message_error("%s", "\nCONVERSIONS list not found!");
-  char text[256];
-  char split[256];
+  rt::LineText text;
+  rt::LineText split;
   char* words[3];
   for (std::int32_t j = header + 1; j <= rt::host.edit_line_limit; ++j) {
     const std::uint16_t line = static_cast<std::uint16_t>(j);
@@ -100,9 +103,9 @@ int retext_read_conversions() {
     std::memcpy(split, text, sizeof split);
     const int n = split_at_blanks(split + 1, words, 3);
     if (n == 0 || std::strcmp(words[0], "END") == 0) return 1;
-    if (retext.conversion_count >= kMaxConversions)
+    if (rx.conversion_count >= kMaxConversions)
       return rt::message_error("\nMore than %d conversions on edit line %d!", kMaxConversions, line);
-    RETEXT_CONVERSION* e = &retext.conversion_table[retext.conversion_count];
+    RETEXT_CONVERSION* e = &rx.conversion_table[rx.conversion_count];
     *e = RETEXT_CONVERSION{};
     e->kind = words[0][0];
     if (e->kind == 'T') {
@@ -113,7 +116,9 @@ int retext_read_conversions() {
       e->char1 = retext_parse_char(words[1]);
       if (e->kind != 'D') e->char2 = retext_parse_char(words[2]);
     }
-    ++retext.conversion_count;
+    ++rx.conversion_count;
   }
   return 1;
 }
+
+}  // namespace retext

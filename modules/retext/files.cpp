@@ -6,8 +6,11 @@
 #include <string>
 
 #include "modules/retext/retext.h"
+#include "platform/host_objects.h"
 #include "runtime/module.h"
 #include "runtime/screen.h"
+
+namespace retext {
 
 namespace {
 
@@ -40,7 +43,7 @@ void retext_file_name(const char* name, char* full, std::size_t cap) {
     std::snprintf(full, cap, "%s", name);
     return;
   }
-  char path[256];
+  char path[pc::kDataPathSize];
   rt::host_text_copy(rt::host.data_path, path, sizeof path);
   std::snprintf(full, cap, "%s%s", path, name);
 }
@@ -82,3 +85,5 @@ int retext_output_finish(RETEXT_OUTPUT* out, int converted) {
   if (converted == kConvertReadFailed) return rt::message_error("\nRead error: %s not written!", out->name);
   return rt::message_error("\nWrite error on %s!", out->name);
 }
+
+}  // namespace retext

@@ -2,6 +2,8 @@
 #include "modules/retext/retext.h"
 #include "runtime/pager.h"
 
+namespace retext {
+
 namespace {
 
 const char* const kPage1[] = {
@@ -55,3 +57,5 @@ void retext_help() {
   for (const char* line : kPage2) rt::pager_line(line);
   rt::pager_page_end(2);
 }
+
+}  // namespace retext

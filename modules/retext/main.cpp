@@ -6,18 +6,20 @@
 #include "runtime/screen.h"
 #include "runtime/specs.h"
 
-RETEXT_RUN retext{};
+namespace retext {
+
+RETEXT_RUN rx{};
 
 namespace {
 
 // Sets text_limiter from TEXTLIMIT: its value's first character, a blank
 // for an empty value, the double quote when TEXTLIMIT is not given.
 void retext_limiter_read() {
-  retext.text_limiter = '"';
+  rx.text_limiter = '"';
   const std::int16_t i = rt::spec_find("TEXTLIMIT");
   if (i < 0) return;
   const char* value = rt::spec_values[i];
-  retext.text_limiter = value && value[0] ? value[0] : ' ';
+  rx.text_limiter = value && value[0] ? value[0] : ' ';
 }
 
 // The command after binding. Returns the exit code; every failure has been
@@ -45,12 +47,9 @@ int retext_run() {
 }
 
 }  // namespace
+}  // namespace retext
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::puts("This program can be used as a MELTA 77K module only.");
-    return 0;
-  }
-  rt::module_start(argv[1]);
-  return retext_run();
+  if (!rt::module_begin(argc, argv, rt::kRefusalCanBeUsed)) return 0;
+  return retext::retext_run();
 }

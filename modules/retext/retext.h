@@ -7,6 +7,8 @@
 
 #include "platform/dos.h"
 
+namespace retext {
+
 constexpr int kMaxConversions = 500;
 constexpr std::uint32_t kTextStoreSize = 64000;
 constexpr std::size_t kFileNameMax = 512;  // data path + a command word, with room
@@ -30,7 +32,7 @@ struct RETEXT_RUN {
   char text_limiter;
 };
 
-extern RETEXT_RUN retext;
+extern RETEXT_RUN rx;
 
 // The new file while it is written: either the file itself (it did not
 // exist, or is a device) or a temporary file beside it that replaces it
@@ -81,3 +83,5 @@ int retext_output_open(const char* name, dos::File* in, RETEXT_OUTPUT* out);
 // file keeps its old contents, and shows the read or write error. Returns 1,
 // or -1 after its message and key.
 int retext_output_finish(RETEXT_OUTPUT* out, int converted);
+
+}  // namespace retext

@@ -1,5 +1,6 @@
 // Saved edit fields ("MELTA77ED L N" header), searched record by record:
-// record j (1 .. N) is the L bytes at offset j * L, control column first.
+// record j (1 .. N) is the L bytes at offset j * L, control column first,
+// read as stored.
 #include <cstdio>
 #include <cstring>
 
@@ -7,17 +8,7 @@
 #include "platform/keyboard.h"
 #include "screenlib/case_text.h"
 
-namespace {
-
-// Shows the progress text of record j on row R+1.
-void progress_show(unsigned long j) {
-  message_text_clear();
-  std::snprintf(srch.message_text, kMessageSize, "Searching in Melta edit field file %s at line %lu...",
-                srch.file_pattern, j);
-  row_write(srch.message_text, '_', static_cast<std::int16_t>(search_row_r() + 1));
-}
-
-}  // namespace
+namespace search {
 
 // EXIT or '.' when the user stopped, -1 when the header gives no record
 // length and count or a length outside 1 .. 255, else last_key.
@@ -28,23 +19,28 @@ std::int16_t search_edit_file(const char* name) {
   if (std::sscanf(srch.header, "%18s %lu %lu", magic, &record_length, &count) != 3) return -1;
   // A record must fit the 256-byte line buffers with their terminating
   // zero; a length of 0 would read nothing for ever.
-  if (record_length < 1 || record_length > static_cast<unsigned long>(kLineSize - 1)) return -1;
+  if (record_length < 1 || record_length > static_cast<unsigned long>(rt::kLineSize - 1)) return -1;
 
+  char prefix[kMessageSize];
+  std::snprintf(prefix, sizeof prefix, "Searching in Melta edit field file %s at line ", srch.file_pattern);
+  progress_start(prefix);
   for (unsigned long j = 1; j <= count; ++j) {
     srch.lines_read += 1;
     if (pc::kbhit()) {
       srch.last_key = search_pause();
       if (search_stop_key(srch.last_key)) return srch.last_key;
     }
-    progress_show(j);
-    if (dos::fseek(srch.file, static_cast<long>(j * record_length), SEEK_SET) != 0) break;
-    if (dos::fread(srch.line_buffer, 1, record_length, srch.file) < record_length) break;
+    progress_line(j);
+    if (dos::fseek(srch.file.get(), static_cast<long>(j * record_length), SEEK_SET) != 0) break;
+    if (dos::fread(srch.line_buffer, 1, record_length, srch.file.get()) < record_length) break;
     srch.line_buffer[record_length] = 0;
     std::memcpy(srch.line_copy, srch.line_buffer, sizeof srch.line_copy);
     if (srch.ignore_case) sl::text_to_upper(srch.line_buffer);
     if (srch.columns_on) line_columns_cut(srch.first_column, srch.last_column);
     search_line_occurrences(static_cast<std::uint32_t>(j), srch.first_column, FileKind::kEditField, name);
-    if (search_stop_key(srch.last_key)) return srch.last_key;
+    if (search_stopped()) return srch.last_key;
   }
   return srch.last_key;
 }
+
+}  // namespace search

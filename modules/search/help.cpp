@@ -2,6 +2,8 @@
 #include "modules/search/search.h"
 #include "runtime/pager.h"
 
+namespace search {
+
 namespace {
 
 constexpr const char* kPage1[] = {
@@ -82,3 +84,5 @@ void search_help() {
   help_page(kPage4, 1);
   help_page(kPage5, 2);
 }
+
+}  // namespace search

@@ -6,6 +6,7 @@
 #include "runtime/specs.h"
 #include "screenlib/case_text.h"
 
+namespace search {
 namespace {
 
 // The builds of the libraries this module links: scrolling and clearing do
@@ -21,16 +22,13 @@ rt::ModuleSettings search_settings() {
 // 0 without the host argument, -1 when the search did not run (every
 // failure has been shown), else 1.
 std::int16_t search_main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("Use this program as a MELTA 77K module only!\n", stdout);
-    return 0;
-  }
-  rt::module_start(argv[1], search_settings());
-  if (rt::specs_load(static_cast<std::uint16_t>(rt::current_line())) < 0) return -1;
-  sl::specs_to_upper(rt::spec_count);
+  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, search_settings())) return 0;
+  if (!sl::specs_load_upper()) return -1;
   if (search_string_get() < 0) return -1;
   if (search_run() < 0) return -1;
   return 1;
 }
 
-int main(int argc, char** argv) { return search_main(argc, argv); }
+}  // namespace search
+
+int main(int argc, char** argv) { return search::search_main(argc, argv); }

@@ -6,6 +6,8 @@
 #include "modules/search/search.h"
 #include "runtime/screen.h"
 
+namespace search {
+
 namespace {
 
 constexpr std::uint8_t kShadowLine = 231;
@@ -23,26 +25,27 @@ void count_show() {
   rt::screen_write_at(srch.count_text, 7, 'o', search_row_r(), 1);
 }
 
-// Shows the line of a hit on rows R+1 and R+2, the hit highlighted at
-// screen column `column` (or a triangle at column 80 when it lies beyond).
+// Shows the line of a hit on the hit rows, the hit highlighted at screen
+// column `column` (or a triangle at column 80 when it lies beyond).
 void hit_show(std::uint32_t line_number, std::int32_t column, FileKind kind) {
-  const std::int16_t r = search_row_r();
+  const HIT_ROWS rows = search_hit_rows();
+  srch.hit_shown = 1;
   std::snprintf(srch.message_text, kMessageSize,
                 kind == FileKind::kText ? "In text file %s at line %lu:" : "In Melta edit field file %s at line %lu:",
                 srch.file_pattern, static_cast<unsigned long>(line_number));
-  row_write(srch.message_text, '?', static_cast<std::int16_t>(r + 1));
-  search_cursor_set(static_cast<std::int16_t>(r + 2), 1);
-  row_write(srch.line_copy, kShadowLine, static_cast<std::int16_t>(r + 2));
+  row_write(srch.message_text, '?', rows.caption);
+  search_cursor_set(rows.line, 1);
+  row_write(srch.line_copy, kShadowLine, rows.line);
   if (column <= kRowWidth) {
     const std::int32_t room = kRowWidth - column + 1;
     const std::int32_t n = srch.search_length < room ? srch.search_length : room;
     const std::size_t copy_length = std::strlen(srch.line_copy);
     if (column >= 1 && static_cast<std::size_t>(column - 1) < copy_length)
-      rt::screen_write_at(srch.line_copy + column - 1, static_cast<std::int16_t>(n), kShadowHit,
-                          static_cast<std::int16_t>(r + 2), static_cast<std::int16_t>(column));
+      rt::screen_write_at(srch.line_copy + column - 1, static_cast<std::int16_t>(n), kShadowHit, rows.line,
+                          static_cast<std::int16_t>(column));
   } else {
     const char triangle[1] = {kRightTriangle};
-    rt::screen_write_at(triangle, 1, kShadowBeyond, static_cast<std::int16_t>(r + 2), kRowWidth);
+    rt::screen_write_at(triangle, 1, kShadowBeyond, rows.line, kRowWidth);
   }
 }
 
@@ -61,14 +64,23 @@ void line_columns_cut(std::int32_t c1, std::int32_t c2) {
   srch.line_buffer[end - c1] = 0;
 }
 
-// last_key: EXIT or '.' when the user stopped at a pause.
+// The first occurrence of search_string in the n characters at text, or
+// nullptr.
+const char* occurrence_find(const char* text, std::size_t n) {
+  return static_cast<const char*>(memmem(text, n, srch.search_string, static_cast<std::size_t>(srch.search_length)));
+}
+
+// last_key: EXIT or '.' when the user stopped at a pause; a result line that
+// could not be written has set write_failed.
 std::int16_t search_line_occurrences(std::uint32_t line_number, std::int32_t offset, FileKind kind,
                                      const char* name) {
-  const char* hit = std::strstr(srch.line_buffer, srch.search_string);
+  // The line ends at its first NUL, as every text of the module does.
   const std::int32_t line_length = static_cast<std::int32_t>(std::strlen(srch.line_buffer));
+  const char* hit = occurrence_find(srch.line_buffer, static_cast<std::size_t>(line_length));
   bool first = true;
+  if (hit) progress_hidden();
   while (hit) {
-    const std::int32_t rest = static_cast<std::int32_t>(std::strlen(hit));
+    const std::int32_t rest = static_cast<std::int32_t>(srch.line_buffer + line_length - hit);
     srch.found_count += 1;
     count_show();
     message_text_clear();
@@ -78,7 +90,7 @@ std::int16_t search_line_occurrences(std::uint32_t line_number, std::int32_t off
       hit_show(line_number, column, kind);
     }
     if (first) {
-      search_result_write(line_number, srch.line_copy, name);
+      if (!search_result_write(line_number, srch.line_copy, name)) return srch.last_key;
       first = false;
     }
     srch.last_key = search_pause();
@@ -86,8 +98,9 @@ std::int16_t search_line_occurrences(std::uint32_t line_number, std::int32_t off
     if (!srch.all_matches) break;
     // The search goes on from the character after the start of this
     // occurrence, so overlapping occurrences count.
-    std::memmove(srch.line_buffer, hit + 1, static_cast<std::size_t>(rest));
-    hit = std::strstr(srch.line_buffer, srch.search_string);
+    hit = occurrence_find(hit + 1, static_cast<std::size_t>(rest - 1));
   }
   return srch.last_key;
 }
+
+}  // namespace search

@@ -1,8 +1,30 @@
 // The key prompt and the pause: step mode waits for a key after every hit,
 // run mode only takes a key that is already waiting.
 #include "modules/search/search.h"
+#include "platform/host_keys.h"
 #include "platform/keyboard.h"
 #include "screenlib/keys.h"
+
+namespace search {
+
+namespace {
+
+// Blanks the line of the hit display. Above the command the rows are
+// blanked only when a hit is shown there, and its caption with it, which no
+// later text covers there.
+void hit_rows_blank() {
+  const HIT_ROWS rows = search_hit_rows();
+  if (!rows.above) {
+    row_blank(' ', rows.line);
+    return;
+  }
+  if (!srch.hit_shown) return;
+  row_blank(' ', rows.caption);
+  row_blank(' ', rows.line);
+  srch.hit_shown = 0;
+}
+
+}  // namespace
 
 // No result.
 void search_key_prompt() {
@@ -14,24 +36,25 @@ void search_key_prompt() {
 std::int16_t search_pause() {
   const std::int16_t r = search_row_r();
   if (srch.run_mode != 0 && !pc::kbhit()) {
-    row_blank(' ', static_cast<std::int16_t>(r + 2));
+    hit_rows_blank();
     search_cursor_set(r, srch.string_end_column);
     return srch.last_key;
   }
+  // The prompt may cover the line counter when the command is on the last
+  // window row.
+  progress_hidden();
   search_cursor_set(search_row_m(), kRowWidth);
   search_key_prompt();
   const std::int16_t key = sl::next_key("");
   srch.last_key = key;
   if (search_stop_key(key)) {
-    row_blank(' ', static_cast<std::int16_t>(r + 2));
+    hit_rows_blank();
     return key;
   }
-  if (key == kKeyEsc) {
-    // |run_mode - 1|: step mode and run mode alternate.
-    const int toggled = srch.run_mode - 1;
-    srch.run_mode = static_cast<std::int16_t>(toggled < 0 ? -toggled : toggled);
-  }
-  row_blank(' ', static_cast<std::int16_t>(r + 2));
+  if (key == pc::hk::kEsc) srch.run_mode = srch.run_mode == 0 ? 1 : 0;
+  hit_rows_blank();
   search_cursor_set(r, srch.string_end_column);
   return key;
 }
+
+}  // namespace search

@@ -9,6 +9,8 @@
 #include "runtime/screen.h"
 #include "screenlib/error_wait.h"
 
+namespace search {
+
 namespace {
 
 constexpr const char* kNoRoom = "Not enough lines in the edit field! (Press any key!)";
@@ -19,21 +21,21 @@ void line_move(std::uint16_t j, std::uint16_t t) {
   std::uint8_t* from = rt::edit_line_at(j);
   std::uint8_t* to = rt::edit_line_at(t);
   if (!from || !to) return;
-  char text[kLineSize];
+  rt::LineText text;
   std::memcpy(text, from, static_cast<std::size_t>(width));
 
-  if (const std::uint16_t s = shadow_line_of(t); s != 0) {
+  if (const std::uint16_t s = rt::shadow_line_of(t); s != 0) {
     std::memset(rt::edit_line_at(s), ' ', static_cast<std::size_t>(width));
     shadow_line_release(t);
   }
-  if (const std::uint16_t s = shadow_line_of(j); s != 0) {
+  if (const std::uint16_t s = rt::shadow_line_of(j); s != 0) {
     std::uint8_t* shadow = rt::edit_line_at(s);
-    char saved[kLineSize];
+    rt::LineText saved;
     std::memcpy(saved, shadow, static_cast<std::size_t>(width));
     std::memset(shadow, ' ', static_cast<std::size_t>(width));
     shadow_line_release(j);
     if (shadow_line_allocate(t) > 0) {
-      if (std::uint8_t* given = rt::edit_line_at(shadow_line_of(t))) std::memcpy(given, saved, static_cast<std::size_t>(width));
+      if (std::uint8_t* given = rt::edit_line_at(rt::shadow_line_of(t))) std::memcpy(given, saved, static_cast<std::size_t>(width));
     }
   }
   std::memcpy(to, text, static_cast<std::size_t>(width));
@@ -68,19 +70,32 @@ bool room_make(std::uint32_t remaining) {
 
 }  // namespace
 
-// No result.
-void search_result_write(std::uint32_t line_number, const char* text, const char* bare_name) {
+// True when written; false with write_failed set.
+bool search_result_write(std::uint32_t line_number, const char* text, const char* bare_name) {
   srch.results_written += 1;
   const unsigned long n = line_number;
   if (srch.show_mode == 0) std::snprintf(srch.message_text, kMessageSize, "%s", text);
   else if (srch.show_mode == 2) std::snprintf(srch.message_text, kMessageSize, "SHOW %s,%lu / %s", srch.file_pattern, n, text);
   else std::snprintf(srch.message_text, kMessageSize, "SHOW %s,%lu / %s", bare_name, n, text);
-  dos::fprintf(srch.output_line != 0 ? srch.temp_file : srch.output_file, "%s\n", srch.message_text);
+  dos::File* to = srch.output_file.get();
+  if (srch.output_line != 0) {
+    to = srch.temp_file.get();
+    // A line bound for the edit field carries no control byte and no FEh,
+    // which would start a command when the line is activated; each becomes
+    // a blank, and the line stays one line of SRCH.OUT.
+    for (char* p = srch.message_text; *p; ++p)
+      if (static_cast<unsigned char>(*p) < 0x20 || static_cast<unsigned char>(*p) == 0xFE) *p = ' ';
+  }
+  if (dos::fprintf(to, "%s\n", srch.message_text) < 0) {
+    srch.write_failed = 1;
+    return false;
+  }
+  return true;
 }
 
 // No result; every stop has been shown.
 void search_results_insert() {
-  dos::rewind(srch.temp_file);
+  dos::rewind(srch.temp_file.get());
   std::uint32_t placed = 0;
   message_text_clear();
   const std::int16_t r = search_row_r();
@@ -90,8 +105,8 @@ void search_results_insert() {
                 static_cast<unsigned long>(srch.lines_read));
   row_write(srch.message_text, '/', static_cast<std::int16_t>(r + 1));
 
-  char line[kLineSize];
-  while (dos::fgets(srch.message_text, kMessageSize, srch.temp_file)) {
+  rt::LineText line;
+  while (dos::fgets(srch.message_text, kMessageSize, srch.temp_file.get())) {
     if (srch.output_line == 0 || srch.output_line > rt::host.edit_line_count) {
       search_notice(kNoRoom);
       return;
@@ -108,7 +123,7 @@ void search_results_insert() {
     placed += 1;
     srch.output_line = static_cast<std::uint16_t>(srch.output_line + 1);
   }
-  if (dos::ferror(srch.temp_file)) sl::error_wait("Read error occurred in temporary output file!");
+  if (dos::ferror(srch.temp_file.get())) sl::error_wait("Read error occurred in temporary output file!");
 }
 
 // The key pressed.
@@ -121,3 +136,5 @@ std::int16_t search_notice(const char* text) {
   search_cursor_set(m, static_cast<std::int16_t>(std::strlen(text) + 1));
   return static_cast<std::int16_t>(rt::key_read());
 }
+
+}  // namespace search

@@ -14,6 +14,8 @@
 #include "screenlib/error_wait.h"
 #include "screenlib/status_line.h"
 
+namespace search {
+
 namespace {
 
 // The value of the first of two specification names that is given, or
@@ -39,7 +41,7 @@ std::int16_t temp_file_open() {
   char temp_directory[pc::kTempDirectorySize];
   rt::host_text_copy(rt::host.temp_directory, temp_directory, sizeof temp_directory);
   if (!text_join(srch.temp_file_name, kPathSize, temp_directory, kTempFileName)) srch.temp_file_name[0] = 0;
-  srch.temp_file = srch.temp_file_name[0] ? dos::fopen(srch.temp_file_name, "w+") : nullptr;
+  srch.temp_file.reset(srch.temp_file_name[0] ? dos::fopen(srch.temp_file_name, "w+") : nullptr);
   if (!srch.temp_file) {
     sl::error_wait("Could not open temporary output file %s!", srch.temp_file_name);
     return -1;
@@ -92,7 +94,7 @@ std::int16_t output_file_open() {
     srch.output_line = 0;
     fits = name_in_data_path(rt::spec_values[out], srch.output_file_name);
   }
-  srch.output_file = fits ? dos::fopen(srch.output_file_name, "w") : nullptr;
+  srch.output_file.reset(fits ? dos::fopen(srch.output_file_name, "w") : nullptr);
   if (!srch.output_file) {
     sl::error_wait("Could not open output file %s!", fits ? srch.output_file_name : rt::spec_values[out]);
     return -1;
@@ -102,12 +104,13 @@ std::int16_t output_file_open() {
 
 // No result; COLS shown with DEBUG.
 void columns_set() {
-  if (const char* run = spec_value2("RUN_MODE", "RUN")) srch.run_mode = pc::dos_atoi(run);
+  // Any value but 0 is run mode, which ESC turns back into step mode.
+  if (const char* run = spec_value2("RUN_MODE", "RUN")) srch.run_mode = pc::dos_atoi(run) != 0 ? 1 : 0;
   const char* cols = spec_value2("COLUMNS", "COLS");
   if (!cols) return;
   srch.columns_on = 1;
   srch.first_column = 1;
-  char text[kLineSize];
+  rt::LineText text;
   std::snprintf(text, sizeof text, "%s", cols);
   char* words[2] = {};
   const std::int16_t n = rt::split_words(text, words, 2);
@@ -132,6 +135,22 @@ void counts_stack() {
   rt::host_text_store(rt::host.kelmo_memory, pc::kKelmoMemorySize, text);
 }
 
+// The name of the file whose result lines were not all written (the
+// output file, or SRCH.OUT flushed before it is read back), or nullptr.
+// Closes the output file.
+const char* results_lost() {
+  const bool output_closed = dos::fclose(srch.output_file.release()) == 0;
+  if (!output_closed || (srch.write_failed && srch.output_line == 0)) return srch.output_file_name;
+  if (srch.write_failed || dos::fflush(srch.temp_file.get()) != 0) return srch.temp_file_name;
+  return nullptr;
+}
+
+// Shows "Write error on %s!" with the name below the command; no result.
+void write_error(const char* name) {
+  rt::cursor_set(srch.saved_cursor_row, srch.saved_cursor_column);
+  sl::error_wait("Write error on %s!", name);
+}
+
 }  // namespace
 
 // -1 on a failure before the walk (shown), else 1; the report and every
@@ -145,6 +164,7 @@ std::int16_t search_run() {
   if (temp_file_open() < 0) return -1;
   if (patterns_set() < 0) return -1;
   if (output_file_open() < 0) return -1;
+  search_own_names(srch.temp_file_name, srch.output_file_name);
   columns_set();
 
   srch.search_length = static_cast<std::int16_t>(std::strlen(srch.search_string));
@@ -155,13 +175,19 @@ std::int16_t search_run() {
 
   search_walk();
 
-  dos::fclose(srch.output_file);
-  srch.output_file = nullptr;
+  // Hits that could not be kept are shown as a write error, never counted
+  // as found.
+  if (const char* lost = results_lost()) {
+    write_error(lost);
+    srch.temp_file.reset();
+    return 1;
+  }
   counts_stack();
   if (srch.files_matched == 0) search_notice("No such files! (Press any key!)");
   else if (srch.found_count == 0) search_notice("Not found! (Press any key!)");
   else search_results_insert();
-  dos::fclose(srch.temp_file);
-  srch.temp_file = nullptr;
+  if (dos::fclose(srch.temp_file.release()) != 0) write_error(srch.temp_file_name);
   return 1;
 }
+
+}  // namespace search

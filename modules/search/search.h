@@ -5,19 +5,21 @@
 //
 // The module variables of the run live in one SEARCH_STATE. Screen rows are
 // named from the command line: R is its screen row (cursor_row + 1), R+1 and
-// R+2 the rows below it, M the message row (window_rows + 2); every row is
+// R+2 the rows below it, M the message row (window_rows + 2); a hit is shown
+// on instead when the command stands too low. Every row is
 // written as 80 columns with a shadow character as its colour.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/dos.h"
+#include "runtime/line_text.h"
 
-// Host key codes the walk and the pause look for.
-constexpr std::int16_t kKeyEnter = 13;
-constexpr std::int16_t kKeyEsc = 128;
-constexpr std::int16_t kKeyExit = 178;  // F8
+namespace search {
+
+// The full stop, which ends the walk as EXIT (F8) does.
 constexpr std::int16_t kKeyStop = '.';
 
 // Path fields hold the DOS layer's longest full path ("X:" and 63
@@ -25,7 +27,6 @@ constexpr std::int16_t kKeyStop = '.';
 // can never run past them; a joined text that is longer is not used.
 constexpr int kPathSize = 128;
 constexpr int kNamePatternSize = 13;
-constexpr int kLineSize = 256;
 constexpr int kMessageSize = 512;
 constexpr int kCountTextSize = 8;
 constexpr int kRowWidth = 80;
@@ -36,9 +37,45 @@ constexpr int kEditFieldMagicLength = 9;
 constexpr int kEditFieldHeaderBytes = 18;
 // More result lines than this are never inserted into the edit field.
 constexpr std::uint32_t kMaxInsertedLines = 1499;
+constexpr std::size_t kTextBlockSize = 64 * 1024;
+
+// An open stream, closed when its owner lets it go. A close whose result
+// counts is made by hand: dos::fclose(owner.release()).
+struct StreamClose {
+  void operator()(dos::File* f) const { dos::fclose(f); }
+};
+using Stream = std::unique_ptr<dos::File, StreamClose>;
+// Gives up a directory search (frees its state) when it goes out of scope:
+// const SearchEnd end(&found, &dos::find_close).
+using SearchEnd = std::unique_ptr<dos::FindData, decltype(&dos::find_close)>;
+
+// A text file read line by line from its binary stream (text_lines.cpp).
+struct TEXT_LINES {
+  dos::File* file;
+  std::size_t pos, end;        // the unread bytes: block[pos .. end)
+  std::size_t next_cr;         // first CR at or after pos (end when none), while specials_known
+  std::size_t next_ctrl_z;     // first Ctrl-Z likewise
+  std::size_t next_hit;        // first place of a text asked for, at or after piece_start, while hit_known
+  std::size_t piece_start;     // the last piece's bytes are block[piece_start .. pos), while piece_in_block
+  bool specials_known;
+  bool hit_known;
+  bool piece_in_block;
+  bool drained;                // the stream has given all its bytes
+  bool at_end;                 // a read met the end of the file or its Ctrl-Z
+  bool ctrl_z;
+  bool failed;                 // a read of the stream failed
+  rt::LineText piece;          // a piece that had to be put together
+  unsigned char block[kTextBlockSize];
+};
+
+// A piece of a line as read: length characters at text (no NUL after them).
+struct TEXT_PIECE {
+  const char* text;
+  std::size_t length;
+};
 
 struct SEARCH_STATE {
-  char search_string[kLineSize];   // as typed; upper case with ignore_case
+  rt::LineText search_string;      // as typed; upper case with ignore_case
   std::int16_t search_length;
   char files_value[kPathSize];     // value of FILES, default "*.*"
   char file_pattern[kPathSize];    // directory + name_pattern; in the file loop the file's full name
@@ -56,10 +93,15 @@ struct SEARCH_STATE {
   std::int16_t last_column;
   char output_file_name[kPathSize];
   char temp_file_name[kPathSize];
-  dos::File* output_file;
-  dos::File* temp_file;
-  dos::File* file;                 // the walk's stream: the file being searched
+  Stream output_file;
+  Stream temp_file;
+  char own_names[2][kNamePatternSize];  // last components of SRCH.OUT's and the output file's names
+  bool own_here[2];                // each lies in the folder whose files are being searched
+  Stream file;                     // the walk's stream: the file being searched, binary
   char header[kEditFieldHeaderBytes + 1];  // its first 18 bytes
+  TEXT_LINES text;                 // its lines when it is a text file
+  std::int16_t write_failed;       // a result line could not be written: the walk ends
+  std::int16_t hit_shown;          // a hit is on the hit rows
   std::uint16_t output_line;       // next edit line for a result line; 0 with OUTFILE
   std::uint32_t found_count;
   std::uint32_t files_scanned;
@@ -71,8 +113,8 @@ struct SEARCH_STATE {
   std::int16_t saved_cursor_row;
   std::int16_t saved_cursor_column;
   std::int16_t string_end_column;
-  char line_buffer[kLineSize];     // the line being searched, case-folded and cut
-  char line_copy[kLineSize];       // the line as read
+  rt::LineText line_buffer;        // the line being searched, case-folded and cut
+  rt::LineText line_copy;          // the line as read
   char message_text[kMessageSize];
   char count_text[kCountTextSize];
 };
@@ -81,6 +123,13 @@ extern SEARCH_STATE srch;
 
 // Which reader found a hit: the text of the screen and the column arithmetic.
 enum class FileKind { kText, kEditField };
+
+// The screen rows of a hit's display: its caption and the line.
+struct HIT_ROWS {
+  std::int16_t caption;
+  std::int16_t line;
+  bool above;  // above the command, which stands too low for rows below it
+};
 
 // main.cpp
 // 0 without the host argument, -1 when the search did not run (help, a
@@ -110,9 +159,27 @@ std::int16_t search_run();
 std::int16_t search_walk();
 // True for the keys that end the walk: EXIT and '.'.
 bool search_stop_key(std::int16_t key);
+// True when the walk is to end: the user stopped it, or a result line could
+// not be written.
+bool search_stopped();
+// Keeps the last components of the names of SRCH.OUT and the output file,
+// which tell them among the entries of a folder.
+void search_own_names(const char* temp_name, const char* output_name);
 // Splits a full path into drive ("C:") and directory ("\DIR\"), kept in
 // path_drive and path_directory; returns the name part.
 const char* search_path_split(const char* path);
+
+// text_lines.cpp
+// Starts reading lines at the stream's position.
+void text_lines_start(TEXT_LINES& r, dos::File* file);
+// Reads the next piece of a line as text mode gives it: at most 255
+// characters, up to and with its newline. The piece stays valid until the
+// next read; its length is 0 when nothing was read (r.at_end tells the end
+// of the file, r.failed a failed read).
+TEXT_PIECE text_piece_read(TEXT_LINES& r);
+// False when the last piece cannot hold the n characters of text (which
+// hold no newline) anywhere; true when it may.
+bool text_piece_may_hold(TEXT_LINES& r, const char* text, std::size_t n);
 
 // text_file.cpp
 // Searches the open text file line by line. Returns EXIT or '.' when the
@@ -145,10 +212,23 @@ void search_key_prompt();
 // the run mode), or last_key unchanged in run mode when no key is waiting.
 std::int16_t search_pause();
 
+// progress.cpp
+// The line counter on row R+1: the text before the number, written with the
+// first line.
+void progress_start(const char* prefix);
+// Shows "<prefix><number>..." on row R+1, writing only what changed since
+// the last number when that was number - 1.
+void progress_line(unsigned long number);
+// Another text may have covered the counter: the next number writes the
+// whole row.
+void progress_hidden();
+
 // results.cpp
-// Forms the result line of show_mode and appends it to SRCH.OUT, or to the
-// output file with OUTFILE. Nothing shown.
-void search_result_write(std::uint32_t line_number, const char* text, const char* bare_name);
+// Forms the result line of show_mode and appends it to SRCH.OUT (control
+// bytes and FEh made blanks, as the edit field takes it), or as found to the
+// output file with OUTFILE. False, with write_failed set, when it could not
+// be written. Nothing shown.
+bool search_result_write(std::uint32_t line_number, const char* text, const char* bare_name);
 // Shows the summary and copies SRCH.OUT into the edit field from
 // output_line, offering to insert lines when there is no room; every stop
 // has been shown.
@@ -164,9 +244,6 @@ std::int16_t shadow_line_allocate(std::uint16_t line);
 std::int16_t shadow_line_release(std::uint16_t line);
 // Clears every edit line's shadow number and marks the shadow lines free.
 void shadow_lines_reset();
-// The shadow line number of edit line `line`, 0 when it has none (or the
-// index does not name a shadow line of the field).
-std::uint16_t shadow_line_of(std::uint16_t line);
 
 // state.cpp
 void line_buffer_clear();
@@ -174,6 +251,9 @@ void message_text_clear();
 // Screen rows of the command line (R) and of messages (M).
 std::int16_t search_row_r();
 std::int16_t search_row_m();
+// The rows of a hit's display: R+1 and R+2, or when the command
+// stands on one of the last two window rows.
+HIT_ROWS search_hit_rows();
 // Writes text over a whole row (80 columns, blanks after it) in the shadow.
 void row_write(const char* text, std::uint8_t shadow, std::int16_t row);
 // Blanks a whole row in the shadow.
@@ -183,3 +263,5 @@ void row_blank(std::uint8_t shadow, std::int16_t row);
 bool text_join(char* out, std::size_t cap, const char* a, const char* b, const char* c = "", const char* d = "");
 // Puts the cursor at (row, column), kept on the screen.
 void search_cursor_set(std::int16_t row, std::int16_t column);
+
+}  // namespace search

@@ -10,6 +10,8 @@
 #include "runtime/module.h"
 #include "runtime/screen.h"
 
+namespace search {
+
 namespace {
 
 // The shadow-index entry of edit line j, or nullptr outside 1 ..
@@ -32,18 +34,6 @@ int shadow_lines_in_use() {
 }
 
 }  // namespace
-
-// 0 for none; an index entry that does not name a stored shadow line counts
-// as none.
-std::uint16_t shadow_line_of(std::uint16_t line) {
-  const std::uint8_t* e = index_entry(line);
-  if (!e) return 0;
-  std::uint16_t value;
-  std::memcpy(&value, e, 2);
-  const int first = rt::host.edit_line_count + 1;
-  const int last = rt::host.edit_line_count + rt::host.shadow_line_capacity;
-  return value >= first && value <= last ? value : 0;
-}
 
 // 1, or -1 after the bell, the two messages and a key.
 std::int16_t shadow_line_allocate(std::uint16_t line) {
@@ -69,7 +59,7 @@ std::int16_t shadow_line_allocate(std::uint16_t line) {
 
 // Nonzero when the shadow line was blank and is free now.
 std::int16_t shadow_line_release(std::uint16_t line) {
-  const std::uint16_t number = shadow_line_of(line);
+  const std::uint16_t number = rt::shadow_line_of(line);
   std::uint8_t* text = rt::edit_line_at(number);
   if (number == 0 || !text) return 0;
   for (int c = 0; c < rt::host.line_width && text[c] != 0; ++c)
@@ -88,3 +78,5 @@ void shadow_lines_reset() {
   for (int i = 1; i <= rt::host.shadow_line_count; ++i)
     if (std::uint8_t* text = rt::edit_line_at(static_cast<std::uint16_t>(rt::host.edit_line_count + i))) text[0] = 0;
 }
+
+}  // namespace search

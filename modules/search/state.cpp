@@ -6,6 +6,8 @@
 #include "runtime/module.h"
 #include "runtime/screen.h"
 
+namespace search {
+
 SEARCH_STATE srch{};
 
 // No result.
@@ -19,6 +21,18 @@ std::int16_t search_row_r() { return static_cast<std::int16_t>(rt::host.cursor_r
 
 // The message row.
 std::int16_t search_row_m() { return static_cast<std::int16_t>(rt::host.window_rows + 2); }
+
+// Below the command while both rows lie above the message row, else above
+// it when there is room there (under the status line).
+HIT_ROWS search_hit_rows() {
+  const std::int16_t r = search_row_r();
+  if (r + 2 >= search_row_m() && r - 2 >= 2)
+    return {static_cast<std::int16_t>(r - 2), static_cast<std::int16_t>(r - 1), true};
+  return {static_cast<std::int16_t>(r + 1), static_cast<std::int16_t>(r + 2), false};
+}
+
+// True after EXIT or '.', or a failed write.
+bool search_stopped() { return search_stop_key(srch.last_key) || srch.write_failed != 0; }
 
 // No result; rows outside the screen are not written.
 void row_write(const char* text, std::uint8_t shadow, std::int16_t row) {
@@ -51,3 +65,5 @@ bool text_join(char* out, std::size_t cap, const char* a, const char* b, const c
 void search_cursor_set(std::int16_t row, std::int16_t column) {
   rt::cursor_set(std::clamp<std::int16_t>(row, 1, 25), std::clamp<std::int16_t>(column, 1, kRowWidth));
 }
+
+}  // namespace search

@@ -11,6 +11,8 @@
 #include "screenlib/case_text.h"
 #include "screenlib/error_wait.h"
 
+namespace search {
+
 namespace {
 
 constexpr const char* kCommandKey = "SEARCH ";
@@ -26,8 +28,8 @@ std::int16_t search_string_get() {
   if (debug >= 0) srch.debug_level = pc::dos_atoi(rt::spec_values[debug]);
   srch.output_line = static_cast<std::uint16_t>(rt::host.first_shown_line + rt::host.cursor_row);
 
-  char typed[kLineSize];
-  char upper[kLineSize];
+  rt::LineText typed;
+  rt::LineText upper;
   rt::edit_line_read(typed, static_cast<std::uint16_t>(rt::current_line()));
   std::memcpy(upper, typed, sizeof upper);
   sl::text_to_upper(upper);
@@ -66,3 +68,5 @@ std::int16_t search_string_get() {
   }
   return 1;
 }
+
+}  // namespace search

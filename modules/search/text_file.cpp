@@ -9,20 +9,11 @@
 #include "screenlib/case_text.h"
 #include "screenlib/error_wait.h"
 
+namespace search {
+
 namespace {
 
 constexpr int kTextLineMax = 255;
-
-// Shows a progress text on row R+1.
-void progress_show(unsigned long line_number) {
-  message_text_clear();
-  if (line_number == 0)
-    std::snprintf(srch.message_text, kMessageSize, "Checking file %s...", srch.file_pattern);
-  else
-    std::snprintf(srch.message_text, kMessageSize, "Searching in text file %s at line %lu...", srch.file_pattern,
-                  line_number);
-  row_write(srch.message_text, '_', static_cast<std::int16_t>(search_row_r() + 1));
-}
 
 // -1 after "Read error occurred in file %s! (<what>)", shown with the cursor
 // back at its place from the start of the search.
@@ -32,9 +23,18 @@ std::int16_t read_error(const char* what) {
   return -1;
 }
 
-// True when the next piece of a line (at most 255 characters) was read into
-// line_buffer.
-bool piece_read() { return dos::fgets(srch.line_buffer, kLineSize, srch.file) != nullptr; }
+// Puts the piece into line_buffer and line_copy (the line as read, without
+// its newline), then folds the case and cuts the columns of line_buffer.
+void line_take(const TEXT_PIECE& piece, std::int32_t c1, std::int32_t c2) {
+  std::memcpy(srch.line_buffer, piece.text, piece.length);
+  srch.line_buffer[piece.length] = 0;
+  std::memcpy(srch.line_copy, srch.line_buffer, piece.length + 1);
+  if (srch.ignore_case) sl::text_to_upper(srch.line_buffer);
+  if (srch.columns_on) line_columns_cut(c1, c2);
+  // Only a newline is dropped: a piece of a long line keeps its last
+  // character.
+  if (srch.line_copy[piece.length - 1] == '\n') srch.line_copy[piece.length - 1] = 0;
+}
 
 }  // namespace
 
@@ -53,34 +53,46 @@ std::int16_t search_text_file(const char* name) {
   }
   unsigned long line_number = 0;
   line_buffer_clear();
-  progress_show(0);
-  if (dos::fseek(srch.file, 0, SEEK_SET) != 0) return read_error("fseek");
+  message_text_clear();
+  std::snprintf(srch.message_text, kMessageSize, "Checking file %s...", srch.file_pattern);
+  row_write(srch.message_text, '_', static_cast<std::int16_t>(search_row_r() + 1));
+  if (dos::fseek(srch.file.get(), 0, SEEK_SET) != 0) return read_error("fseek");
+  TEXT_LINES& text = srch.text;
+  text_lines_start(text, srch.file.get());
 
-  if (!piece_read()) return dos::ferror(srch.file) ? read_error("fgets") : -1;
-  // A file of other data, or one whose first line does not fit the buffer,
-  // is not a text file to search.
-  if (!std::strchr(srch.line_buffer, '\n') || std::strlen(srch.line_buffer) >= static_cast<std::size_t>(kTextLineMax))
+  TEXT_PIECE piece = text_piece_read(text);
+  if (piece.length == 0) return text.failed ? read_error("fgets") : -1;
+  // A file of other data (a NUL ends the piece's text), or one whose first
+  // line does not fit the buffer, is not a text file to search.
+  const std::size_t first_length = strnlen(piece.text, piece.length);
+  if (first_length == piece.length ? piece.text[piece.length - 1] != '\n' : !std::memchr(piece.text, '\n', first_length))
     return -1;
+  if (first_length >= static_cast<std::size_t>(kTextLineMax)) return -1;
 
+  // Without case folding, and for a string without a newline, the reader
+  // can tell the lines that cannot hold it: they are counted and shown, not
+  // searched.
+  const bool skip_lines = !srch.ignore_case && !std::memchr(srch.search_string, '\n', srch.search_length);
+  char prefix[kMessageSize];
+  std::snprintf(prefix, sizeof prefix, "Searching in text file %s at line ", srch.file_pattern);
+  progress_start(prefix);
   for (;;) {
-    if (dos::feof(srch.file)) return srch.last_key;
+    if (text.at_end) return srch.last_key;
     srch.lines_read += 1;
     if (pc::kbhit()) {
       srch.last_key = search_pause();
       if (search_stop_key(srch.last_key)) return srch.last_key;
     }
     line_number += 1;
-    std::memcpy(srch.line_copy, srch.line_buffer, sizeof srch.line_copy);
-    if (srch.ignore_case) sl::text_to_upper(srch.line_buffer);
-    if (srch.columns_on) line_columns_cut(c1, c2);
-    progress_show(line_number);
-    // Only a newline is dropped: a piece of a long line keeps its last
-    // character.
-    const std::size_t length = std::strlen(srch.line_copy);
-    if (length > 0 && srch.line_copy[length - 1] == '\n') srch.line_copy[length - 1] = 0;
-    search_line_occurrences(static_cast<std::uint32_t>(line_number), c1, FileKind::kText, name);
-    if (search_stop_key(srch.last_key)) return srch.last_key;
-
-    if (!piece_read()) return dos::ferror(srch.file) ? read_error("fgets") : -1;
+    progress_line(line_number);
+    if (!skip_lines || text_piece_may_hold(text, srch.search_string, static_cast<std::size_t>(srch.search_length))) {
+      line_take(piece, c1, c2);
+      search_line_occurrences(static_cast<std::uint32_t>(line_number), c1, FileKind::kText, name);
+      if (search_stopped()) return srch.last_key;
+    }
+    piece = text_piece_read(text);
+    if (piece.length == 0) return text.failed ? read_error("fgets") : -1;
   }
 }
+
+}  // namespace search

@@ -3,10 +3,14 @@
 // gives them.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "modules/search/search.h"
+#include "platform/host_keys.h"
 #include "platform/keyboard.h"
 #include "runtime/screen.h"
+
+namespace search {
 
 namespace {
 
@@ -16,7 +20,7 @@ constexpr std::uint8_t kShadowChecking = 231;
 // walk to end.
 bool walk_key_check() {
   if (pc::kbhit()) srch.last_key = search_pause();
-  return search_stop_key(srch.last_key);
+  return search_stopped();
 }
 
 // True when "drive + directory + name + tail" fits a path field; the text
@@ -48,39 +52,71 @@ void subdirectory_walk(const char* entry) {
   path_join(srch.dir_pattern, drive, kept, "*.*", "");
 }
 
-// True when the DOS name is one of the module's own open files (SRCH.OUT or
-// the output file): searching a file while result lines are appended to it
-// could chase its own hits for ever.
-bool own_file(const char* name) {
-  return dos::same_file(srch.temp_file, name) || dos::same_file(srch.output_file, name);
+// The module's own open files: SRCH.OUT and the output file.
+dos::File* own_stream(int k) { return k == 0 ? srch.temp_file.get() : srch.output_file.get(); }
+
+// Notes which of the module's own files would lie in the folder of
+// file_pattern: one lookup each per folder, not per file.
+void own_files_locate() {
+  search_path_split(srch.file_pattern);
+  for (int k = 0; k < 2; ++k) {
+    char name[kPathSize];
+    srch.own_here[k] = srch.own_names[k][0] &&
+                       path_join(name, srch.path_drive, srch.path_directory, srch.own_names[k], "") &&
+                       dos::same_file(own_stream(k), name);
+  }
+}
+
+// True when the entry of the folder being searched is one of the module's
+// own files: searching a file while result lines are appended to it could
+// chase its own hits for ever. Within a folder a name is one file, so the
+// folder's lookup and the name tell.
+bool own_file(const char* entry) {
+  for (int k = 0; k < 2; ++k)
+    if (srch.own_here[k] && std::strcmp(entry, srch.own_names[k]) == 0) return true;
+  return false;
 }
 
 // Opens and searches one file of the directory; a file that does not open is
 // passed over. No result; the file search's result is in last_key.
-void file_search(const char* entry) {
+void file_search(const dos::FindData& found) {
   search_path_split(srch.file_pattern);
   char full[kPathSize];
-  if (!path_join(full, srch.path_drive, srch.path_directory, entry, "")) return;
+  if (!path_join(full, srch.path_drive, srch.path_directory, found.name, "")) return;
   std::memcpy(srch.file_pattern, full, sizeof full);
-  if (own_file(srch.file_pattern)) return;
-  srch.file = dos::fopen(srch.file_pattern, "r");
+  if (own_file(found.name)) return;
+  // Read as stored: a text file's lines get the text mode's translation
+  // from the line reader, an edit-field file's records none.
+  srch.file.reset(dos::fopen(srch.file_pattern, "rb"));
   if (!srch.file) return;
   srch.files_scanned += 1;
   std::memset(srch.header, 0, sizeof srch.header);
-  const std::size_t got = dos::fread(srch.header, 1, kEditFieldHeaderBytes, srch.file);
+  const std::size_t got = dos::fread(srch.header, 1, kEditFieldHeaderBytes, srch.file.get());
   if (got == static_cast<std::size_t>(kEditFieldHeaderBytes) &&
       std::memcmp(srch.header, kEditFieldMagic, kEditFieldMagicLength) == 0)
-    srch.last_key = search_edit_file(entry);
+    srch.last_key = search_edit_file(found.name);
   else
-    srch.last_key = search_text_file(entry);
-  dos::fclose(srch.file);
-  srch.file = nullptr;
+    srch.last_key = search_text_file(found.name);
+  srch.file.reset();
 }
 
 }  // namespace
 
+// The last component of each name, in the form a directory search gives
+// (empty when the name does not read).
+void search_own_names(const char* temp_name, const char* output_name) {
+  const char* names[2] = {temp_name, output_name};
+  for (int k = 0; k < 2; ++k) {
+    std::string canonical;
+    srch.own_names[k][0] = 0;
+    if (!dos::canonicalize(names[k], canonical)) continue;
+    const std::string leaf = canonical.substr(canonical.rfind('\\') + 1);
+    if (leaf.size() < sizeof srch.own_names[k]) std::memcpy(srch.own_names[k], leaf.c_str(), leaf.size() + 1);
+  }
+}
+
 // True for EXIT and '.'.
-bool search_stop_key(std::int16_t key) { return key == kKeyExit || key == kKeyStop; }
+bool search_stop_key(std::int16_t key) { return key == pc::hk::kExit || key == kKeyStop; }
 
 // The name part of the path; path_drive and path_directory are filled.
 const char* search_path_split(const char* path) {
@@ -104,36 +140,29 @@ std::int16_t search_walk() {
   if (walk_key_check()) return srch.last_key;
 
   if (srch.subdirectories) {
-    dos::FindData fd;
-    for (int found = dos::findfirst(srch.dir_pattern, &fd, dos::kAttrDirectory); found == 0; found = dos::findnext(&fd)) {
-      if (walk_key_check()) {
-        dos::find_close(&fd);
-        return srch.last_key;
-      }
-      if ((fd.attrib & dos::kAttrDirectory) && fd.name[0] != '.') {
-        subdirectory_walk(fd.name);
-        if (search_stop_key(srch.last_key)) {
-          dos::find_close(&fd);
-          return srch.last_key;
-        }
+    dos::FindData dir;
+    const SearchEnd end(&dir, &dos::find_close);
+    for (int more = dos::findfirst(srch.dir_pattern, &dir, dos::kAttrDirectory); more == 0; more = dos::findnext(&dir)) {
+      if (walk_key_check()) return srch.last_key;
+      if ((dir.attrib & dos::kAttrDirectory) && dir.name[0] != '.') {
+        subdirectory_walk(dir.name);
+        if (search_stopped()) return srch.last_key;
       }
     }
   }
 
-  dos::FindData fd;
-  if (dos::findfirst(srch.file_pattern, &fd, 0) != 0) return srch.last_key;
+  dos::FindData file;
+  const SearchEnd end(&file, &dos::find_close);
+  if (dos::findfirst(srch.file_pattern, &file, 0) != 0) return srch.last_key;
   srch.files_matched = 1;
+  own_files_locate();
   row_blank(' ', static_cast<std::int16_t>(search_row_r() + 1));
-  if (walk_key_check()) {
-    dos::find_close(&fd);
-    return srch.last_key;
-  }
+  if (walk_key_check()) return srch.last_key;
   do {
-    file_search(fd.name);
-    if (walk_key_check()) {
-      dos::find_close(&fd);
-      return srch.last_key;
-    }
-  } while (dos::findnext(&fd) == 0);
+    file_search(file);
+    if (walk_key_check()) return srch.last_key;
+  } while (dos::findnext(&file) == 0);
   return srch.last_key;
 }
+
+}  // namespace search

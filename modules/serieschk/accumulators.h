@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "modules/serieschk/state.h"
+
 namespace serieschk {
 
 // Sets every accumulator and test table to its start value.
@@ -31,9 +33,9 @@ void coupon_test_reset();
 // runs longer than the table are counted in its last entry.
 void run_count(std::int32_t* table, std::int32_t steps);
 
-// The class of x among `classes` classes of the given width from lower,
-// or -1 when x lies outside them (a NaN or infinite quotient included).
-std::int16_t value_class(double x, double lower, double width, std::int16_t classes);
+// The class of x in the grid, or -1 when x lies outside its classes (a NaN
+// or infinite quotient included).
+std::int16_t value_class(double x, const CLASS_GRID& grid);
 // The standard normal distribution function of x.
 double normal_lower_tail(double x);
 

@@ -5,14 +5,15 @@
 #include "data/conditions.h"
 #include "data/data_set.h"
 #include "data/data_set_open.h"
-#include "modules/momentl/report_line.h"
 #include "modules/serieschk/help.h"
 #include "modules/serieschk/report.h"
 #include "modules/serieschk/scan.h"
 #include "modules/serieschk/settings.h"
+#include "modules/serieschk/state.h"
 #include "modules/serieschk/tables.h"
 #include "runtime/edit_field.h"
 #include "runtime/module.h"
+#include "runtime/report_line.h"
 #include "runtime/screen.h"
 #include "runtime/specs.h"
 
@@ -44,30 +45,29 @@ int serieschk_run() {
   const std::uint16_t line = static_cast<std::uint16_t>(rt::current_line());
   if (rt::specs_load(line) < 0) return 0;
   if (series_settings_read(rt::host.results_level) < 0) return 0;
-  stats::report_next_line = 0;
+  rt::report_next_line = 0;
   if (rt::command_word_count >= 4) {
-    stats::report_next_line = rt::edit_line_resolve(command_words[3], 1, 1);
-    if (stats::report_next_line == 0) return 0;
+    rt::report_next_line = rt::edit_line_resolve(command_words[3], 1, 1);
+    if (rt::report_next_line == 0) return 0;
   }
-  if (da::data_set_open_read(command_words[1], &series_data) < 0) return 0;
-  series_variable = da::variable_find(&series_data, command_words[2]);
-  if (series_variable < 0) return 0;
+  if (da::data_set_open_read(command_words[1], &sc.data) < 0) return 0;
+  sc.variable = da::variable_find(&sc.data, command_words[2]);
+  if (sc.variable < 0) return 0;
   if (!collect_again(line)) return 0;
-  if (da::obs_conditions_init(&series_data) < 0) return 0;
+  if (da::obs_conditions_init(&sc.data) < 0) return 0;
   const int tables = serieschk_tables_alloc();
   if (tables == -1) rt::message_show("\nNot enough memory!");
   if (tables < 0) return 0;
   serieschk_scan();
   serieschk_report();
-  da::data_set_close(&series_data);
+  da::data_set_close(&sc.data);
   return 0;
 }
 
 }  // namespace
 
 int serieschk_main(int argc, char** argv) {
-  if (argc < 2) return 0;
-  rt::module_start(argv[1]);
+  if (!rt::module_begin(argc, argv, rt::kRefusalSilent)) return 0;
   return serieschk_run();
 }
 

@@ -21,8 +21,4 @@ void perm_test_report();
 void poker_test_report();
 void coupon_test_report();
 
-// The largest runs-table index with a run up or down, or -1; set by the
-// report before the runs sections.
-extern std::int16_t longest_run_index;
-
 }  // namespace serieschk

@@ -7,6 +7,8 @@
 #include "modules/serieschk/report.h"
 #include "modules/serieschk/report_text.h"
 #include "modules/serieschk/state.h"
+#include "runtime/line_text.h"
+#include "runtime/report_line.h"
 
 namespace serieschk {
 namespace {
@@ -28,7 +30,7 @@ const double LW_PROBABILITIES[6] = {1.0 / 6, 5.0 / 24, 11.0 / 120, 19.0 / 720, 2
 // the step tables: `ending` holds the runs that turn away from the
 // direction counted, `along` the runs in it.
 void runs_by_values(const std::int32_t* along, const std::int32_t* ending, double u[6]) {
-  const int last = longest_run_index;
+  const int last = sc.longest_run_index;
   double singles = 0;
   for (int i = 1; i <= last; ++i) singles += static_cast<double>(i) * ending[i];
   u[0] = singles;
@@ -58,36 +60,35 @@ double factorial(int k) {
 }  // namespace
 
 void runs_report_hald() {
-  const double n = obs_count;
+  const double n = sc.obs_count;
   report_printf(" ");
   report_printf("Runs up and down (Hald 1952):");
   report_printf("Length    Runs up    Runs down   Total   Expected");
   double f = 6;
   long total = 0;
-  for (int k = 1; k <= longest_run_index + 1; ++k) {
+  for (int k = 1; k <= sc.longest_run_index + 1; ++k) {
     f *= k + 3;
     const double kd = k;
     const double e = 2 * ((kd * kd + 3 * kd + 1) * n - (kd * kd * kd + 3 * kd * kd - kd - 4)) / f;
-    const long up = runs_up[k - 1];
-    const long down = runs_down[k - 1];
-    char line[kLineSize];
-    line[0] = '\0';
-    line_append(line, "%6d  %8ld %8ld    %8ld     %g", k, up, down, up + down, e);
-    if (k == longest_run_index + 1) {
+    const long up = sc.runs_up[k - 1];
+    const long down = sc.runs_down[k - 1];
+    rt::LineText line = "";
+    rt::line_appendf(line, "%6d  %8ld %8ld    %8ld     %g", k, up, down, up + down, e);
+    if (k == sc.longest_run_index + 1) {
       const double m = 2 * (kd + 3) * ((kd + 1) * n - (kd * kd + kd - 1)) / f;
-      line_append(line, "  P(#R%d>=1)=%g", k, 1 - std::exp(-m));
+      rt::line_appendf(line, "  P(#R%d>=1)=%g", k, 1 - std::exp(-m));
     }
-    report_printf("%s", line);
+    rt::report_line_write(line);
     total += up + down;
   }
   report_printf("Total number of runs R=%ld E[R]=%g S[R]=%g", total, (2 * n - 1) / 3, std::sqrt((16 * n - 29) / 90));
 }
 
 void runs_report_lw() {
-  const double n = obs_count;
+  const double n = sc.obs_count;
   double up[6], down[6];
-  runs_by_values(runs_up, runs_down, up);
-  runs_by_values(runs_down, runs_up, down);
+  runs_by_values(sc.runs_up, sc.runs_down, up);
+  runs_by_values(sc.runs_down, sc.runs_up, down);
   const double v_up = lw_statistic(up, n);
   const double v_down = lw_statistic(down, n);
   report_printf("Runs up and down (Levene and Wolfowitz 1944):");
@@ -100,9 +101,9 @@ void runs_report_lw() {
   }
   report_printf("Tests: V[up]=%g P[up]=%g    V[down]=%g P[down]=%g", v_up, chi2_p_value(v_up, 6), v_down,
                 chi2_p_value(v_down, 6));
-  if (obs_count < 4000) {
+  if (sc.obs_count < 4000) {
     report_printf("Since N=%lu is less than 4000, the tests above are not valid!",
-                  static_cast<unsigned long>(obs_count));
+                  static_cast<unsigned long>(sc.obs_count));
   }
 }
 

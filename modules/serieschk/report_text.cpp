@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "modules/momentl/report_line.h"
 #include "modules/serieschk/distribution.h"
+#include "runtime/line_text.h"
 #include "runtime/module.h"
+#include "runtime/report_line.h"
 
 namespace serieschk {
 
@@ -41,21 +42,12 @@ NumberText full(double x) {
 }
 
 void report_printf(const char* format, ...) {
-  char line[kLineSize];
+  rt::LineText line;
   std::va_list ap;
   va_start(ap, format);
   std::vsnprintf(line, sizeof line, format, ap);
   va_end(ap);
-  stats::report_line_write(line);
-}
-
-void line_append(char* line, const char* format, ...) {
-  const std::size_t len = std::strlen(line);
-  if (len >= static_cast<std::size_t>(kLineSize) - 1) return;
-  std::va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(line + len, static_cast<std::size_t>(kLineSize) - len, format, ap);
-  va_end(ap);
+  rt::report_line_write(line);
 }
 
 double chi2_term(double count, double expected) {

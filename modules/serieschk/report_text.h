@@ -7,9 +7,6 @@
 
 namespace serieschk {
 
-// Capacity of a report line and its NUL.
-constexpr int kLineSize = 256;
-
 // A number of the report in a field of the given width with its leading
 // blanks dropped, as a text kept in the record.
 struct NumberText {
@@ -29,11 +26,9 @@ NumberText fitted(double x);
 // number_format with an empty mask.
 NumberText full(double x);
 
-// Formats one report line (bounded to kLineSize - 1 characters) and writes
-// it through the result-line routine.
+// Formats one report line (bounded to rt::kLineSize - 1 characters) and
+// writes it through the result-line routine.
 void report_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Appends formatted text to a line of kLineSize bytes, bounded.
-void line_append(char* line, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // (count - expected)^2 / expected, or 0 when the expectation is not above
 // 0 (no observation was expected there, so it adds nothing).

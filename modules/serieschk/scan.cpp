@@ -16,9 +16,6 @@
 
 namespace serieschk {
 
-da::DATA_SET series_data;
-std::int16_t series_variable;
-
 namespace {
 
 // PRIND of the second collection as an on/off flag; on when absent. Any
@@ -33,25 +30,25 @@ std::int16_t prind_read() {
 
 void serieschk_scan() {
   accumulators_reset();
-  prind = prind_read();
+  sc.prind = prind_read();
   rt::message_show("\n");
-  const std::int64_t first = series_data.first_observation;
-  const std::int64_t last = series_data.last_observation;
+  const std::int64_t first = sc.data.first_observation;
+  const std::int64_t last = sc.data.last_observation;
   for (std::int64_t obs = first; obs <= last; ++obs) {
     const std::int32_t j = static_cast<std::int32_t>(obs);
-    if (da::obs_rejected(&series_data, j) == 1) continue;
+    if (da::obs_rejected(&sc.data, j) == 1) continue;
     if (pc::kbhit()) {
       rt::key_read();
-      prind = static_cast<std::int16_t>(1 - prind);
+      sc.prind = static_cast<std::int16_t>(1 - sc.prind);
     }
-    if (prind != 0) {
+    if (sc.prind != 0) {
       std::snprintf(rt::message_buffer, sizeof rt::message_buffer, "%ld ", static_cast<long>(j));
       rt::message_show(rt::message_buffer);
     }
     // A value that could not be loaded, or that is not a finite number,
     // counts as missing.
     double x = da::MISSING_VALUE;
-    if (da::data_number_load(&series_data, j, series_variable, &x) < 0) continue;
+    if (da::data_number_load(&sc.data, j, sc.variable, &x) < 0) continue;
     if (x == da::MISSING_VALUE || !std::isfinite(x)) continue;
     series_value_add(x);
   }

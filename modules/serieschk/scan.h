@@ -8,10 +8,6 @@
 
 namespace serieschk {
 
-// The command's data set and the index of the tested variable.
-extern da::DATA_SET series_data;
-extern std::int16_t series_variable;
-
 // Reads every observation that the conditions accept, shows its number
 // while PRIND (or a key) asks for it, and adds each value that is present.
 // Always completes.

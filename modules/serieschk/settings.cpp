@@ -9,6 +9,7 @@
 #include "modules/serieschk/state.h"
 #include "platform/numconv.h"
 #include "runtime/edit_field.h"
+#include "runtime/line_text.h"
 #include "runtime/screen.h"
 #include "runtime/specs.h"
 
@@ -19,7 +20,7 @@ constexpr std::int32_t kCountMax = 32767;
 
 // The words of a specification's value split at blanks and commas.
 struct ValueWords {
-  char text[256];
+  rt::LineText text;
   char* words[4];
   std::int16_t count;
 };
@@ -56,18 +57,16 @@ int subsamples_read() {
   const std::int32_t classes = w.count >= 2 ? int_part(w.words[1]) : 10;
   if (size < 0 || size > kCountMax) return -1;
   if (size != 0 && (classes < 1 || classes > kCountMax)) return -1;
-  subsample_size = static_cast<std::int16_t>(size);
-  subsample_classes = static_cast<std::int16_t>(classes);
+  sc.subsample_size = static_cast<std::int16_t>(size);
+  sc.subsample_classes = static_cast<std::int16_t>(classes);
   return 1;
 }
 
 int frequencies_read(std::int16_t results_level) {
   if (results_level != 0) {
-    freq_classes = 10;
-    freq_lower = 0;
-    freq_width = 0.1;
+    sc.freq = kFreqStandard;
   } else {
-    freq_classes = 0;
+    sc.freq.classes = 0;
   }
   const char* value = setting_value("FREQUENCIES");
   if (!value) return 1;
@@ -76,25 +75,25 @@ int frequencies_read(std::int16_t results_level) {
   if (w.count < 3) return -1;
   const std::int32_t classes = int_part(w.words[0]);
   if (classes < 0 || classes > kCountMax) return -1;
-  freq_classes = static_cast<std::int16_t>(classes);
-  freq_lower = real_part(w.words[1]);
-  if (classes != 0) freq_width = (real_part(w.words[2]) - freq_lower) / classes;
+  sc.freq.classes = static_cast<std::int16_t>(classes);
+  sc.freq.lower = real_part(w.words[1]);
+  if (classes != 0) sc.freq.width = (real_part(w.words[2]) - sc.freq.lower) / classes;
   return 1;
 }
 
 void maxlag_read(std::int16_t results_level) {
-  max_lag_given = results_level != 0 ? 10 : 0;
+  sc.max_lag_given = results_level != 0 ? 10 : 0;
   const char* value = setting_value("MAXLAG");
-  if (value) max_lag_given = int_part(value);
+  if (value) sc.max_lag_given = int_part(value);
 }
 
 int gaptest_read(std::int16_t results_level) {
   if (results_level != 0) {
-    gap_lower = 0;
-    gap_upper = 0.5;
-    gap_max_given = 10;
+    sc.gap_lower = 0;
+    sc.gap_upper = 0.5;
+    sc.gap_max_given = 10;
   } else {
-    gap_max_given = 0;
+    sc.gap_max_given = 0;
   }
   const char* value = setting_value("GAPTEST");
   if (!value) return 1;
@@ -103,30 +102,28 @@ int gaptest_read(std::int16_t results_level) {
   if (w.count < 2) return -1;
   const std::int32_t longest = w.count >= 3 ? int_part(w.words[2]) : 10;
   if (longest < 0) return -1;
-  gap_lower = real_part(w.words[0]);
-  gap_upper = real_part(w.words[1]);
-  gap_max_given = longest;
+  sc.gap_lower = real_part(w.words[0]);
+  sc.gap_upper = real_part(w.words[1]);
+  sc.gap_max_given = longest;
   return 1;
 }
 
 int permtest_read(std::int16_t results_level) {
-  perm_length = results_level != 0 ? 4 : 0;
+  sc.perm_length = results_level != 0 ? 4 : 0;
   const char* value = setting_value("PERMTEST");
   if (!value) return 1;
   const std::int32_t t = int_part(value);
   if (t != 0 && (t < 3 || t > kPermMax)) return -1;
-  perm_length = static_cast<std::int16_t>(t);
+  sc.perm_length = static_cast<std::int16_t>(t);
   return 1;
 }
 
 int poker_read(std::int16_t results_level) {
   if (results_level != 0) {
-    poker_size = 5;
-    poker_classes = 5;
-    poker_lower = 0;
-    poker_width = 0.2;
+    sc.poker_size = 5;
+    sc.poker = kPokerStandard;
   } else {
-    poker_size = 0;
+    sc.poker_size = 0;
   }
   const char* value = setting_value("POKER");
   if (!value) return 1;
@@ -137,22 +134,20 @@ int poker_read(std::int16_t results_level) {
   const std::int32_t d = int_part(w.words[1]);
   if (k < 0 || k > kCountMax) return -1;
   if (k != 0 && (d < 1 || d > kCountMax || !power_fits(d, k))) return -1;
-  poker_size = static_cast<std::int16_t>(k);
+  sc.poker_size = static_cast<std::int16_t>(k);
   if (k == 0) return 1;
-  poker_classes = static_cast<std::int16_t>(d);
-  poker_lower = real_part(w.words[2]);
-  poker_width = (real_part(w.words[3]) - poker_lower) / d;
+  sc.poker.classes = static_cast<std::int16_t>(d);
+  sc.poker.lower = real_part(w.words[2]);
+  sc.poker.width = (real_part(w.words[3]) - sc.poker.lower) / d;
   return 1;
 }
 
 int coupon_read(std::int16_t results_level) {
   if (results_level != 0) {
-    coupon_classes = 5;
-    coupon_max_len = 20;
-    coupon_lower = 0;
-    coupon_width = 0.2;
+    sc.coupon = kCouponStandard;
+    sc.coupon_max_len = 20;
   } else {
-    coupon_classes = 0;
+    sc.coupon.classes = 0;
   }
   const char* value = setting_value("COUPON");
   if (!value) return 1;
@@ -165,11 +160,11 @@ int coupon_read(std::int16_t results_level) {
   // A segment needs two classes at least, and the lengths below t must hold
   // the complete segments of d values.
   if (d != 0 && (d < 2 || t <= d || t > kCountMax || !power_fits(d, t))) return -1;
-  coupon_classes = static_cast<std::int16_t>(d);
+  sc.coupon.classes = static_cast<std::int16_t>(d);
   if (d == 0) return 1;
-  coupon_max_len = static_cast<std::int16_t>(t);
-  coupon_lower = real_part(w.words[2]);
-  coupon_width = (real_part(w.words[3]) - coupon_lower) / d;
+  sc.coupon_max_len = static_cast<std::int16_t>(t);
+  sc.coupon.lower = real_part(w.words[2]);
+  sc.coupon.width = (real_part(w.words[3]) - sc.coupon.lower) / d;
   return 1;
 }
 

@@ -20,41 +20,41 @@ bool table_take(T*& table, long n) {
 }  // namespace
 
 int serieschk_tables_alloc() {
-  if (subsample_size != 0) {
-    if (!table_take(sub_mean_counts, subsample_classes) || !table_take(sub_min_counts, subsample_classes) ||
-        !table_take(sub_max_counts, subsample_classes))
+  if (sc.subsample_size != 0) {
+    if (!table_take(sc.sub_mean_counts, sc.subsample_classes) || !table_take(sc.sub_min_counts, sc.subsample_classes) ||
+        !table_take(sc.sub_max_counts, sc.subsample_classes))
       return -1;
   }
-  if (freq_classes != 0 && !table_take(freq_counts, freq_classes)) return -1;
+  if (sc.freq.classes != 0 && !table_take(sc.freq_counts, sc.freq.classes)) return -1;
   // A negative MAXLAG is above the limit too.
-  if (static_cast<std::uint32_t>(max_lag_given) > static_cast<std::uint32_t>(kLagLimit)) {
+  if (static_cast<std::uint32_t>(sc.max_lag_given) > static_cast<std::uint32_t>(kLagLimit)) {
     rt::message_error("\nMAXLAG=8191 at most!");
     return kTablesLimit;
   }
-  max_lag = static_cast<std::uint16_t>(max_lag_given);
-  if (gap_max_given > kGapLimit) {
+  sc.max_lag = static_cast<std::uint16_t>(sc.max_lag_given);
+  if (sc.gap_max_given > kGapLimit) {
     rt::message_error("\nMaximum gap in GAPTEST is 8191!");
     return kTablesLimit;
   }
-  gap_max = static_cast<std::int16_t>(gap_max_given);
-  if (max_lag != 0) {
-    if (!table_take(lag_ring, max_lag) || !table_take(lag_products, max_lag) || !table_take(lag_first, max_lag))
+  sc.gap_max = static_cast<std::int16_t>(sc.gap_max_given);
+  if (sc.max_lag != 0) {
+    if (!table_take(sc.lag_ring, sc.max_lag) || !table_take(sc.lag_products, sc.max_lag) || !table_take(sc.lag_first, sc.max_lag))
       return -1;
   }
-  if (gap_max != 0 && !table_take(gap_counts, gap_max)) return -1;
-  if (perm_length != 0) {
-    perm_factorial = 1;
-    for (std::int16_t i = 2; i <= perm_length; ++i) perm_factorial = static_cast<std::uint16_t>(perm_factorial * i);
-    if (!table_take(perm_counts, perm_factorial)) return -1;
+  if (sc.gap_max != 0 && !table_take(sc.gap_counts, sc.gap_max)) return -1;
+  if (sc.perm_length != 0) {
+    sc.perm_factorial = 1;
+    for (std::int16_t i = 2; i <= sc.perm_length; ++i) sc.perm_factorial = static_cast<std::uint16_t>(sc.perm_factorial * i);
+    if (!table_take(sc.perm_counts, sc.perm_factorial)) return -1;
   }
-  if (poker_size != 0) {
-    if (!table_take(poker_counts, poker_classes) || !table_take(poker_stirling, poker_table_size()) ||
-        !table_take(poker_marks, poker_table_size()))
+  if (sc.poker_size != 0) {
+    if (!table_take(sc.poker_counts, sc.poker.classes) || !table_take(sc.poker_stirling, poker_table_size()) ||
+        !table_take(sc.poker_marks, poker_table_size()))
       return -1;
   }
-  if (coupon_classes != 0) {
-    if (!table_take(coupon_counts, coupon_max_len) || !table_take(coupon_seen, coupon_classes) ||
-        !table_take(coupon_stirling, coupon_max_len))
+  if (sc.coupon.classes != 0) {
+    if (!table_take(sc.coupon_counts, sc.coupon_max_len) || !table_take(sc.coupon_seen, sc.coupon.classes) ||
+        !table_take(sc.coupon_stirling, sc.coupon_max_len))
       return -1;
   }
   return 1;

@@ -7,6 +7,7 @@
 #include "runtime/module.h"
 #include "runtime/screen.h"
 
+namespace truncdup {
 namespace {
 
 // Copies at most n bytes from in to out, stopping at the end of the input.
@@ -51,21 +52,16 @@ int truncdup_run() {
   const bool copied = copy_bytes(in, out, n);
   dos::fclose(in);
   const bool closed = dos::fclose(out) == 0;
-  if (!copied || !closed) {
-    // A partial copy is worse than none.
-    dos::remove(to);
-    message_error("\nWrite error on %s!", to);
-  }
+  // A new file takes its name only when it was written whole, so after a
+  // write error an old file of that name is still there as it was.
+  if (!copied || !closed) message_error("\nWrite error on %s!", to);
   return 0;
 }
 
 }  // namespace
+}  // namespace truncdup
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::puts("This program can be used as a MELTA 77K module only.");
-    return 0;
-  }
-  rt::module_start(argv[1]);
-  return truncdup_run();
+  if (!rt::module_begin(argc, argv, rt::kRefusalCanBeUsed)) return 0;
+  return truncdup::truncdup_run();
 }

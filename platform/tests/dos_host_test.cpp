@@ -162,6 +162,32 @@ TEST_F(DosHost, NothingOutsideTheDriveIsReached) {
   EXPECT_EQ(read_dos("D:\\..\\OUTSIDE\\SECRET"), "<none>");
 }
 
+TEST_F(DosHost, LinkedFoldersAreLeftOut) {
+  ASSERT_EQ(mkdir((c + "/sub").c_str(), 0755), 0);
+  put(c + "/sub/x.txt", "x");
+  ASSERT_EQ(symlink(".", (c + "/loop").c_str()), 0);
+  ASSERT_EQ(symlink("..", (c + "/sub/up").c_str()), 0);
+  ASSERT_EQ(symlink("sub", (c + "/dirlink").c_str()), 0);
+  ASSERT_EQ(symlink("sub/x.txt", (c + "/filelink").c_str()), 0);  // a file: it counts
+  // Each folder is found once, under its own path.
+  EXPECT_EQ(names("*.*", 0x16), (std::vector<std::string>{"FILELINK", "SUB"}));
+  EXPECT_EQ(names("SUB\\*.*", 0x16), (std::vector<std::string>{".", "..", "X.TXT"}));
+  EXPECT_EQ(read_dos("FILELINK"), "x");
+  for (const char* name : {"LOOP\\SUB\\X.TXT", "DIRLINK\\X.TXT", "SUB\\UP\\SUB\\X.TXT"}) {
+    EXPECT_EQ(read_dos(name), "<none>") << name;
+    EXPECT_EQ(dos::get_attributes(name), -1) << name;
+  }
+  for (const char* name : {"LOOP", "DIRLINK", "SUB\\UP"}) {
+    EXPECT_EQ(dos::chdir(name), -1) << name;
+    EXPECT_EQ(dos::get_attributes(name), -1) << name;
+    EXPECT_EQ(names((std::string(name) + "\\*.*").c_str(), 0x16), std::vector<std::string>{}) << name;
+    EXPECT_EQ(dos::fopen(name, "w"), nullptr) << name;  // nor is the name taken by a new file
+    EXPECT_EQ(dos::remove(name), -1) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(c + "/loop"));
+  EXPECT_EQ(dos::get_cwd(), "\\");
+}
+
 TEST_F(DosHost, Attributes) {
   put(c + "/plain", "");
   put(c + "/ro", "");
@@ -179,6 +205,48 @@ TEST_F(DosHost, Attributes) {
   EXPECT_EQ(dos::get_attributes("SYS"), 0x24);
   EXPECT_EQ(dos::get_attributes("MISSING"), -1);
   EXPECT_EQ(dos::get_attributes("A B"), -1);
+}
+
+TEST_F(DosHost, ReadOnlyDriveAndProgramFolderRefuseEveryWrite) {
+  std::string err;
+  // E: is read-only; C:\BIN is the program folder on the writable C:.
+  for (const char* d : {"/e", "/e/sub", "/c/bin", "/c/bin/sub"}) ASSERT_EQ(mkdir((top + d).c_str(), 0755), 0);
+  for (const char* f : {"/e/prog", "/e/sub/prog", "/c/bin/prog", "/c/bin/sub/prog", "/c/other"}) put(top + f, "old");
+  ASSERT_TRUE(dos::map_drive(4, top + "/e", err, dos::DriveAccess::kReadOnly)) << err;
+  ASSERT_TRUE(dos::set_program_folder(c + "/bin"));
+  EXPECT_TRUE(dos::drive_read_only(4));
+  EXPECT_FALSE(dos::drive_read_only(kC));
+
+  for (const char* dir : {"E:\\", "E:\\SUB\\", "C:\\BIN\\"}) {
+    const std::string prog = std::string(dir) + "PROG", fresh = std::string(dir) + "NEW.TXT";
+    for (const char* mode : {"w", "wb", "a", "ab", "r+", "w+", "a+"}) {
+      EXPECT_EQ(dos::fopen(prog.c_str(), mode), nullptr) << prog << " " << mode;
+      EXPECT_EQ(dos::fopen(fresh.c_str(), mode), nullptr) << fresh << " " << mode;
+    }
+    EXPECT_EQ(dos::remove(prog.c_str()), -1) << prog;
+    EXPECT_EQ(dos::rename(prog.c_str(), fresh.c_str()), -1) << prog;
+    EXPECT_EQ(dos::get_attributes(prog.c_str()) & dos::kAttrReadOnly, dos::kAttrReadOnly) << prog;
+    EXPECT_EQ(read_dos(prog.c_str()), "old") << prog;  // reading is fine
+  }
+  EXPECT_EQ(dos::rename("C:\\OTHER", "C:\\BIN\\OTHER"), -1);
+  EXPECT_EQ(dos::rename("C:\\BIN\\PROG", "C:\\PROG"), -1);
+  EXPECT_EQ(dos::rename("C:\\BIN", "C:\\BIN2"), -1);  // the folder itself stays where it is
+  EXPECT_EQ(dos::replace("C:\\OTHER", "C:\\BIN\\PROG"), -1);
+  EXPECT_EQ(dos::replace("C:\\BIN\\PROG", "C:\\OTHER"), -1);
+  EXPECT_EQ(dos::replace("E:\\SUB\\PROG", "E:\\PROG"), -1);
+  EXPECT_EQ(dos::get_attributes("E:\\SUB") & dos::kAttrReadOnly, 0);  // folders keep their plain attribute
+  for (const char* f : {"/e/prog", "/e/sub/prog", "/c/bin/prog", "/c/other"}) EXPECT_EQ(get(top + f), "old") << f;
+  EXPECT_FALSE(std::filesystem::exists(top + "/e/NEW.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(c + "/bin/NEW.TXT"));
+
+  // A subfolder of the program folder is not the program folder, and the
+  // other drives stay writable.
+  dos::File* f = dos::fopen("C:\\BIN\\SUB\\PROG", "w");
+  ASSERT_NE(f, nullptr);
+  dos::fputs("new", f);
+  EXPECT_EQ(dos::fclose(f), 0);
+  EXPECT_EQ(get(c + "/bin/sub/prog"), "new");
+  EXPECT_EQ(dos::rename("C:\\OTHER", "C:\\MOVED"), 0);
 }
 
 TEST_F(DosHost, RemoveAndRename) {

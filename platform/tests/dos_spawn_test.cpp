@@ -1,5 +1,5 @@
 // Starting programs by DOS name: the lookup of NAME.EXE, the argument vector,
-// the exit code and the failures.
+// the exit code, the failures and the program folder as the only source.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -38,11 +38,14 @@ struct DosSpawn : ::testing::Test {
     std::filesystem::copy_file("/bin/false", z + "/FALSE.EXE");
     ASSERT_EQ(mkdir((z + "/dir").c_str(), 0755), 0);
     std::ofstream(z + "/plain") << "not a program";
-    ASSERT_TRUE(dos::map_drive(kZ, z, err)) << err;
+    ASSERT_TRUE(dos::map_drive(kZ, z, err, dos::DriveAccess::kReadOnly)) << err;
+    ASSERT_TRUE(dos::set_program_folder(z));
     ASSERT_TRUE(dos::set_drive(kZ));
   }
   void TearDown() override {
     std::filesystem::remove_all(z);
+    std::filesystem::remove_all(z + ".other");
+    std::filesystem::remove_all(z + ".moved");
     pc::image_release();
   }
   void script(const char* name, const char* text) {
@@ -80,12 +83,49 @@ TEST_F(DosSpawn, ExitCodesAndNames) {
   EXPECT_EQ(dos::spawn_wait(nullptr, {}), -1);
 }
 
+TEST_F(DosSpawn, OnlyRegularFilesDirectlyInTheProgramFolderStart) {
+  std::string err;
+  // The same program elsewhere: in a subfolder, behind a link, on a writable
+  // drive of its own.
+  std::filesystem::copy_file("/bin/true", z + "/dir/true");
+  ASSERT_EQ(symlink("true", (z + "/linked").c_str()), 0);
+  ASSERT_EQ(mkdir((z + ".other").c_str(), 0755), 0);
+  std::filesystem::copy_file("/bin/true", z + ".other/true");
+  ASSERT_TRUE(dos::map_drive(2, z + ".other", err)) << err;
+  // The program folder through a second, writable drive is still the folder.
+  ASSERT_TRUE(dos::map_drive(3, z, err)) << err;
+  struct Case {
+    const char* program;
+    int code;
+  } cases[] = {{"Z:\\TRUE.EXE", 0}, {"D:\\TRUE.EXE", 0}, {"Z:\\DIR\\TRUE.EXE", -1}, {"Z:\\LINKED.EXE", -1},
+               {"C:\\TRUE.EXE", -1}};
+  for (const Case& k : cases) EXPECT_EQ(dos::spawn_wait(k.program, {}), k.code) << k.program;
+
+  // A folder put under the program folder's name is not the program folder.
+  ASSERT_EQ(::rename(z.c_str(), (z + ".moved").c_str()), 0);
+  ASSERT_EQ(::rename((z + ".other").c_str(), z.c_str()), 0);
+  EXPECT_EQ(dos::spawn_wait("C:\\TRUE.EXE", {}), -1);
+  EXPECT_EQ(dos::spawn_wait("Z:\\TRUE.EXE", {}), -1);
+  ASSERT_EQ(::rename(z.c_str(), (z + ".other").c_str()), 0);
+  ASSERT_EQ(::rename((z + ".moved").c_str(), z.c_str()), 0);
+  EXPECT_EQ(dos::spawn_wait("Z:\\TRUE.EXE", {}), 0);
+
+  // Without a program folder nothing starts.
+  pc::platform_state().dos.program_folder_ino = 0;
+  EXPECT_EQ(dos::spawn_wait("Z:\\TRUE.EXE", {}), -1);
+  EXPECT_FALSE(dos::set_program_folder(z + "/plain"));
+}
+
 TEST_F(DosSpawn, WrittenDataIsThereForTheChild) {
+  std::string err;
+  ASSERT_EQ(mkdir((z + ".other").c_str(), 0755), 0);
+  std::ofstream(z + ".other/MSG.TXT") << "";
+  ASSERT_TRUE(dos::map_drive(2, z + ".other", err)) << err;
   script("cat", "#!/bin/sh\ngrep -q hello \"$1\"\n");
-  dos::File* f = dos::fopen("msg.txt", "w");
+  dos::File* f = dos::fopen("C:\\msg.txt", "a");
   ASSERT_NE(f, nullptr);
   dos::fputs("hello", f);  // not yet flushed
-  EXPECT_EQ(dos::spawn_wait("CAT.EXE", {z + "/MSG.TXT"}), 0);
+  EXPECT_EQ(dos::spawn_wait("CAT.EXE", {z + ".other/MSG.TXT"}), 0);
   dos::fclose(f);
 }
 

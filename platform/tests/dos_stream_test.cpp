@@ -4,45 +4,15 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "platform/dos.h"
-#include "platform/state.h"
+#include "platform/tests/dos_fixture.h"
 
 namespace {
 
-constexpr int kC = 2;
-
-// C: mapped to a fresh folder with a subfolder SUB, and current.
-struct DosStream : ::testing::Test {
-  std::string c;
+// C: with a subfolder SUB.
+struct DosStream : DosFixture {
   void SetUp() override {
-    std::string err;
-    ASSERT_TRUE(pc::image_create_private(err)) << err;
-    std::memset(&pc::platform_state(), 0, sizeof(pc::PlatformState));
-    char tmpl[] = "/tmp/dosstreamXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    c = tmpl;
+    DosFixture::SetUp();
     ASSERT_EQ(mkdir((c + "/SUB").c_str(), 0755), 0);
-    ASSERT_TRUE(dos::map_drive(kC, c, err)) << err;
-    ASSERT_TRUE(dos::set_drive(kC));
-  }
-  void TearDown() override {
-    dos::close_all();
-    std::filesystem::remove_all(c);
-    pc::image_release();
-  }
-  void put(const std::string& rel, const std::string& data) {
-    std::ofstream(c + "/" + rel, std::ios::binary) << data;
-  }
-  std::string get(const std::string& rel) {
-    std::ifstream in(c + "/" + rel, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
   }
   // Everything fgetc gives until EOF.
   static std::string drain(dos::File* f) {
@@ -188,16 +158,20 @@ TEST_F(DosStream, SameFile) {
 }
 
 TEST_F(DosStream, CloseAllFlushesEveryStream) {
+  put("old.txt", "old");
   dos::File* a = dos::fopen("a.txt", "w");
   dos::File* b = dos::fopen("sub\\b.txt", "wb");
-  dos::File* r = dos::fopen("a.txt", "r");
-  ASSERT_TRUE(a && b && r);
+  dos::File* u = dos::fopen("old.txt", "a");
+  dos::File* r = dos::fopen("old.txt", "r");
+  ASSERT_TRUE(a && b && u && r);
   dos::fputs("first", a);
   dos::fputs("second", b);
-  EXPECT_EQ(get("A.TXT"), "");  // still buffered
+  dos::fputs("+", u);
+  EXPECT_EQ(get("old.txt"), "old");  // still buffered
   dos::close_all();
   EXPECT_EQ(get("A.TXT"), "first");
   EXPECT_EQ(get("SUB/B.TXT"), "second");
+  EXPECT_EQ(get("old.txt"), "old+");
   EXPECT_EQ(dos::fclose(a), EOF);  // already closed: refused, not freed twice
 }
 

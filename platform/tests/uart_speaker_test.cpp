@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -62,7 +63,7 @@ struct Ports : ::testing::Test {
   }
 };
 
-TEST_F(Ports, UartsSendTheirBytesToTheLogAndAreAlwaysEmpty) {
+TEST_F(Ports, UartsSendTheirBytesToTheLogAtOnce) {
   {
     std::ofstream f(path("uart.log"));
     f << "before:";
@@ -102,6 +103,36 @@ TEST_F(Ports, WithoutASettingTheUartKeepsNothing) {
 TEST_F(Ports, AStuckUartNeverReportsEmpty) {
   set("MELTA_UART_STUCK", "1");
   EXPECT_EQ(pc::port_in(0x2FD) & pc::kUartHoldingEmpty, 0);
+}
+
+// A full FIFO takes no byte: the byte stays in the holding register, a
+// second one replaces it, and it leaves once the reader has made room.
+TEST_F(Ports, AByteTheDeviceDoesNotTakeStaysInTheHoldingRegister) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(filler, 0);
+  const char block[4096] = {};
+  while (write(filler, block, sizeof block) > 0) {
+  }
+  while (write(filler, block, 1) > 0) {
+  }
+  set("MELTA_UART", fifo);
+  pc::port_out(0x2F8, 'A');
+  pc::port_out(0x2F8, 'B');
+  EXPECT_EQ(pc::port_in(0x2FD), 0x00);
+  EXPECT_EQ(pc::port_in(0x2FD), 0x00);
+  char drained[sizeof block];
+  while (::read(reader, drained, sizeof drained) > 0) {
+  }
+  EXPECT_EQ(pc::port_in(0x2FD), 0x60);
+  char sent[4] = {};
+  EXPECT_EQ(::read(reader, sent, sizeof sent), 1);
+  EXPECT_EQ(sent[0], 'B');
+  close(filler);
+  close(reader);
 }
 
 TEST_F(Ports, TonesAreLoggedWithFrequencyStartAndDuration) {

@@ -213,7 +213,9 @@ TEST_F(Output, PagerStartAndPagesOnTheScreen) {
   EXPECT_EQ(screen_row(10), "first help line");
   EXPECT_EQ(screen_row(11), "second help line");
   EXPECT_EQ(rt::pager_screen_row, 11);
-  dos::fflush(rt::pager_file);
+  // The page file takes its name when it is closed.
+  dos::fclose(rt::pager_file);
+  rt::pager_file = nullptr;
   EXPECT_EQ(page_file(), "first help line\nsecond help line\n");
 }
 
@@ -230,7 +232,7 @@ TEST_F(Output, PageLoadsFillSuccessiveLinesBelowTheLimit) {
   EXPECT_EQ(line(2), " one");
   EXPECT_EQ(line(4), " three");
   EXPECT_EQ(rt::pager_next_line, 5);
-  EXPECT_EQ(page_file(), "");  // the next page has begun
+  EXPECT_EQ(page_file(), "one\ntwo\nthree\n");  // the next page has begun: the name keeps the whole last one
   rt::pager_line("four");
   rt::pager_line("five");
   rt::pager_line("six");

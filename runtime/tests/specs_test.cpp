@@ -242,7 +242,7 @@ TEST_F(Specs, TextBufferLimits) {
 
 TEST_F(Specs, AFirstBlockWithoutGlobalNeverCountsAgainstTheLimits) {
   // Eight items in a first block without "*GLOBAL*", a limit of 3: the
-  // original build failed with "Too many specifications!" here.
+  // earlier builds failed with "Too many specifications!" here.
   const Lines lines = {" A=1 B=2 C=3 D=4", " E=5 F=6 G=7 H=8", kDelim, " MOD X=1"};
   bind(lines, 4, 81, 100, {}, {{"spec_max", 3}});
   pc::kbd_push('x');

@@ -195,15 +195,19 @@ TEST_F(Kelmo, StepWaitBeepsAtWrongKeysUntilTheRightOne) {
 }
 
 TEST_F(Kelmo, ShownKeysAreWipedAfterTheirWait) {
-  play("qr", 2, 1);
+  // A name of 15 characters from window_columns - 3 is wiped whole, clipped
+  // to the row: with 72 window columns it would reach column 84.
+  play("q\xDCr", 2, 1);
   key_name('q', " ", 0);
+  key_name(220, "SHIFT-TAB", 1);
+  key_name('r', "A LONG KEY NAME", 2);
   *rt::host_bytes(rt::host.shadow_attributes, ' ', 1) = 0x1F;
-  EXPECT_EQ(sl::next_key(""), 'q');
-  // Fifteen blanks in the plain colour where the blanks and the name stood.
   const int column = layout.window_columns - 10;
-  EXPECT_EQ(screen_row(message_row()), "");
-  EXPECT_EQ(attr_at(message_row(), column), colour(' '));
-  EXPECT_EQ(attr_at(message_row(), column + 14), colour(' '));
+  for (int key : {int{'q'}, 220, int{'r'}}) {
+    EXPECT_EQ(sl::next_key(""), key);
+    EXPECT_EQ(screen_row(message_row()), "") << key;
+    for (int c = column; c <= 80; ++c) EXPECT_EQ(attr_at(message_row(), c), colour(' ')) << key << " " << c;
+  }
   EXPECT_EQ(rt::host.message_shadow, ' ');
 }
 

@@ -18,11 +18,11 @@ using e2e::Scratch;
 using e2e::screen_row;
 using e2e::shadow_row;
 
-// Runs CALENDAR on the field at a fixed local time in UTC, with the
-// speaker logged into SPEAKER.LOG of the scratch folder.
+// Runs CALENDAR on the field at a fixed local time of the zone (UTC unless
+// given), with the speaker logged into SPEAKER.LOG of the scratch folder.
 e2e::Run calendar(const Scratch& s, const std::vector<std::string>& field, const std::string& clock,
-                  std::vector<std::string> more = {}) {
-  setenv("TZ", "UTC", 1);
+                  std::vector<std::string> more = {}, const char* zone = "UTC") {
+  setenv("TZ", zone, 1);
   setenv("MELTA_SPEAKER", s.path("SPEAKER.LOG").c_str(), 1);
   std::vector<std::string> args = {"--clock", clock};
   args.insert(args.end(), more.begin(), more.end());
@@ -73,7 +73,7 @@ TEST(Calendar, EventsOfTodayAndTheNextTwoDays) {
   EXPECT_EQ(screen_row(r.screen, 5), "Tue OCTOBER 6 Sauna 17:30");
   EXPECT_EQ(screen_row(r.screen, 6), "Wed october 7 the last line has no newline");
   EXPECT_EQ(screen_row(r.screen, 7), "    6");  // the window below is left alone
-  EXPECT_EQ(shadow_row(r.screen, 4), "");  // shadow '/', the plain colour
+  EXPECT_EQ(shadow_row(r.screen, 4), std::string(80, '/'));
   EXPECT_EQ(screen_row(r.screen, 25), "Press any key!");
   EXPECT_EQ(shadow_row(r.screen, 25), std::string(14, 'n'));
   EXPECT_EQ(tones(s), signals(3));
@@ -111,6 +111,33 @@ TEST(Calendar, DayKeysOverMonthAndYearEnds) {
   }
 }
 
+// Tomorrow and the day after are the next calendar days, also when the
+// zone's clocks are moved between them (Helsinki's rules, written out so
+// that no zone files are needed): the day that has 23 hours is not skipped,
+// the one that has 25 is not repeated.
+TEST(Calendar, DaylightSavingChangesNeitherSkipNorRepeatADay) {
+  struct Case {
+    std::string clock;
+    std::vector<std::string> shown;
+  };
+  const std::string file =
+      "March 28 a\nMarch 29 b\nMarch 30 c\nMarch 31 d\n"
+      "October 24 e\nOctober 25 f\nOctober 26 g\nOctober 27 h\n";
+  const Case cases[] = {
+      {"2026-03-28 23:30:00", {"Sat March 28 a", "Sun March 29 b", "Mon March 30 c"}},
+      {"2026-10-24 00:30:00", {"Sat October 24 e", "Sun October 25 f", "Mon October 26 g"}},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    s.write("CAL.TXT", file);
+    e2e::Run r = calendar(s, {" CALENDAR CAL.TXT"}, c.clock, {"--keys", "x"}, "EET-2EEST,M3.5.0/3,M10.5.0/4");
+    EXPECT_EQ(r.code, 1) << c.clock << r.err;
+    for (std::size_t i = 0; i < c.shown.size(); ++i)
+      EXPECT_EQ(screen_row(r.screen, 3 + static_cast<int>(i)), c.shown[i]) << c.clock;
+    EXPECT_EQ(screen_row(r.screen, 6), "    5") << c.clock;
+  }
+}
+
 TEST(Calendar, LongLinesAreReadInPiecesOf79) {
   Scratch s;
   // 120 characters: 79 of an event of today, then a piece of its own that
@@ -127,7 +154,9 @@ TEST(Calendar, LongLinesAreReadInPiecesOf79) {
 
 TEST(Calendar, NoEventMeansNoSignalAndNoWait) {
   Scratch s;
-  s.write("CAL.TXT", "October 9 later\nOctober 5\n\nmonth day\n");
+  // A day without an event is no event, also when blanks or commas follow
+  // it.
+  s.write("CAL.TXT", "October 9 later\nOctober 5\n\nmonth day\nOctober 5 \nOctober 6 ,, \n");
   // No keys are given: a wait for one would end the run with code 3.
   e2e::Run r = calendar(s, {" CALENDAR CAL.TXT"}, kMonday);
   EXPECT_EQ(r.code, 1) << r.err;

@@ -3,6 +3,7 @@
 // wait for a key ends as soon as the module reaches it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ TEST(Chartab, TableZeroInAWindowOf23Rows) {
   EXPECT_EQ(screen_row(r.screen, 22), "");
   EXPECT_EQ(screen_row(r.screen, 25), kPrompt);
   for (int row = 5; row <= 20; ++row) EXPECT_EQ(shadow_row(r.screen, row), code_shadow('4')) << row;
-  EXPECT_EQ(shadow_row(r.screen, 4), "");  // '/' has the plain colour
+  EXPECT_EQ(shadow_row(r.screen, 4), code_shadow('/'));
   EXPECT_EQ(shadow_row(r.screen, 25), std::string(15, ' ') + std::string(48, '1'));
   // Nothing reaches the field.
   EXPECT_EQ(r.field, " CHARTAB\n");
@@ -91,21 +92,36 @@ TEST(Chartab, ColorShadesTheCodeRows) {
     e2e::Run r = chartab(s, c.field, ".");
     EXPECT_EQ(r.code, 1) << c.field[0] << r.err;
     for (int row : {5, 12, 20}) EXPECT_EQ(shadow_row(r.screen, row), code_shadow(c.shade)) << c.field[0];
-    EXPECT_EQ(shadow_row(r.screen, 21), "") << c.field[0];
+    EXPECT_EQ(shadow_row(r.screen, 21), code_shadow('/')) << c.field[0];
   }
 }
 
-TEST(Chartab, AWindowTooSmallForTheTable) {
-  Scratch s;
-  // 15 rows: the table starts below the status line and the prompt goes
-  // below it, on rows blanked for them.
-  e2e::Run r = chartab(s, {" CHARTAB"}, ".", {"--host", "window_rows=15"});
-  EXPECT_EQ(r.code, 1) << r.err;
-  EXPECT_EQ(screen_row(r.screen, 1).substr(0, 27), "     1  1 MELTA 77K EDITOR ");
-  EXPECT_EQ(screen_row(r.screen, 2), kHeader);
-  EXPECT_EQ(screen_row(r.screen, 3).substr(0, 12), "          0 ");
-  EXPECT_EQ(screen_row(r.screen, 19), kHeader);
-  EXPECT_EQ(screen_row(r.screen, 20), kPrompt);
+TEST(Chartab, AWindowTooSmallForTheTableKeepsToItsRows) {
+  // Everything stays between the status line and the message row; the rows
+  // the table does not reach are blank, and nothing is drawn below.
+  struct Case {
+    int window_rows;
+    int last_code_row;  // the last screen row with code row i = row - 3
+    int lower_header;   // 0: it does not fit
+  };
+  const Case cases[] = {{20, 18, 19}, {18, 18, 19}, {15, 16, 0}, {3, 4, 0}};
+  for (const Case& c : cases) {
+    Scratch s;
+    e2e::Run r = chartab(s, {" CHARTAB"}, ".", {"--host", "window_rows=" + std::to_string(c.window_rows)});
+    EXPECT_EQ(r.code, 1) << r.err;
+    const int message_row = c.window_rows + 2;
+    EXPECT_EQ(screen_row(r.screen, 1).substr(0, 27), "     1  1 MELTA 77K EDITOR ");
+    EXPECT_EQ(screen_row(r.screen, 2), kHeader) << c.window_rows;
+    for (int row = 3; row <= c.last_code_row; ++row) {
+      char code[16];
+      std::snprintf(code, sizeof code, "%4d", row - 3);
+      EXPECT_EQ(screen_row(r.screen, row).substr(0, 11), std::string(7, ' ') + code) << c.window_rows;
+    }
+    for (int row = c.last_code_row + 1; row < message_row; ++row)
+      EXPECT_EQ(screen_row(r.screen, row), row == c.lower_header ? kHeader : "") << c.window_rows << " " << row;
+    EXPECT_EQ(screen_row(r.screen, message_row), kPrompt) << c.window_rows;
+    for (int row = message_row + 1; row <= 25; ++row) EXPECT_EQ(screen_row(r.screen, row), "") << c.window_rows;
+  }
 }
 
 TEST(Chartab, TooManySpecificationsInItsOwnWording) {

@@ -93,7 +93,7 @@ TEST_F(Date, WritesTheDateOverTheCommandLine) {
   };
   for (const Case& c : cases) {
     Scratch s;
-    e2e::Run r = date_run(s, {" text above", c.command, " text below"});
+    e2e::Run r = date_run(s, {" text above", c.command, " text below"}, {"--line", "2"});
     EXPECT_EQ(field_line(r.field, 2), c.line) << c.command << r.err;
     EXPECT_EQ(field_line(r.field, 1), " text above");
     EXPECT_EQ(field_line(r.field, 3), " text below");
@@ -106,7 +106,9 @@ TEST_F(Date, WritesTheDateOverTheCommandLine) {
 }
 
 TEST_F(Date, InvalidDatesWaitForAKeyAndLeaveTheLine) {
-  for (const char* command : {" DATE 31.4.94", " DATE 29.2.95", " DATE 29.2.1900", " DATE 1.1.80-1", " DATE 1.13.94"}) {
+  // Numbers beyond 16 bits are invalid too, never held at the limit.
+  for (const char* command : {" DATE 31.4.94", " DATE 29.2.95", " DATE 29.2.1900", " DATE 1.1.80-1", " DATE 1.13.94",
+                              " DATE +70000", " DATE 1.6-40000", " DATE 99999", " DATE 1.99999"}) {
     Scratch s;
     e2e::Run r = date_run(s, {command}, {"--keys", "x"});
     EXPECT_EQ(field_line(r.field, 1), command);
@@ -304,6 +306,28 @@ TEST_F(Date, ConvertsIntoADataTable) {
   e2e::Run played = date_run(s, bare, {"--keys", "", "--host", "kelmo_mode=2"});
   EXPECT_EQ(played.code, 1) << played.err << played.screen;
   EXPECT_FALSE(on_screen(played.screen, "Cannot write to the data table!"));
+}
+
+TEST_F(Date, AValueThatCannotBeLoadedFailsItsObservation) {
+  Scratch s;
+  // The year of line 5 runs past its mask word: the load reports it, and the
+  // observation is counted as not converted instead of taking the year 2000.
+  const std::vector<std::string> field = {
+      " DATE T",
+      " DATA T,5,7,4,3",
+      " DD MM YY  aaa",
+      " D  M  Y   WD",
+      " 24 12 94x old",
+      " 25 12 94  old",
+      " 01 01 95  old",
+  };
+  e2e::Run r = date_run(s, field, {"--keys", "xx"});
+  EXPECT_EQ(r.code, 1) << r.err << r.screen;
+  EXPECT_TRUE(on_screen(r.screen, "Incorrect mask for data on edit line 5!")) << r.screen;
+  EXPECT_TRUE(on_screen(r.screen, "1 date could not be processed!")) << r.screen;
+  EXPECT_EQ(field_line(r.field, 5), " 24 12 94x old");
+  EXPECT_EQ(field_line(r.field, 6), " 25 12 94  Sun");
+  EXPECT_EQ(field_line(r.field, 7), " 01 01 95  Sun");
 }
 
 TEST_F(Date, FailedWritesDoNotStopTheConversion) {

@@ -83,9 +83,13 @@ std::string field_text(const std::vector<std::string>& lines) {
 }
 
 Run run_melta(const Scratch& s, const std::vector<std::string>& field_lines, const std::vector<std::string>& args) {
+  return run_melta_from(MELTA_BIN_DIR, s, field_lines, args);
+}
+
+Run run_melta_from(const std::string& bin_dir, const Scratch& s, const std::vector<std::string>& field_lines,
+                   const std::vector<std::string>& args) {
   s.write("FIELD.TXT", field_text(field_lines));
-  std::vector<std::string> argv = {std::string(MELTA_BIN_DIR) + "/melta", "run", "FIELD.TXT", "--screen", ".screen",
-                                   "--state", ".state"};
+  std::vector<std::string> argv = {bin_dir + "/melta", "run", "FIELD.TXT", "--screen", ".screen", "--state", ".state"};
   argv.insert(argv.end(), args.begin(), args.end());
   Run run = spawn(s, argv);
   run.field = s.read("FIELD.TXT");

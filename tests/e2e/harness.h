@@ -36,6 +36,9 @@ std::string field_text(const std::vector<std::string>& lines);
 // written there first, the screen and the host's state dumped, and standard
 // input from /dev/null.
 Run run_melta(const Scratch& s, const std::vector<std::string>& field_lines, const std::vector<std::string>& args = {});
+// The same with the melta of another folder of programs (a private copy).
+Run run_melta_from(const std::string& bin_dir, const Scratch& s, const std::vector<std::string>& field_lines,
+                   const std::vector<std::string>& args = {});
 // Runs a program of the bin folder directly with arguments.
 Run run_program(const Scratch& s, const std::string& program, const std::vector<std::string>& args);
 

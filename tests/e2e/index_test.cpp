@@ -232,7 +232,7 @@ TEST(Index, ArgumentErrorsStopBeforeAnyLine) {
   };
   const std::string deep = "\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH";
   const Case cases[] = {
-      {" INDEX SUB 999", "Invalid edit line 999 given!"},
+      {" INDEX SUB 9999", "Invalid edit line 9999 given!"},
       {" INDEX SUB,NOLABEL", "Invalid edit line NOLABEL given!"},
       {" INDEX nosuch.txt", "No files found (D:\\NOSUCH.TXT)!"},
       {" INDEX " + deep, "Bad path! (" + deep + ")"},

@@ -31,6 +31,14 @@ TEST(Melta, RefusesWhatItCannotRun) {
     EXPECT_EQ(r.code, 2) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+  // An edit-field header whose line count is -1 is refused, the file kept.
+  std::string header = "MELTA77ED 40 -1";
+  header.resize(80, ' ');
+  s.write("BAD.ED", header);
+  e2e::Run bad = e2e::run_program(s, "melta", {"run", "BAD.ED", "--keys", ""});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("its header is not \"MELTA77ED <length> <lines>\""), std::string::npos) << bad.err;
+  EXPECT_EQ(s.read("BAD.ED"), header);
   e2e::Run missing = e2e::run_program(s, "melta", {"run", "NOFIELD.TXT"});
   EXPECT_EQ(missing.code, 2);
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos);

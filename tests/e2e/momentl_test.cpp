@@ -379,13 +379,32 @@ TEST(Momentl, AFailedLoadCountsAsMissing) {
   ASSERT_GE(w.lines.size(), 5u);
   EXPECT_EQ(w.lines[0], "Basic statistics: T N=2 Weight variable=Y");
   EXPECT_EQ(w.lines[4], "mean=2.3333333 stddev=1.3333333 skewness=-0.5       kurtosis=-2.25");
-  // A double field holding a NaN is no value.
-  s.write("N.DSF", data_file({var("X", "8A- ")}, {{"nan"}, {"1"}, {"3"}}));
-  Report nan = momentl(s, {" MOMENTL N"});
-  EXPECT_EQ(nan.lines, (Lines{"Basic statistics: N N=3", "Variable: X", "N(missing)=1", "min=1         in obs.#2",
-                              "max=3         in obs.#3",
-                              "mean=2         stddev=1.4142136 skewness=0         kurtosis=-2.5",
-                              "lower_Q=1         median=3         upper_Q=3"}));
+}
+
+TEST(Momentl, NumbersThatAreNotFiniteCountAsMissing) {
+  Scratch s;
+  // A NaN or an infinity in a double field, and a word beyond the range of
+  // doubles in a DATA table, are no values.
+  const std::string moments = "mean=2         stddev=1.4142136 skewness=0         kurtosis=-2.5";
+  const std::string quartiles = "lower_Q=1         median=3         upper_Q=3";
+  for (const char* field : {"nan", "inf", "-inf"}) {
+    s.write("N.DSF", data_file({var("X", "8A- ")}, {{field}, {"1"}, {"3"}}));
+    Report r = momentl(s, {" MOMENTL N"});
+    EXPECT_EQ(r.lines, (Lines{"Basic statistics: N N=3", "Variable: X", "N(missing)=1", "min=1         in obs.#2",
+                              "max=3         in obs.#3", moments, quartiles}))
+        << field;
+  }
+  for (const char* word : {"1e400", "-1e400"}) {
+    Report r = momentl(s, field_with(" MOMENTL T", {" DATA T", " X", std::string(" ") + word, " 1", " 3"}));
+    EXPECT_EQ(r.lines, (Lines{"Basic statistics: T N=3", "Variable: X", "N(missing)=1", "min=1         in obs.#2 (1)",
+                              "max=3         in obs.#3 (3)", moments, quartiles}))
+        << word;
+  }
+  // A weight that is not finite drops its observation, as a missing one does.
+  s.write("W.DSF", data_file({var("X", "8A- "), var("W", "8W- ")}, {{"1", "1"}, {"7", "inf"}, {"3", "1"}}));
+  Report w = momentl(s, {" MOMENTL W"});
+  EXPECT_EQ(w.lines, (Lines{"Basic statistics: W N=2 Weight variable=W", "Variable: X", "min=1         in obs.#1",
+                            "max=3         in obs.#3", moments, quartiles, "", "Variable: W", "Constant= 1"}));
 }
 
 TEST(Momentl, StatusDisplay) {

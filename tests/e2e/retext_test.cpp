@@ -110,7 +110,7 @@ TEST(Retext, ConversionsApplyInListOrderToEveryByte) {
   for (const Case& c : cases) {
     Scratch s;
     s.write("IN.TXT", c.in);
-    e2e::Run r = e2e::run_melta(s, field("RETEXT IN.TXT,OUT.TXT", c.below));
+    e2e::Run r = e2e::run_melta(s, field("RETEXT IN.TXT,OUT.TXT", c.below), {"--cp437"});
     EXPECT_EQ(r.code, 0) << c.what << r.err;
     EXPECT_EQ(s.read("OUT.TXT"), c.out) << c.what;
     EXPECT_EQ(s.read("IN.TXT"), c.in) << c.what;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -94,6 +97,38 @@ TEST(Search, APauseShowsTheHitUnderTheCommand) {
     EXPECT_EQ(screen_row(r.screen, 4), c.row4);
     EXPECT_EQ(screen_row(r.screen, 25), kPrompt);
   }
+}
+
+TEST(Search, ACommandOnTheLastWindowRowsShowsTheHitAboveIt) {
+  struct Case {
+    int line;          // the command's edit line (and window row)
+    int caption_row;   // screen rows of the hit display
+  };
+  // Rows 23 and 24 still fit below a command on row 22; a command on row 23
+  // or 24 has the message row or nothing below, and the hit goes above.
+  const Case cases[] = {{21, 23}, {22, 21}, {23, 22}};
+  for (const Case& c : cases) {
+    Scratch s;
+    files_write(s, {{"D/A.TXT", "one\nfind abc here\n"}});
+    std::vector<std::string> field(static_cast<std::size_t>(c.line - 1), " text");
+    field.push_back(" SEARCH abc");
+    e2e::Run r = run_search(s, field);
+    EXPECT_EQ(r.code, 3) << c.line << r.err;
+    EXPECT_EQ(screen_row(r.screen, c.line + 1), " 1      String: abc") << c.line;
+    EXPECT_EQ(screen_row(r.screen, c.caption_row), "In text file C:\\D\\A.TXT at line 2:") << c.line;
+    EXPECT_EQ(screen_row(r.screen, c.caption_row + 1), "find abc here") << c.line;
+    EXPECT_EQ(screen_row(r.screen, 25), kPrompt) << c.line;
+  }
+  // With the hit above, the row under the command keeps the line counter,
+  // which has counted on from line 2 to line 105 since the first hit.
+  Scratch s;
+  files_write(s, {{"D/A.TXT", "abc\n" + repeat("x\n", 103) + "abc\n"}});
+  std::vector<std::string> field(21, " text");
+  field.push_back(" SEARCH abc");
+  e2e::Run r = run_search(s, field, {"--keys", "{ENTER}"});
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_EQ(screen_row(r.screen, 21), "In text file C:\\D\\A.TXT at line 105:");
+  EXPECT_EQ(screen_row(r.screen, 24), "Searching in text file C:\\D\\A.TXT at line 105...");
 }
 
 TEST(Search, NothingBehindTheCommandShowsTheHelp) {
@@ -212,6 +247,83 @@ TEST(Search, EditFieldFilesAreSearchedByTheirHeader) {
   EXPECT_EQ(screen_row(r.screen, 3), " 13 occurences found (6 files scanned, 15 lines read).");
 }
 
+TEST(Search, FoundLinesReachTheEditFieldWithoutControlBytes) {
+  // An FEh would start a command when the result line is activated; the
+  // edit-field records are read as stored, CR LF and Ctrl-Z included.
+  const Files files = {
+      {"D/A.TXT", "x\xFETRUNCDUP A.DAT,A.DAT,0 abc\ntab\tabc\x01z\n"},
+      {"D/E.EDT", edit_field_file(20, "3", {"\x1A abc", " abc\r\nx", " abc"})},
+  };
+  Scratch s;
+  files_write(s, files);
+  e2e::Run r = run_search(s, {" SEARCH abc", "", "", "", "", "", " RUN=1"}, {"--drive", "T=" + s.path("D")});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(r.field, " SEARCH abc\n"
+                     "*SHOW A.TXT,1 / x TRUNCDUP A.DAT,A.DAT,0 abc\n"
+                     "*SHOW A.TXT,2 / tab abc z\n"
+                     "*SHOW E.EDT,1 /   abc\n"
+                     "*SHOW E.EDT,2 /  abc  x\n"
+                     "*SHOW E.EDT,3 /  abc\n"
+                     " RUN=1\n");
+  EXPECT_EQ(screen_row(r.screen, 3), " 5 occurences found (2 files scanned, 5 lines read).");
+
+  // The output file keeps the lines as found.
+  Scratch t;
+  files_write(t, files);
+  r = run_search(t, {" SEARCH abc", " RUN=1 OUTFILE=C:\\OUT.LST"});
+  EXPECT_EQ(r.code, 1) << r.err;
+  const std::string pad(13, ' ');
+  EXPECT_EQ(t.read("OUT.LST"), "SHOW A.TXT,1 / x\xFETRUNCDUP A.DAT,A.DAT,0 abc\n"
+                               "SHOW A.TXT,2 / tab\tabc\x01z\n"
+                               "SHOW E.EDT,1 / \x1A abc" + std::string(15, ' ') + "\n"
+                               "SHOW E.EDT,2 /  abc\r\nx" + pad + "\n"
+                               "SHOW E.EDT,3 /  abc" + std::string(16, ' ') + "\n");
+}
+
+TEST(Search, LostResultLinesAreAWriteError) {
+  // Files may grow to 2 MB. Result lines of twice that fail during the walk;
+  // those a little over it fail only when the file is closed (or flushed
+  // before it is read back).
+  const std::size_t limit = 2 << 20;
+  const std::string line = "abc" + std::string(147, 'x');
+  const auto hits_for = [&](std::size_t bytes) {
+    std::size_t total = 0;
+    int n = 0;
+    while (total < bytes) total += ("SHOW A.TXT," + std::to_string(++n) + " / " + line + "\n").size();
+    return n;
+  };
+  struct Case {
+    const char* what;
+    int hits;
+    std::string specs;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"SRCH.OUT during the walk", hits_for(2 * limit), " RUN=1", "Write error on T:\\SRCH.OUT!"},
+      {"SRCH.OUT before it is read back", hits_for(limit + 1024), " RUN=1", "Write error on T:\\SRCH.OUT!"},
+      {"OUTFILE during the walk", hits_for(2 * limit), " RUN=1 OUTFILE=C:\\OUT.LST", "Write error on C:\\OUT.LST!"},
+      {"OUTFILE at its close", hits_for(limit + 1024), " RUN=1 OUTFILE=C:\\OUT.LST", "Write error on C:\\OUT.LST!"},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    files_write(s, {{"D/A.TXT", repeat(line + "\n", c.hits)}, {"T/KEEP", ""}});
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = limit;
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    e2e::Run r = run_search(s, {" SEARCH abc", c.specs}, {"--keys", "xx", "--drive", "T=" + s.path("T")});
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(r.code, 1) << c.what << r.err;
+    EXPECT_TRUE(screen_has(r.screen, c.message)) << c.what << "\n" << r.screen;
+    EXPECT_TRUE(screen_has(r.screen, "Press any key!")) << c.what;
+    EXPECT_FALSE(screen_has(r.screen, "occurences found")) << c.what;
+    EXPECT_EQ(r.field, " SEARCH abc\n" + c.specs + "\n") << c.what;
+  }
+}
+
 TEST(Search, SubdirectoriesAreSearchedFirst) {
   Scratch s;
   files_write(s, {{"D/A.TXT", "abc\n"}, {"D/SUB/X.TXT", "abc\n"}, {"D/SUB/DEEP/Z.TXT", "abc\n"}, {"D/SUB/Y.DAT", "abc\n"}});
@@ -304,16 +416,33 @@ TEST(Search, NoRoomForTheResults) {
   }
 }
 
-TEST(Search, OutputFileInTheSearchedDirectoryIsNotSearched) {
-  Scratch s;
-  files_write(s, {{"D/A.TXT", repeat("abc\n", 5000)}});
-  e2e::Run r = run_search(s, {" SEARCH abc", " OUTFILE=OUT.TXT RUN=1"});
-  EXPECT_EQ(r.code, 1) << r.err;
-  std::string expected;
-  for (int j = 1; j <= 5000; ++j) expected += "SHOW A.TXT," + std::to_string(j) + " / abc\n";
-  EXPECT_EQ(s.read("D/OUT.TXT"), expected);
-  EXPECT_EQ(screen_row(r.screen, 3), " 5000 occurences found (1 files scanned, 5000 lines read).");
-  EXPECT_EQ(r.field, " SEARCH abc\n OUTFILE=OUT.TXT RUN=1\n");
+TEST(Search, TheModulesOwnFilesAreNotSearched) {
+  // The output file and SRCH.OUT in the searched folder, new or left by an
+  // earlier search (written long before this one), are not searched.
+  struct Case {
+    const char* what;
+    Files earlier;
+    std::string specs;
+  };
+  const Case cases[] = {
+      {"a new output file", {}, " OUTFILE=OUT.TXT RUN=1"},
+      {"an earlier output file", {{"D/OUT.TXT", "abc old\n"}}, " OUTFILE=OUT.TXT RUN=1"},
+      {"an earlier SRCH.OUT", {{"D/SRCH.OUT", "abc old\n"}}, " OUTFILE=C:\\OUT.TXT RUN=1"},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    files_write(s, c.earlier);
+    for (const auto& [name, bytes] : c.earlier)
+      std::filesystem::last_write_time(s.path(name), std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+    files_write(s, {{"D/A.TXT", repeat("abc\n", 5000)}});
+    e2e::Run r = run_search(s, {" SEARCH abc", c.specs}, {"--drive", "T=" + s.path("D")});
+    EXPECT_EQ(r.code, 1) << c.what << r.err;
+    std::string expected;
+    for (int j = 1; j <= 5000; ++j) expected += "SHOW A.TXT," + std::to_string(j) + " / abc\n";
+    EXPECT_EQ(s.read(std::string(c.what) == "an earlier SRCH.OUT" ? "OUT.TXT" : "D/OUT.TXT"), expected) << c.what;
+    EXPECT_EQ(screen_row(r.screen, 3), " 5000 occurences found (1 files scanned, 5000 lines read).") << c.what;
+    EXPECT_EQ(r.field, " SEARCH abc\n" + c.specs + "\n") << c.what;
+  }
 }
 
 TEST(Search, KeysAtThePause) {
@@ -339,12 +468,14 @@ TEST(Search, KeysAtThePause) {
           << c.keys;
   }
   // In run mode a waiting key brings up the prompt: ESC goes back to step
-  // mode, which then waits at the hit.
-  Scratch s;
-  files_write(s, {{"D/A.TXT", "abc\n"}});
-  e2e::Run r = run_search(s, {" SEARCH abc", " RUN=1"}, {"--typeahead", "{ESC}"});
-  EXPECT_EQ(r.code, 3) << r.err;
-  EXPECT_EQ(screen_row(r.screen, 3), "In text file C:\\D\\A.TXT at line 1:");
+  // mode, which then waits at the hit. Every RUN value but 0 is run mode.
+  for (const std::string run : {"1", "2", "-1"}) {
+    Scratch s;
+    files_write(s, {{"D/A.TXT", "abc\n"}});
+    e2e::Run r = run_search(s, {" SEARCH abc", " RUN=" + run}, {"--typeahead", "{ESC}"});
+    EXPECT_EQ(r.code, 3) << run << r.err;
+    EXPECT_EQ(screen_row(r.screen, 3), "In text file C:\\D\\A.TXT at line 1:") << run;
+  }
 }
 
 TEST(Search, ErrorsBeforeTheWalk) {

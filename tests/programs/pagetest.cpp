@@ -10,11 +10,7 @@
 #include "runtime/pager.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::puts("This program can be used as a MELTA 77K module only.");
-    return 0;
-  }
-  rt::module_start(argv[1]);
+  if (!rt::module_begin(argc, argv, rt::kRefusalCanBeUsed)) return 0;
   const bool long_page = rt::command_word_count > 1 && std::strcmp(rt::command_words[1], "LONG") == 0;
   rt::pager_start();
   rt::pager_line("PAGETEST pages this text.");

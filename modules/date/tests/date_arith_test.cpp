@@ -14,6 +14,13 @@
 
 namespace {
 
+using date::date_is_leap_year;
+using date::date_month_has_30_days;
+using date::date_number_to_int;
+using date::date_parameter_evaluate;
+using date::date_year_from_rule;
+using date::WORKING_DATE;
+
 // A broken-down time of day 10:20:30 on the date (month 1-12).
 std::tm at(int day, int month, int year) {
   std::tm t{};
@@ -143,6 +150,14 @@ TEST_F(DateArith, ParameterForms) {
       {"31.4.94", 0, nullptr, "31.4.94"},
       {"1.13.94", 0, nullptr, "1.13.94"},
       {"1.1.32767", 0, nullptr, "1.1.32767"},
+      // Every number must fit in 16 bits.
+      {"+32767", 1, "02.03.2091", "+32767"},
+      {"+70000", 0, nullptr, "+70000"},
+      {"-32769", 0, nullptr, "-32769"},
+      {"1.6-99999999999", 0, nullptr, "1.6"},
+      {"99999", 0, nullptr, "99999"},
+      {"1.99999", 0, nullptr, "1.99999"},
+      {"1.6.99999", 0, nullptr, "1.6.99999"},
       {"29.2", -1, nullptr, "29.2"},
       {"31.4", -1, nullptr, "31.4"},
       {"1.13", -1, nullptr, "1.13"},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "modules/serieschk/settings.h"
 #include "modules/serieschk/state.h"
 #include "modules/serieschk/stirling.h"
 #include "modules/serieschk/tables.h"
@@ -21,7 +22,7 @@ using namespace serieschk;
 struct Series : rt_test::ModuleFixture {
   void SetUp() override {
     bind({" SERIESCHK X,X"});
-    settings_clear();
+    state_clear();
   }
   void run(const std::vector<double>& values) {
     ASSERT_EQ(serieschk_tables_alloc(), 1);
@@ -33,11 +34,11 @@ struct Series : rt_test::ModuleFixture {
 
 TEST_F(Series, CountsSumsAndExtremes) {
   run({0.25, 0.5, 0.75, 0.125});
-  EXPECT_EQ(obs_count, 4);
-  EXPECT_EQ(value_sum, 1.625);
-  EXPECT_EQ(value_sum_sq, 0.25 * 0.25 + 0.25 + 0.75 * 0.75 + 0.125 * 0.125);
-  EXPECT_EQ(value_min, 0.125);
-  EXPECT_EQ(value_max, 0.75);
+  EXPECT_EQ(sc.obs_count, 4);
+  EXPECT_EQ(sc.value_sum, 1.625);
+  EXPECT_EQ(sc.value_sum_sq, 0.25 * 0.25 + 0.25 + 0.75 * 0.75 + 0.125 * 0.125);
+  EXPECT_EQ(sc.value_min, 0.125);
+  EXPECT_EQ(sc.value_max, 0.75);
   // The runs of equal values at the start and at the end.
   struct Case {
     std::vector<double> values;
@@ -50,8 +51,8 @@ TEST_F(Series, CountsSumsAndExtremes) {
   };
   for (const Case& c : cases) {
     run(c.values);
-    EXPECT_EQ(lead_run, c.lead);
-    EXPECT_EQ(tail_run, c.tail);
+    EXPECT_EQ(sc.lead_run, c.lead);
+    EXPECT_EQ(sc.tail_run, c.tail);
   }
 }
 
@@ -69,100 +70,95 @@ TEST_F(Series, RunsUpAndDownInSteps) {
   for (const Case& c : cases) {
     run(c.values);
     for (std::size_t i = 0; i < 4; ++i) {
-      EXPECT_EQ(runs_up[i], i < c.up.size() ? c.up[i] : 0) << "up " << i;
-      EXPECT_EQ(runs_down[i], i < c.down.size() ? c.down[i] : 0) << "down " << i;
+      EXPECT_EQ(sc.runs_up[i], i < c.up.size() ? c.up[i] : 0) << "up " << i;
+      EXPECT_EQ(sc.runs_down[i], i < c.down.size() ? c.down[i] : 0) << "down " << i;
     }
   }
   // A sorted series is one run of 149 steps, counted in the last entry.
   std::vector<double> sorted;
   for (int i = 0; i < 150; ++i) sorted.push_back(i / 150.0);
   run(sorted);
-  EXPECT_EQ(runs_up[kRunLengths - 1], 1);
+  EXPECT_EQ(sc.runs_up[kRunLengths - 1], 1);
   int all = 0;
-  for (int i = 0; i < kRunLengths; ++i) all += runs_up[i] + runs_down[i];
+  for (int i = 0; i < kRunLengths; ++i) all += sc.runs_up[i] + sc.runs_down[i];
   EXPECT_EQ(all, 1);
 }
 
 TEST_F(Series, GapsBetweenHitsAndTheTrailingGap) {
-  gap_lower = 0;
-  gap_upper = 0.5;
-  gap_max_given = 10;
+  sc.gap_lower = 0;
+  sc.gap_upper = 0.5;
+  sc.gap_max_given = 10;
   run({0.7, 0.6, 0.2, 0.9, 0.5});
-  EXPECT_EQ(gap_counts[0], 1u);  // the trailing gap after the hit 0.5
-  EXPECT_EQ(gap_counts[1], 1u);
-  EXPECT_EQ(gap_counts[2], 1u);
-  EXPECT_EQ(gap_longest, 2u);
+  EXPECT_EQ(sc.gap_counts[0], 1u);  // the trailing gap after the hit 0.5
+  EXPECT_EQ(sc.gap_counts[1], 1u);
+  EXPECT_EQ(sc.gap_counts[2], 1u);
+  EXPECT_EQ(sc.gap_longest, 2u);
   // Longer gaps are counted in the last cell; the longest is kept whole.
-  gap_max_given = 3;
+  sc.gap_max_given = 3;
   run({0.1, 0.9, 0.9, 0.9, 0.9, 0.9, 0.2, 0.8});
-  EXPECT_EQ(gap_counts[0], 1u);
-  EXPECT_EQ(gap_counts[1], 1u);
-  EXPECT_EQ(gap_counts[2], 1u);
-  EXPECT_EQ(gap_longest, 5u);
+  EXPECT_EQ(sc.gap_counts[0], 1u);
+  EXPECT_EQ(sc.gap_counts[1], 1u);
+  EXPECT_EQ(sc.gap_counts[2], 1u);
+  EXPECT_EQ(sc.gap_longest, 5u);
 }
 
 TEST_F(Series, AutocorrelationProductsAndFirstValues) {
-  max_lag_given = 3;
+  sc.max_lag_given = 3;
   const std::vector<double> x = {0.1, 0.7, 0.3, 0.9, 0.2, 0.6, 0.4};
   run(x);
   for (int i = 0; i < 3; ++i) {
     double sum = 0;
     for (std::size_t s = 0; s + i + 1 < x.size(); ++s) sum += x[s] * x[s + i + 1];
-    EXPECT_DOUBLE_EQ(lag_products[i], sum) << "lag " << i + 1;
-    EXPECT_EQ(lag_first[i], x[i]);
+    EXPECT_DOUBLE_EQ(sc.lag_products[i], sum) << "lag " << i + 1;
+    EXPECT_EQ(sc.lag_first[i], x[i]);
   }
   // The ring ends on the last value, the ones before it below it.
-  EXPECT_EQ(lag_ring[lag_pos], 0.4);
-  EXPECT_EQ(lag_ring[(lag_pos + 2) % 3], 0.6);
-  EXPECT_EQ(lag_ring[(lag_pos + 1) % 3], 0.2);
+  EXPECT_EQ(sc.lag_ring[sc.lag_pos], 0.4);
+  EXPECT_EQ(sc.lag_ring[(sc.lag_pos + 2) % 3], 0.6);
+  EXPECT_EQ(sc.lag_ring[(sc.lag_pos + 1) % 3], 0.2);
   // Fewer values than lags: only the first entries are written.
   run({0.5, 0.25});
-  EXPECT_EQ(lag_first[0], 0.5);
-  EXPECT_EQ(lag_first[1], 0.25);
-  EXPECT_EQ(lag_products[0], 0.125);
-  EXPECT_EQ(lag_products[1], 0);
+  EXPECT_EQ(sc.lag_first[0], 0.5);
+  EXPECT_EQ(sc.lag_first[1], 0.25);
+  EXPECT_EQ(sc.lag_products[0], 0.125);
+  EXPECT_EQ(sc.lag_products[1], 0);
 }
 
 TEST_F(Series, PermutationPatternsNumberEveryOrdering) {
-  perm_length = 3;
+  sc.perm_length = 3;
   run({0.5, 0.9, 0.1});
-  EXPECT_EQ(perm_counts[1], 1u);
-  EXPECT_EQ(perm_digit[0], 0);
-  EXPECT_EQ(perm_digit[1], 0);
-  EXPECT_EQ(perm_digit[2], 1);
+  EXPECT_EQ(sc.perm_counts[1], 1u);
+  EXPECT_EQ(sc.perm_digit[0], 0);
+  EXPECT_EQ(sc.perm_digit[1], 0);
+  EXPECT_EQ(sc.perm_digit[2], 1);
   // The six orderings of three values take the six patterns; equal values
   // count as if the earlier were larger; an incomplete group is dropped.
   run({1, 2, 3, 1, 3, 2, 2, 1, 3, 2, 3, 1, 3, 1, 2, 3, 2, 1, 0.5, 0.5, 0.5, 0.7, 0.1});
-  for (int f = 0; f < 6; ++f) EXPECT_EQ(perm_counts[f], f == 0 ? 2u : 1u) << f;
+  for (int f = 0; f < 6; ++f) EXPECT_EQ(sc.perm_counts[f], f == 0 ? 2u : 1u) << f;
   run({0.5, 0.4, 0.3, 0.1});
-  EXPECT_EQ(perm_counts[3], 1u);
-  EXPECT_EQ(perm_fill, 1);
+  EXPECT_EQ(sc.perm_counts[3], 1u);
+  EXPECT_EQ(sc.perm_fill, 1);
 }
 
 TEST_F(Series, PokerCountsDifferentClassesPerGroup) {
-  poker_size = 5;
-  poker_classes = 5;
-  poker_lower = 0;
-  poker_width = 0.2;
+  sc.poker_size = 5;
+  sc.poker = kPokerStandard;
   run({0.1, 0.3, 0.5, 0.7, 0.9, 0.1, 0.15, 0.05, 0.19, 0.0, 0.1, 0.3, 0.1, 0.3, 0.5, 0.9});
-  EXPECT_EQ(poker_counts[4], 1u);
-  EXPECT_EQ(poker_counts[0], 1u);
-  EXPECT_EQ(poker_counts[2], 1u);
-  EXPECT_EQ(poker_counts[1] + poker_counts[3], 0u);
+  EXPECT_EQ(sc.poker_counts[4], 1u);
+  EXPECT_EQ(sc.poker_counts[0], 1u);
+  EXPECT_EQ(sc.poker_counts[2], 1u);
+  EXPECT_EQ(sc.poker_counts[1] + sc.poker_counts[3], 0u);
   // More classes than values in a group: every class has its mark.
-  poker_size = 3;
-  poker_classes = 10;
-  poker_width = 0.1;
+  sc.poker_size = 3;
+  sc.poker = {0, 0.1, 10};
   run({0.05, 0.55, 0.95, 0.95, 0.96, 0.97});
-  EXPECT_EQ(poker_counts[2], 1u);
-  EXPECT_EQ(poker_counts[0], 1u);
+  EXPECT_EQ(sc.poker_counts[2], 1u);
+  EXPECT_EQ(sc.poker_counts[0], 1u);
 }
 
 TEST_F(Series, CouponSegmentsCompleteOrCut) {
-  coupon_classes = 5;
-  coupon_max_len = 20;
-  coupon_lower = 0;
-  coupon_width = 0.2;
+  sc.coupon = kCouponStandard;
+  sc.coupon_max_len = 20;
   std::vector<double> v = {0.1, 0.3, 0.5, 0.7, 0.9,             // complete at 5
                            0.1, 0.1, 0.3, 0.3, 0.5, 0.7, 0.9};  // complete at 7
   // 19 values of two classes, then a repeat as the 20th: cut there.
@@ -174,67 +170,63 @@ TEST_F(Series, CouponSegmentsCompleteOrCut) {
   for (int i = 0; i < 21; ++i) v.push_back(0.1 + 0.2 * (i % 4));
   v.push_back(0.1);  // an incomplete segment is not counted
   run(v);
-  EXPECT_EQ(coupon_counts[4], 1u);
-  EXPECT_EQ(coupon_counts[6], 1u);
-  EXPECT_EQ(coupon_counts[19], 3u);
+  EXPECT_EQ(sc.coupon_counts[4], 1u);
+  EXPECT_EQ(sc.coupon_counts[6], 1u);
+  EXPECT_EQ(sc.coupon_counts[19], 3u);
   std::uint32_t all = 0;
-  for (int i = 0; i < 20; ++i) all += coupon_counts[i];
+  for (int i = 0; i < 20; ++i) all += sc.coupon_counts[i];
   EXPECT_EQ(all, 5u);
-  EXPECT_EQ(coupon_length, 2);
+  EXPECT_EQ(sc.coupon_length, 2);
 }
 
 TEST_F(Series, SubsamplePValuesStayInTheirClasses) {
-  subsample_size = 2;
-  subsample_classes = 10;
+  sc.subsample_size = 2;
+  sc.subsample_classes = 10;
   // A minimum of exactly 0 gives P = 1 (last class), data beyond (0,1)
   // give P outside [0, 1] (the end classes); an incomplete subsample is
   // dropped.
   run({0.0, 0.5, 1.5, 2.0, -1.0, -0.5, 0.5, 0.5, 0.3});
   std::uint32_t mean = 0, min = 0, max = 0;
   for (int i = 0; i < 10; ++i) {
-    mean += sub_mean_counts[i];
-    min += sub_min_counts[i];
-    max += sub_max_counts[i];
+    mean += sc.sub_mean_counts[i];
+    min += sc.sub_min_counts[i];
+    max += sc.sub_max_counts[i];
   }
   EXPECT_EQ(mean, 4u);
   EXPECT_EQ(min, 4u);
   EXPECT_EQ(max, 4u);
-  EXPECT_EQ(sub_min_counts[9], 2u);   // min 0 (P = 1) and min -1 (P = 4)
-  EXPECT_EQ(sub_min_counts[2], 2u);   // min 1.5 and 0.5 (P = 0.25)
-  EXPECT_EQ(sub_max_counts[9], 1u);   // max 2 (P = 4)
-  EXPECT_EQ(sub_mean_counts[0], 1u);  // mean -0.75
-  EXPECT_EQ(sub_pos, 1);
+  EXPECT_EQ(sc.sub_min_counts[9], 2u);   // min 0 (P = 1) and min -1 (P = 4)
+  EXPECT_EQ(sc.sub_min_counts[2], 2u);   // min 1.5 and 0.5 (P = 0.25)
+  EXPECT_EQ(sc.sub_max_counts[9], 1u);   // max 2 (P = 4)
+  EXPECT_EQ(sc.sub_mean_counts[0], 1u);  // mean -0.75
+  EXPECT_EQ(sc.sub_pos, 1);
 }
 
 TEST_F(Series, OutOfRangeValuesSwitchOneTestOff) {
-  freq_classes = 10;
-  freq_lower = 0;
-  freq_width = 0.1;
-  poker_size = 2;
-  poker_classes = 2;
-  poker_lower = 0;
-  poker_width = 0.5;
+  sc.freq = kFreqStandard;
+  sc.poker_size = 2;
+  sc.poker = {0, 0.5, 2};
   keys({'x', 'y'});
   run({0.5, 1.0, 0.25});
-  EXPECT_EQ(freq_classes, 0);
-  EXPECT_EQ(poker_size, 0);
-  EXPECT_EQ(freq_counts[5], 1u);
+  EXPECT_EQ(sc.freq.classes, 0);
+  EXPECT_EQ(sc.poker_size, 0);
+  EXPECT_EQ(sc.freq_counts[5], 1u);
   EXPECT_EQ(screen_row(2), "Value 1 not in permitted range (0,1) in frequency test!");
   EXPECT_EQ(screen_row(3), "Press any key!");
   EXPECT_EQ(screen_row(4), "Value 1 not in permitted range (0,1) in Poker test!");
   // The runs go on with every value.
-  EXPECT_EQ(obs_count, 3);
-  EXPECT_EQ(runs_up[0] + runs_down[0], 2);
+  EXPECT_EQ(sc.obs_count, 3);
+  EXPECT_EQ(sc.runs_up[0] + sc.runs_down[0], 2);
 }
 
 TEST(ValueClass, RangeAndDegenerateWidths) {
-  EXPECT_EQ(value_class(0, 0, 0.1, 10), 0);
-  EXPECT_EQ(value_class(0.999, 0, 0.1, 10), 9);
-  EXPECT_EQ(value_class(1, 0, 0.1, 10), -1);
-  EXPECT_EQ(value_class(-0.05, 0, 0.1, 10), -1);
-  EXPECT_EQ(value_class(0.5, 0, 0, 10), -1);
-  EXPECT_EQ(value_class(0.5, 0, NAN, 10), -1);
-  EXPECT_EQ(value_class(1e300, -1e300, 1e-300, 10), -1);
+  EXPECT_EQ(value_class(0, {0, 0.1, 10}), 0);
+  EXPECT_EQ(value_class(0.999, {0, 0.1, 10}), 9);
+  EXPECT_EQ(value_class(1, {0, 0.1, 10}), -1);
+  EXPECT_EQ(value_class(-0.05, {0, 0.1, 10}), -1);
+  EXPECT_EQ(value_class(0.5, {0, 0, 10}), -1);
+  EXPECT_EQ(value_class(0.5, {0, NAN, 10}), -1);
+  EXPECT_EQ(value_class(1e300, {-1e300, 1e-300, 10}), -1);
 }
 
 TEST(Stirling, RowsAndAdvancingAgree) {

@@ -1,6 +1,6 @@
 // report_line_write hands each line to results_line_write and
 // advances report_next_line while it is not 0.
-#include "modules/momentl/report_line.h"
+#include "runtime/report_line.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -49,11 +49,11 @@ struct ReportLine : rt_test::ModuleFixture {
 
 TEST_F(ReportLine, LinesGoDownFromTheOutputLine) {
   start("RES.TXT");
-  stats::report_next_line = 2;
-  stats::report_line_write("#var=3 #act=2 #obs=10");
-  stats::report_line_write("");
-  stats::report_line_write("x  mean=1.5  ");
-  EXPECT_EQ(stats::report_next_line, 5);
+  rt::report_next_line = 2;
+  rt::report_line_write("#var=3 #act=2 #obs=10");
+  rt::report_line_write("");
+  rt::report_line_write("x  mean=1.5  ");
+  EXPECT_EQ(rt::report_next_line, 5);
   EXPECT_EQ(line(2), "X#var=3 #act=2 #obs=10");
   EXPECT_EQ(line(3), "");
   EXPECT_EQ(line(4), " x  mean=1.5");
@@ -66,10 +66,10 @@ TEST_F(ReportLine, LinesGoDownFromTheOutputLine) {
 
 TEST_F(ReportLine, LineZeroStaysZero) {
   start("RES.TXT");
-  stats::report_next_line = 0;
-  stats::report_line_write("one");
-  stats::report_line_write("two");
-  EXPECT_EQ(stats::report_next_line, 0);
+  rt::report_next_line = 0;
+  rt::report_line_write("one");
+  rt::report_line_write("two");
+  EXPECT_EQ(rt::report_next_line, 0);
   EXPECT_EQ(line(1), " MOMENTL DATA 2");
   EXPECT_EQ(line(2), "Xold");
   rt::results_file_close(rt::results_file_name_text());
@@ -78,12 +78,12 @@ TEST_F(ReportLine, LineZeroStaysZero) {
 
 TEST_F(ReportLine, PastTheEditLineLimitOnlyTheScreenAndTheFile) {
   start("RES.TXT", {{"edit_line_limit", 10}});
-  stats::report_next_line = 10;
-  stats::report_line_write("last allowed");
-  EXPECT_EQ(stats::report_next_line, 11);
-  stats::report_line_write("beyond");
-  stats::report_line_write("and later");
-  EXPECT_EQ(stats::report_next_line, 13);
+  rt::report_next_line = 10;
+  rt::report_line_write("last allowed");
+  EXPECT_EQ(rt::report_next_line, 11);
+  rt::report_line_write("beyond");
+  rt::report_line_write("and later");
+  EXPECT_EQ(rt::report_next_line, 13);
   EXPECT_EQ(line(10), " last allowed");
   EXPECT_EQ(line(11), "");
   EXPECT_EQ(line(12), "");
@@ -95,8 +95,8 @@ TEST_F(ReportLine, PastTheEditLineLimitOnlyTheScreenAndTheFile) {
 TEST_F(ReportLine, AnEmptyResultsNameWritesNoFile) {
   start("");
   EXPECT_EQ(rt::results_file, nullptr);
-  stats::report_next_line = 3;
-  stats::report_line_write("screen and field");
+  rt::report_next_line = 3;
+  rt::report_line_write("screen and field");
   EXPECT_EQ(line(3), " screen and field");
   EXPECT_EQ(screen_row(3), "screen and field");
   EXPECT_TRUE(std::filesystem::is_empty(dir));
@@ -104,9 +104,9 @@ TEST_F(ReportLine, AnEmptyResultsNameWritesNoFile) {
 
 TEST_F(ReportLine, ALineOf255CharactersOrMore) {
   start("RES.TXT");
-  stats::report_next_line = 2;
+  rt::report_next_line = 2;
   const std::string text(300, 'r');
-  stats::report_line_write(text.c_str());
+  rt::report_line_write(text.c_str());
   EXPECT_EQ(line(2), "X" + std::string(80, 'r'));
   rt::results_file_close(rt::results_file_name_text());
   EXPECT_EQ(results(), std::string(255, 'r') + "\n");

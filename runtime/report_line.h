@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace stats {
+namespace rt {
 
 // The edit line that receives the next report line; 0: the report goes only
 // to the screen and the results file. Each module sets it before its first
@@ -23,4 +23,4 @@ extern std::uint16_t report_next_line;
 // grows by one unless it is 0. An empty text is a valid line.
 void report_line_write(const char* text);
 
-}  // namespace stats
+}  // namespace rt

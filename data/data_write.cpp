@@ -1,4 +1,4 @@
-#include "modules/date/data_write.h"
+#include "data/data_write.h"
 
 #include <cmath>
 #include <cstdio>

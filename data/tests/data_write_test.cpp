@@ -1,7 +1,7 @@
-// The value writers of DATE: numbers and texts into data files, DATA tables,
-// and the refusals for protected fields, wrong types, tables without a mask
-// line and data sets that cannot be written.
-#include "modules/date/data_write.h"
+// The value writers: numbers and texts into data files and DATA tables, and
+// the refusals for protected fields, wrong types, tables without a mask line
+// and data sets that cannot be written.
+#include "data/data_write.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/data_set_open.h"
-#include "data/tests/data_fixture.h"
+#include "data_fixture.h"
 
 namespace {
 

@@ -1,0 +1,309 @@
+// Folder listings under DOS names, read once and kept while the folder stays
+// as it was, so that a lookup costs a few system calls however many entries
+// the folder has. A kept folder also keeps a descriptor of itself: while its
+// parent's listing holds, the parent's name for it still leads to it, so a
+// path is followed without opening each folder again.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/ascii.h"
+#include "platform/dos.h"
+
+namespace dos {
+namespace detail {
+
+namespace {
+
+constexpr std::size_t kFoldersKept = 64;
+
+// What shows that a folder is as it was when it was read.
+struct Stamp {
+  std::uint64_t dev = 0, ino = 0, size = 0, links = 0;
+  timespec mtime {}, ctime {};
+};
+
+// A name left out of the listing; a link is checked again when it matters.
+struct LeftOut {
+  std::string host;
+  bool link = false;
+};
+
+}  // namespace
+
+struct Folder {
+  int drive = 0;
+  int root = -1;          // the drive's folder (root_fd)
+  std::string rel;        // host path below it
+  int fd = -1;            // this folder (O_PATH): owned.fd, or root for the root
+  Fd owned;
+  std::uint64_t dev = 0, ino = 0;
+  bool read = false;      // entries hold a listing
+  bool confirmed = false; // read after the last change the clock could stamp alike
+  Stamp stamp;            // as it was when read
+  std::vector<Listed> entries;                          // sorted by host name
+  std::unordered_map<std::string, std::size_t> by_dos;  // DOS name -> entry
+  std::unordered_map<std::string, std::size_t> left;    // upper-cased host name -> left_out
+  std::vector<LeftOut> left_out;
+  std::unordered_map<std::string, std::weak_ptr<Folder>> children;  // host name -> kept subfolder
+  std::uint64_t used = 0;
+};
+
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* d) const { closedir(d); }
+};
+
+std::vector<FolderRef> g_folders;   // kept, the least recently used dropped first
+FolderRef g_roots[26];              // the drives' root folders
+std::uint64_t g_clock = 0;
+std::uint64_t g_reads = 0;
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool same_stamp(const Stamp& a, const Stamp& b) {
+  return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.links == b.links && same_time(a.mtime, b.mtime) &&
+         same_time(a.ctime, b.ctime);
+}
+
+Stamp stamp_of(const struct stat& st) {
+  Stamp s;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = static_cast<std::uint64_t>(st.st_size);
+  s.links = st.st_nlink;
+  s.mtime = st.st_mtim;
+  s.ctime = st.st_ctim;
+  return s;
+}
+
+// True when no change made from now on can get the change time t: the
+// coarse clock that stamps changes has moved past it. A file system that
+// keeps whole seconds (no nanoseconds) is given two seconds.
+bool settled(const timespec& t, const timespec& now) {
+  const long long margin_ns = t.tv_nsec == 0 ? 2000000000LL : 0;
+  return now.tv_sec * 1000000000LL + now.tv_nsec > t.tv_sec * 1000000000LL + t.tv_nsec + margin_ns;
+}
+
+// True when the link host in folder f leads to a regular file inside the
+// drive: only then it is listed, as that file.
+bool link_listed(const Folder& f, const std::string& host) {
+  Fd t(open_beneath(f.root, join_rel(f.rel, host), O_PATH));
+  struct stat st {};
+  return t.fd >= 0 && fstat(t.fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Reads the folder's entries as stamped. False when it cannot be read.
+bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
+  f.read = false;
+  f.children.clear();
+  Fd d(openat(f.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::unique_ptr<DIR, DirCloser> stream(d.fd >= 0 ? fdopendir(d.fd) : nullptr);
+  if (!stream) return false;
+  d.release();
+  ++g_reads;
+  f.stamp = stamp;
+  // Every change to the entries sets the change time, which no program can
+  // set back.
+  f.confirmed = settled(stamp.ctime, started);
+  f.entries.clear();
+  f.left_out.clear();
+  while (dirent* de = readdir(stream.get())) {
+    const char* name = de->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || is_partial_name(name)) continue;
+    unsigned char type = de->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      if (fstatat(f.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
+    }
+    if (type == DT_REG || type == DT_DIR || (type == DT_LNK && link_listed(f, name))) {
+      Listed e;
+      e.host = name;
+      e.is_dir = type == DT_DIR;
+      e.link = type == DT_LNK;
+      f.entries.push_back(std::move(e));
+    } else {
+      f.left_out.push_back(LeftOut{name, type == DT_LNK});
+    }
+  }
+  std::sort(f.entries.begin(), f.entries.end(), [](const Listed& a, const Listed& b) { return a.host < b.host; });
+  assign_dos_names(f.entries);
+  f.by_dos.clear();
+  f.by_dos.reserve(f.entries.size());
+  for (std::size_t i = 0; i < f.entries.size(); ++i) f.by_dos.emplace(f.entries[i].dos, i);
+  f.left.clear();
+  std::string upper;
+  for (std::size_t i = 0; i < f.left_out.size(); ++i) {
+    upper = f.left_out[i].host;
+    for (char& c : upper) c = static_cast<char>(pc::ascii_upper(static_cast<unsigned char>(c)));
+    f.left.emplace(upper, i);
+  }
+  f.read = true;
+  return true;
+}
+
+// Makes the folder's listing current: kept when the folder is unchanged,
+// else read again. False when it cannot be read.
+bool current(Folder& f) {
+  struct stat st {};
+  timespec now {};
+  // The clock first: a change after this moment is stamped at least so late.
+  if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || fstat(f.fd, &st) != 0) return false;
+  f.used = ++g_clock;
+  const Stamp stamp = stamp_of(st);
+  if (f.read && f.confirmed && same_stamp(f.stamp, stamp)) return true;
+  return read_folder(f, stamp, now);
+}
+
+// Keeps a new folder record, dropping the least recently used beyond the
+// limit (a record still in use lives on until it is let go).
+void keep(const FolderRef& f) {
+  if (g_folders.size() >= kFoldersKept) {
+    auto oldest = std::min_element(g_folders.begin(), g_folders.end(),
+                                   [](const FolderRef& a, const FolderRef& b) { return a->used < b->used; });
+    g_folders.erase(oldest);
+  }
+  f->used = ++g_clock;
+  g_folders.push_back(f);
+}
+
+// The kept record of the folder dev/ino on the drive, or nullptr.
+FolderRef kept(int drive, std::uint64_t dev, std::uint64_t ino) {
+  for (const FolderRef& f : g_folders)
+    if (f->drive == drive && f->dev == dev && f->ino == ino) return f;
+  return nullptr;
+}
+
+// A record for the folder open as dir (owned when owned is set).
+FolderRef make_folder(int drive, const std::string& rel, int dir, Fd owned) {
+  struct stat st {};
+  if (dir < 0 || fstat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  auto f = std::make_shared<Folder>();
+  f->drive = drive;
+  f->root = root_fd(drive);
+  f->rel = rel;
+  f->owned = std::move(owned);
+  f->fd = dir;
+  f->dev = st.st_dev;
+  f->ino = st.st_ino;
+  return f;
+}
+
+// The kept record of the same folder as the new record f when there is one
+// (reached now under f's path), else f, now kept.
+FolderRef adopt(const FolderRef& f) {
+  FolderRef same = kept(f->drive, f->dev, f->ino);
+  if (!same) {
+    keep(f);
+    return f;
+  }
+  if (same->rel != f->rel) {
+    // Moved: its links lead elsewhere now.
+    same->rel = f->rel;
+    same->read = false;
+    same->children.clear();
+  }
+  return same;
+}
+
+}  // namespace
+
+FolderRef folder_root(int drive) {
+  const int root = root_fd(drive);
+  if (root < 0 || drive < 0 || drive >= 26) return nullptr;
+  FolderRef& f = g_roots[drive];
+  if (!f || f->fd != root) f = make_folder(drive, ".", root, Fd());
+  return f;
+}
+
+FolderRef folder_child(const FolderRef& parent, const Listed& l) {
+  if (!parent || !l.is_dir) return nullptr;
+  auto it = parent->children.find(l.host);
+  if (it != parent->children.end())
+    if (FolderRef f = it->second.lock()) return f;
+  // Never through a link: the listing has it as a folder.
+  Fd dir(openat(parent->fd, l.host.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const int fd = dir.fd;
+  FolderRef f = make_folder(parent->drive, join_rel(parent->rel, l.host), fd, std::move(dir));
+  if (!f) return nullptr;
+  f = adopt(f);
+  parent->children[l.host] = f;
+  return f;
+}
+
+FolderRef folder_open(int drive, const std::string& rel) {
+  if (rel == ".") return folder_root(drive);
+  Fd dir(open_folder(root_fd(drive), rel, O_PATH));
+  const int fd = dir.fd;
+  FolderRef f = make_folder(drive, rel, fd, std::move(dir));
+  return f ? adopt(f) : nullptr;
+}
+
+int folder_fd(const Folder& f) { return f.fd; }
+
+void folder_id(const Folder& f, std::uint64_t& dev, std::uint64_t& ino) {
+  dev = f.dev;
+  ino = f.ino;
+}
+
+Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out) {
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!current(f)) return Found::kMissing;
+    auto hit = f.by_dos.find(std::string(dos_name));
+    if (hit != f.by_dos.end()) {
+      const Listed& e = f.entries[hit->second];
+      if (!e.link || link_listed(f, e.host)) {
+        out = e;
+        return Found::kListed;
+      }
+    } else {
+      auto left = f.left.find(std::string(dos_name));
+      if (left == f.left.end()) return Found::kMissing;
+      const LeftOut& l = f.left_out[left->second];
+      if (!l.link || !link_listed(f, l.host)) return Found::kLeftOut;
+    }
+    folder_forget(&f);  // a link changed what it leads to: read the folder again
+  }
+  return Found::kMissing;
+}
+
+bool folder_entries(Folder& f, std::vector<Listed>& out) {
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!current(f)) return false;
+    bool links_as_read = true;
+    for (const Listed& e : f.entries)
+      if (e.link && !link_listed(f, e.host)) links_as_read = false;
+    for (const LeftOut& l : f.left_out)
+      if (l.link && link_listed(f, l.host)) links_as_read = false;
+    if (links_as_read || pass == 1) {
+      out = f.entries;
+      return true;
+    }
+    folder_forget(&f);
+  }
+  return false;
+}
+
+void folder_forget(Folder* f) {
+  if (f) {
+    f->read = false;
+    f->children.clear();
+    return;
+  }
+  g_folders.clear();
+  for (FolderRef& r : g_roots) r.reset();
+}
+
+std::uint64_t folder_reads() { return g_reads; }
+
+}  // namespace detail
+}  // namespace dos

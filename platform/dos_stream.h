@@ -1,0 +1,53 @@
+// The stream record shared by dos_stream.cpp (opening, closing, the
+// registry) and dos_buffer.cpp (buffered reading and writing). Modules only
+// ever see dos::File as an incomplete type.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/dos.h"
+
+namespace dos {
+
+// One open stream. The buffer holds the file's bytes from offset base on:
+// buf[0, len) as read (or written over), the cursor at pos <= len, and the
+// bytes of [dirty_lo, dirty_hi) changed but not yet written. In append mode
+// writes collect in buf[0, pos) instead (appending is set) and go to the end
+// of the file. The file's own offset is never used but for appending: reads
+// and writes give their offsets.
+struct File {
+  int fd = -1;
+  bool text = true;
+  bool can_read = false;
+  bool can_write = false;
+  bool append = false;            // every write goes to the end of the file
+  bool eof = false;               // a read met the end of the file
+  bool error = false;             // a read or write failed
+  bool write_failed = false;      // a write failed: fclose fails too
+  bool ctrl_z = false;            // text mode met Ctrl-Z: reads give EOF until a seek
+  bool appending = false;         // buf[0, pos) waits to be appended
+  int pushed = -1;                // the byte ungetc gave back, or -1
+  std::unique_ptr<unsigned char[]> buf;
+  std::size_t cap = 0;
+  std::int64_t base = 0;
+  std::size_t pos = 0, len = 0;
+  std::size_t dirty_lo = 0, dirty_hi = 0;
+  std::size_t next_read = 0;      // bytes the next refill asks for (grows while reading on)
+  std::uint64_t dev = 0, ino = 0; // the open file
+  detail::Output* out = nullptr;  // a new file that takes its name when closed
+  File* prev = nullptr;           // registry of open streams
+  File* next = nullptr;
+};
+
+namespace detail {
+
+// Makes f a stream on fd with an empty buffer.
+void stream_init(File* f, int fd, bool text, bool can_read, bool can_write, bool append);
+// Writes what f holds unwritten. False when a write failed: the bytes are
+// dropped and the stream carries the error.
+bool stream_flush(File* f);
+
+}  // namespace detail
+}  // namespace dos

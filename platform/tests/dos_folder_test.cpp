@@ -1,0 +1,141 @@
+// Kept folder listings: used while a folder is unchanged, and never stale
+// when files are created, renamed and removed between lookups, in the same
+// clock tick or not, by the host or by the module itself.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/tests/dos_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+struct DosFolder : DosFixture {
+  void SetUp() override {
+    DosFixture::SetUp();
+    ASSERT_EQ(mkdir((c + "/sub").c_str(), 0755), 0);
+  }
+  // Lets the clock that stamps changes move on, so that a listing read now
+  // is kept.
+  static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+  static Names names(const char* pattern = "*.*") {
+    Names out;
+    dos::FindData fd;
+    for (int r = dos::findfirst(pattern, &fd, 0x16); r == 0; r = dos::findnext(&fd)) out.push_back(fd.name);
+    return out;
+  }
+  // The names a process that kept nothing would see.
+  static Names fresh(const char* pattern = "*.*") {
+    dos::detail::folder_forget(nullptr);
+    return names(pattern);
+  }
+  static bool exists(const char* name) { return dos::get_attributes(name) >= 0; }
+};
+
+TEST_F(DosFolder, AnUnchangedFolderIsReadOnce) {
+  for (int i = 0; i < 50; ++i) put("sub/file" + std::to_string(i) + ".txt");
+  settle();
+  ASSERT_TRUE(exists("SUB\\FILE0.TXT"));
+  const std::uint64_t reads = dos::detail::folder_reads();
+  for (int i = 0; i < 50; ++i) {
+    const std::string name = "SUB\\FILE" + std::to_string(i) + ".TXT";
+    dos::File* f = dos::fopen(name.c_str(), "r");
+    ASSERT_NE(f, nullptr) << name;
+    dos::fclose(f);
+  }
+  EXPECT_EQ(dos::detail::folder_reads(), reads);
+  EXPECT_EQ(names("SUB\\*.*").size(), 52u);  // with "." and ".."
+}
+
+TEST_F(DosFolder, ChangesBetweenLookupsAreSeenAtOnce) {
+  put("a.txt");
+  put("long file name one.text");
+  settle();
+  ASSERT_TRUE(exists("A.TXT"));
+  // Each change right after a lookup, most of them in the clock tick of the
+  // lookup before: the listing must follow every one.
+  struct Step {
+    std::function<void()> change;
+    std::vector<std::pair<const char*, bool>> then;
+  };
+  const std::string dir = c;
+  const Step steps[] = {
+      {[&] { put("b.txt"); }, {{"B.TXT", true}, {"A.TXT", true}}},
+      {[&] { fs::rename(dir + "/b.txt", dir + "/c.txt"); }, {{"B.TXT", false}, {"C.TXT", true}}},
+      {[&] { fs::remove(dir + "/a.txt"); }, {{"A.TXT", false}, {"C.TXT", true}}},
+      // A long name that sorts first takes the first alias.
+      {[&] { put("long file name a.text"); }, {{"LONGFI~1.TEX", true}, {"LONGFI~2.TEX", true}}},
+      {[&] { fs::rename(dir + "/c.txt", dir + "/sub/c.txt"); }, {{"C.TXT", false}, {"SUB\\C.TXT", true}}},
+      {[&] { fs::create_directory(dir + "/new"); }, {{"NEW", true}}},
+      {[&] { fs::remove(dir + "/new"); put("new"); }, {{"NEW", true}}},
+  };
+  for (const Step& s : steps) {
+    ASSERT_FALSE(names().empty());
+    s.change();
+    for (const auto& [name, there] : s.then) EXPECT_EQ(exists(name), there) << name;
+    const Names kept = names();
+    EXPECT_EQ(kept, fresh());
+  }
+  EXPECT_EQ(dos::get_attributes("NEW") & dos::kAttrDirectory, 0);  // the folder became a file
+  // Many changes in a row, each looked up at once.
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "N" + std::to_string(i);
+    put(name);
+    ASSERT_TRUE(exists(name.c_str())) << name;
+    if (i % 3 == 0) {
+      fs::remove(c + "/" + name);
+      ASSERT_FALSE(exists(name.c_str())) << name;
+    }
+  }
+  EXPECT_EQ(names(), fresh());
+}
+
+TEST_F(DosFolder, ALinkIsCheckedWhenItMatters) {
+  ASSERT_EQ(symlink("sub/target.txt", (c + "/link.txt").c_str()), 0);
+  put("other.txt");
+  settle();
+  EXPECT_EQ(names(), (Names{"OTHER.TXT", "SUB"}));
+  EXPECT_EQ(dos::fopen("LINK.TXT", "w"), nullptr);  // the name is the link's
+  // The folder holding the link does not change when its file appears.
+  put("sub/target.txt", "t");
+  EXPECT_TRUE(exists("LINK.TXT"));
+  EXPECT_EQ(names(), (Names{"LINK.TXT", "OTHER.TXT", "SUB"}));
+  fs::remove(c + "/sub/target.txt");
+  EXPECT_FALSE(exists("LINK.TXT"));
+  fs::create_directory(c + "/sub/target.txt");  // now a linked folder: left out
+  EXPECT_EQ(names(), (Names{"OTHER.TXT", "SUB"}));
+  EXPECT_EQ(names(), fresh());
+}
+
+TEST_F(DosFolder, AModuleMakingFilesWhereItSearches) {
+  for (int i = 0; i < 20; ++i) put("f" + std::to_string(i) + ".txt");
+  settle();
+  dos::FindData fd;
+  int seen = 0;
+  for (int r = dos::findfirst("*.TXT", &fd, 0); r == 0; r = dos::findnext(&fd)) {
+    ++seen;
+    // A result file for every file found, in the same folder.
+    std::string out = std::string(fd.name).substr(0, std::string(fd.name).find('.')) + ".OUT";
+    dos::File* w = dos::fopen(out.c_str(), "w");
+    ASSERT_NE(w, nullptr) << out;
+    EXPECT_FALSE(exists(out.c_str()));  // not there before it is whole
+    dos::fputs(fd.name, w);
+    ASSERT_EQ(dos::fclose(w), 0);
+    EXPECT_TRUE(exists(out.c_str())) << out;
+    dos::File* r2 = dos::fopen(fd.name, "r");
+    ASSERT_NE(r2, nullptr) << fd.name;
+    dos::fclose(r2);
+  }
+  EXPECT_EQ(seen, 20);
+  EXPECT_EQ(names("*.OUT").size(), 20u);
+  EXPECT_EQ(names(), fresh());
+}
+
+}  // namespace
