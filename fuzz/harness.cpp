@@ -37,6 +37,7 @@
 namespace fz {
 namespace {
 
+constexpr int kProgramDrive = 25;  // Z:, melta's program drive
 constexpr char kClockStart[] = "1996-10-30 12:00:00";
 // Every reading of the fixed clock moves it on by a day, so that a wait of
 // any length ends after a few readings.
@@ -101,7 +102,7 @@ void start_once() {
   setenv("TZ", "UTC", 1);
   tzset();
   std::string err;
-  if (!pc::image_create_private(err)) setup_failed(err);
+  if (!pc::image_create(err)) setup_failed(err);
   pc::PlatformState& st = pc::platform_state();
   std::memcpy(st.magic, "MELTAPC1", 8);
   st.host_pid = 0;  // no host process to watch
@@ -178,6 +179,7 @@ bool host_bind(const std::vector<std::string>& lines, const HostOptions& o) {
   hs.edit_lines = o.edit_lines > 0 ? o.edit_lines : static_cast<int>(doc.lines.size()) + 20;
   hs.current_line = std::clamp(o.current_line, 1, std::max(hs.edit_lines, static_cast<int>(doc.lines.size())));
   hs.data_path = o.data_path;
+  hs.system_directory = o.system_directory;
   hs.values = o.values;
   host::HostLayout layout;
   std::string err;
@@ -191,6 +193,20 @@ bool host_bind(const std::vector<std::string>& lines, const HostOptions& o) {
     }
   }
   return true;
+}
+
+void program_drive_map(const std::string& host_dir) {
+  start_once();
+  static bool mapped = false;
+  if (mapped) return;
+  mapped = true;
+  std::string err;
+  if (!dos::map_drive(kProgramDrive, host_dir, err, dos::DriveAccess::kReadOnly)) setup_failed(err);
+  if (!dos::set_program_folder(host_dir)) setup_failed("cannot use the program folder " + host_dir);
+  // The program's exit code is all its caller sees: a leak check of a
+  // sanitizer build at its exit would only cost time.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
 }
 
 std::vector<std::string> text_lines(std::string_view text, std::size_t max_lines) {

@@ -1,5 +1,6 @@
-// What every fuzz target shares: a private memory image, a scratch folder
-// mapped as drive C:, a fixed clock, keys for every wait, and a host table
+// What every fuzz target shares: a memory image of its own (which the
+// programs it starts inherit, as under melta), a scratch folder mapped as
+// drive C:, a fixed clock, keys for every wait, and a host table
 // built for each input the way melta builds it. All host and image set-up
 // lives in harness.cpp, so a change of the host table builder is met there.
 //
@@ -43,6 +44,7 @@ struct HostOptions {
   int current_line = 1;
   std::map<std::string, int> values;  // value entries by name (kelmo_mode, spec_max, ...)
   std::string data_path = "C:\\";
+  std::string system_directory;  // where CONDEVAL is started from ("Z:\\")
   std::string kelmo_file_name;
   rt::ModuleSettings settings;
   // The type-ahead buffer starts full of answer keys, so that a reader's
@@ -58,6 +60,13 @@ struct HostOptions {
 // (control column first; cut to the width) and binds the module runtime to
 // it (rt::module_start). Returns false when the host cannot hold the lines.
 bool host_bind(const std::vector<std::string>& lines, const HostOptions& options = {});
+
+// Maps drive Z: read-only to the host folder that holds the project's
+// CONDEVAL program and makes that folder the program folder, as melta does
+// (once per process; aborts when the folder is not there). A host bound with
+// system_directory "Z:\\" then starts CONDEVAL for a SELECT with
+// parentheses.
+void program_drive_map(const std::string& host_dir);
 
 // Splits text at '\n' (a '\r' before it dropped) into at most max_lines
 // lines.

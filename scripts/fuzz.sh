@@ -32,6 +32,8 @@ fi
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 flags+=" -fsanitize-coverage-ignorelist=$PWD/fuzz/coverage_ignore.txt"
+# The list's digest among the flags, so that a change of it rebuilds.
+flags+=" -DMELTA_FUZZ_IGNORELIST=$(sha1sum fuzz/coverage_ignore.txt | cut -c1-12)"
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELTA_FUZZ=ON \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 if ! cmake --build "$build" -j"$jobs" --target fuzz_targets >"$build/build.log" 2>&1; then

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       !fz::scratch_write("CAL.TXT", std::string_view(reinterpret_cast<const char*>(data), size))) {
     return 0;
   }
-  calendar_day_keys();
-  FUZZ_CHECK(calendar_show_events() == 1);
+  calendar::calendar_day_keys();
+  FUZZ_CHECK(calendar::calendar_show_events() == 1);
   return 0;
 }
 

@@ -25,10 +25,13 @@ namespace {
 constexpr char kFile[] = "FUZZ.DSF";
 constexpr char kName[] = "FUZZ";  // completed to C:\FUZZ.DSF
 
-struct Flags {
-  int all_slots, full_names, text_lines, update;
+using da::DataAccess;
+constexpr da::DATA_OPEN_OPTIONS kOpenings[] = {
+    {false, false, false, DataAccess::kRead},
+    {true, true, true, DataAccess::kRead},
+    {false, false, true, DataAccess::kUpdate},
+    {true, false, false, DataAccess::kUpdate},
 };
-constexpr Flags kOpenings[] = {{0, 0, 0, 0}, {1, 1, 1, 0}, {0, 0, 1, 1}, {1, 0, 0, 1}};
 
 // Records that begin before the end of a file of `size` bytes.
 std::int64_t records_held(const da::DATA_FILE_DESC& f, std::size_t size) {
@@ -38,7 +41,7 @@ std::int64_t records_held(const da::DATA_FILE_DESC& f, std::size_t size) {
 }
 
 // The arrays of an open file hold texts of the lengths its header gives.
-void file_arrays_check(const da::DATA_FILE_DESC& f, int full_names) {
+void file_arrays_check(const da::DATA_FILE_DESC& f, bool full_names) {
   const std::size_t name_length = full_names ? static_cast<std::size_t>(f.name_field_length) : 8;
   for (std::int16_t v = 0; v < f.variable_count; ++v) {
     FUZZ_CHECK(std::strlen(f.names[v]) <= name_length);
@@ -104,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   if (!fz::host_bind({" DATAFILE"}) || !fz::scratch_write(kFile, bytes)) return 0;
 
-  for (const Flags& o : kOpenings) {
+  for (const da::DATA_OPEN_OPTIONS& o : kOpenings) {
     da::DATA_FILE_DESC f;
-    if (da::datafile_open_full(kName, &f, o.all_slots, o.full_names, o.text_lines, o.update) < 0) {
+    if (da::datafile_open_full(kName, &f, o) < 0) {
       FUZZ_CHECK(f.stream == nullptr);
       continue;
     }
@@ -114,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(f.observation_count <= held);
     file_arrays_check(f, o.full_names);
     file_loads(&f, held);
-    if (o.update) save_round_trip(&f, held);
+    if (o.access == DataAccess::kUpdate) save_round_trip(&f, held);
     da::datafile_close(&f);
     fz::scratch_write(kFile, bytes);
   }
@@ -124,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int kelmo : {0, 2}) {
     rt::host.kelmo_mode = static_cast<std::int16_t>(kelmo);
     da::DATA_SET d;
-    const int flags = kelmo != 0;
-    if (da::data_set_open_full(kName, &d, flags, flags, flags, 0) >= 0) {
+    const bool all = kelmo != 0;
+    if (da::data_set_open_full(kName, &d, {all, all, all, DataAccess::kRead}) >= 0) {
       const std::int64_t held = records_held(d.file, size);
       fz::data_set_check_loads(&d, fz::observations_to_try(d, held));
       da::data_set_close(&d);

@@ -5,7 +5,8 @@
 // name IN SAMPLE"), its variables chosen, its conditions read, each
 // observation tried tested against them and the variables tried loaded as
 // numbers and as texts. A control column 'F' on the command line selects
-// MOMFREQ's builds of the readers.
+// MOMFREQ's builds of the readers. A SELECT with parentheses is rewritten
+// by the project's CONDEVAL program, started as melta starts it.
 //
 // Oracles: texts end within their buffers; the active list names variables
 // of the data set; closing a data set releases its conditions.
@@ -70,7 +71,9 @@ void data_set_run(const char* name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> lines = fz::text_lines(std::string_view(reinterpret_cast<const char*>(data), size));
+  fz::program_drive_map(FUZZ_PROGRAM_FOLDER);
   fz::HostOptions o;
+  o.system_directory = "Z:\\";
   if (!lines.empty() && !lines[0].empty() && lines[0][0] == 'F') {
     o.settings.labels_missing_by_reference = true;
     o.settings.select_flat_only = true;
@@ -121,6 +124,9 @@ std::vector<std::string> fuzz_seeds() {
       " DATA T,3,4\n",
 
       " MOMENTL S SELECT=(A+B)*C A=X B=Y C=NAME:Bo\n"
+      " DATA S IN SAMPLE\n",
+
+      " MOMENTL S SELECT=!(A*(B+!C))+(C) A=X,2 B=Y,,4 C=ORDER,3\n"
       " DATA S IN SAMPLE\n",
   };
 }

@@ -12,6 +12,7 @@
 #include "fuzz/harness.h"
 #include "host/field.h"
 #include "modules/index/index.h"
+#include "runtime/line_text.h"
 
 namespace idx {
 INDEX_STATE ix{};
@@ -26,8 +27,9 @@ constexpr const char* kTypes[] = {"EDT", "DSF", "MAT", "M", "MPX"};
 void comment_check(idx::Files& record, const char* type, std::int16_t width) {
   std::snprintf(record.type, sizeof record.type, "%s", type);
   idx::ix.comment_width = width;
-  fz::GuardedBuffer comment(idx::kCommentMax + 1);
-  idx::file_comment_get(comment.data());
+  static_assert(sizeof(rt::LineText) == idx::kCommentMax + 1);
+  fz::GuardedBuffer comment(sizeof(rt::LineText));
+  idx::file_comment_get(*reinterpret_cast<rt::LineText*>(comment.data()));
   FUZZ_CHECK(comment.holds_text());
   FUZZ_CHECK(std::strlen(comment.data()) <= static_cast<std::size_t>(width));
 }

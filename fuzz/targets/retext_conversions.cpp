@@ -14,15 +14,20 @@
 #include "modules/retext/retext.h"
 #include "platform/dos.h"
 
-RETEXT_RUN retext{};
+// RETEXT's run, which its main would define.
+namespace retext {
+RETEXT_RUN rx{};
+}  // namespace retext
 
 namespace {
 
+using retext::rx;
+
 // True when text is a NUL-terminated text inside the store.
 bool stored(const char* text) {
-  const char* store = retext.text_store;
-  return text >= store && text < store + retext.text_used &&
-         std::memchr(text, 0, static_cast<std::size_t>(store + retext.text_used - text)) != nullptr;
+  const char* store = rx.text_store;
+  return text >= store && text < store + rx.text_used &&
+         std::memchr(text, 0, static_cast<std::size_t>(store + rx.text_used - text)) != nullptr;
 }
 
 // The conversion of in by a list without T entries.
@@ -30,9 +35,9 @@ std::string by_characters(const std::string& in) {
   std::string out;
   for (unsigned char c : in) {
     int i = 0;
-    while (i < retext.conversion_count && retext.conversion_table[i].char1 != c) ++i;
-    if (i == retext.conversion_count) out.push_back(static_cast<char>(c));
-    else if (retext.conversion_table[i].kind != 'D') out.push_back(static_cast<char>(retext.conversion_table[i].char2));
+    while (i < rx.conversion_count && rx.conversion_table[i].char1 != c) ++i;
+    if (i == rx.conversion_count) out.push_back(static_cast<char>(c));
+    else if (rx.conversion_table[i].kind != 'D') out.push_back(static_cast<char>(rx.conversion_table[i].char2));
   }
   return out;
 }
@@ -52,13 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lines.insert(lines.begin(), " RETEXT IN.TXT,OUT.TXT");
   if (!fz::host_bind(lines) || !fz::scratch_write("IN.TXT", text)) return 0;
 
-  retext.text_limiter = static_cast<char>(data[0]);
-  const int r = retext_read_conversions();
-  FUZZ_CHECK(retext.conversion_count >= 0 && retext.conversion_count <= kMaxConversions);
-  FUZZ_CHECK(retext.text_used <= kTextStoreSize);
+  rx.text_limiter = static_cast<char>(data[0]);
+  const int r = retext::retext_read_conversions();
+  FUZZ_CHECK(rx.conversion_count >= 0 && rx.conversion_count <= retext::kMaxConversions);
+  FUZZ_CHECK(rx.text_used <= retext::kTextStoreSize);
   bool texts = false;
-  for (int i = 0; i < retext.conversion_count; ++i) {
-    const RETEXT_CONVERSION& e = retext.conversion_table[i];
+  for (int i = 0; i < rx.conversion_count; ++i) {
+    const retext::RETEXT_CONVERSION& e = rx.conversion_table[i];
     if (e.kind != 'T') continue;
     texts = true;
     FUZZ_CHECK(stored(e.text1) && stored(e.text2));
@@ -68,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dos::File* in = dos::fopen("C:\\IN.TXT", "rb");
   dos::File* out = dos::fopen("C:\\OUT.TXT", "wb");
   FUZZ_CHECK(in && out);
-  FUZZ_CHECK(retext_convert(in, out) == 1);
+  FUZZ_CHECK(retext::retext_convert(in, out) == 1);
   dos::fclose(in);
   FUZZ_CHECK(dos::fclose(out) == 0);
   if (!texts) FUZZ_CHECK(fz::scratch_read("OUT.TXT") == by_characters(text));
