@@ -60,7 +60,8 @@ void round_trip(const std::string& bytes, bool raw_cp437) {
   } else {
     FUZZ_CHECK(plain_lines(again) == plain_lines(doc));
     FUZZ_CHECK(again.raw_cp437 == raw_cp437 && again.bom == doc.bom);
-    if (!plain_lines(doc).empty()) FUZZ_CHECK(again.crlf == doc.crlf);
+    // CR LF line ends are kept; a raw line ending in CR makes them.
+    if (!plain_lines(doc).empty()) FUZZ_CHECK(again.crlf == doc.crlf || (raw_cp437 && again.crlf));
   }
   std::string second;
   FUZZ_CHECK(host::field_text(again, second, err) && second == first);
