@@ -177,10 +177,14 @@ bool field_text(const EditFieldDoc& doc, std::string& out, std::string& err) {
     err = "its first line begins with MELTA77ED, which would make it read as an edit-field file";
     return false;
   }
+  // A raw line that ends in CR would lose it to the line end on the next
+  // load unless every line ends in CR LF (the loader drops one CR a line).
+  bool crlf = doc.crlf;
+  for (std::size_t i = 0; i < last && doc.raw_cp437 && !crlf; ++i) crlf = !text[i].empty() && text[i].back() == '\r';
   if (doc.bom) out = kBom;
   for (std::size_t i = 0; i < last; ++i) {
     out += doc.raw_cp437 ? text[i] : utf8_from_cp437(text[i]);
-    out += doc.crlf ? "\r\n" : "\n";
+    out += crlf ? "\r\n" : "\n";
   }
   return true;
 }

@@ -147,11 +147,13 @@ std::int16_t specs_parse_line(const char* text, std::uint16_t line) {
     const std::int16_t i = spec_count;
     spec_names[i] = name;
     spec_values[i] = value;
+    // Set before the continuation, which may fail: an item left in the
+    // arrays never has an unset shadow pointer.
+    spec_shadows[i] = nullptr;
     ++spec_count;
     const std::size_t vlen = value_end - eq - 1;
     if (vlen > 0 && value[vlen - 1] == '&' && spec_continue_value(static_cast<std::uint16_t>(line + 1)) < 0)
       return static_cast<std::int16_t>(-spec_count);
-    spec_shadows[i] = nullptr;
     if (const std::uint16_t shadow = shadow_line_of(line)) {
       char sbuf[256];
       edit_line_read(sbuf, shadow);
