@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "data/edit_text.h"
+#include "platform/ascii.h"
 #include "platform/host_objects.h"
 #include "platform/numconv.h"
 #include "runtime/edit_field.h"
@@ -22,9 +23,7 @@ constexpr std::int64_t kBlockLimit = 65535;
 constexpr std::size_t kNameLength = 8;
 
 // True for the word END in any case.
-bool is_end(const char* word) {
-  return std::strlen(word) == 3 && (word[0] | 0x20) == 'e' && (word[1] | 0x20) == 'n' && (word[2] | 0x20) == 'd';
-}
+bool is_end(const char* word) { return pc::ascii_iequal(word, "END"); }
 
 // Hands each value word of the list to take, in order: from column `column`
 // of the DATA line on, then on each following line after its first ':' (or

@@ -4,14 +4,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
 
 namespace dos {
 namespace detail {
 namespace {
-
-// c with a-z upper-cased.
-unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // Upper-cased 8.3 name of a host name that is valid as it is, else false.
 bool short_name(std::string_view host, std::string& dos) {
@@ -22,7 +20,7 @@ bool short_name(std::string_view host, std::string& dos) {
   if (base > 8 || ext > 3 || (dot != std::string_view::npos && ext == 0)) return false;
   dos.clear();
   for (std::size_t i = 0; i < host.size(); ++i) {
-    unsigned char c = upper(static_cast<unsigned char>(host[i]));
+    unsigned char c = static_cast<unsigned char>(pc::ascii_upper(host[i]));
     if (i == dot) {
       dos.push_back('.');
       continue;
@@ -38,7 +36,7 @@ bool short_name(std::string_view host, std::string& dos) {
 std::string alias_chars(std::string_view s) {
   std::string out;
   for (char ch : s) {
-    unsigned char c = upper(static_cast<unsigned char>(ch));
+    unsigned char c = static_cast<unsigned char>(pc::ascii_upper(ch));
     if (c == ' ' || c == '.') continue;
     out.push_back(name_char(c) ? static_cast<char>(c) : '_');
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
 
 namespace dos {
@@ -39,8 +40,7 @@ FindData volume_label(const detail::Target& root) {
   std::string base = root.root_path.substr(root.root_path.rfind('/') + 1);
   std::string label;
   for (char ch : base) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    const unsigned char c = static_cast<unsigned char>(pc::ascii_upper(ch));
     if (detail::name_char(c) && label.size() < 11) label.push_back(static_cast<char>(c));
   }
   if (label.empty()) label = "MELTA";

@@ -2,14 +2,12 @@
 // device names and the 11-byte form used for matching.
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
 
 namespace dos {
 namespace detail {
 namespace {
-
-// c with a-z upper-cased.
-unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // Canonical 8.3 form of one component into out; false when it is not a
 // valid name (wild allows '*' and '?').
@@ -21,14 +19,14 @@ bool component(std::string_view s, bool wild, std::string& out) {
   auto ok = [wild](unsigned char c) { return name_char(c) || (wild && (c == '*' || c == '?')); };
   out.clear();
   for (std::size_t i = 0; i < base.size(); ++i) {
-    unsigned char c = upper(static_cast<unsigned char>(base[i]));
+    unsigned char c = static_cast<unsigned char>(pc::ascii_upper(base[i]));
     if (!ok(c)) return false;
     if (i < 8) out.push_back(static_cast<char>(c));
   }
   if (ext.empty()) return true;
   out.push_back('.');
   for (std::size_t i = 0; i < ext.size(); ++i) {
-    unsigned char c = upper(static_cast<unsigned char>(ext[i]));
+    unsigned char c = static_cast<unsigned char>(pc::ascii_upper(ext[i]));
     if (!ok(c)) return false;
     if (i < 3) out.push_back(static_cast<char>(c));
   }
@@ -77,7 +75,7 @@ bool parse_name(std::string_view name, bool wild_last, Name& out) {
   if (name.empty()) return false;
   int drive = get_drive();
   if (name.size() >= 2 && name[1] == ':') {
-    unsigned char c = upper(static_cast<unsigned char>(name[0]));
+    unsigned char c = static_cast<unsigned char>(pc::ascii_upper(name[0]));
     if (c < 'A' || c > 'Z') return false;
     drive = c - 'A';
     name.remove_prefix(2);
