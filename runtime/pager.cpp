@@ -75,16 +75,23 @@ void pager_line(const char* text) {
   }
 }
 
-int pager_page_end(std::int16_t kind) {
+int pager_page_end(PageEnd end) {
   message_show("\n");
   host.message_shadow = '7';
-  message_show(kind == 1 ? "Next page by 'space'  |  Load lines by '+'  |  Interrupt by ENTER!"
-                         : "Load lines by '+'  |  Interrupt by ENTER!");
+  message_show(end == PageEnd::kMore ? "Next page by 'space'  |  Load lines by '+'  |  Interrupt by ENTER!"
+                                     : "Load lines by '+'  |  Interrupt by ENTER!");
   const int key = key_read();
   if (key == kEnterKey) pc::dos_exit(0);
   if (key == '+') pager_load();
   page_file_close();
   return pager_open_page();
+}
+
+int pager_page_end(std::int16_t kind) { return pager_page_end(kind == 1 ? PageEnd::kMore : PageEnd::kLast); }
+
+int pager_page(std::span<const char* const> lines, PageEnd end) {
+  for (const char* line : lines) pager_line(line);
+  return pager_page_end(end);
 }
 
 void pager_load() {

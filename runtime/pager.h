@@ -2,11 +2,13 @@
 // line. Each page is kept in the page file, temp_directory + "MELTA.REM",
 // and on request loaded into the empty edit lines after the command.
 //
-// A help text calls pager_start, pager_line for each line, pager_page_end(1)
-// after each full page and pager_page_end with another kind after the last.
+// A help text calls pager_start, then pager_page for each page (or
+// pager_line for each line and pager_page_end), every page but the last
+// ended as PageEnd::kMore.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/dos.h"
 
@@ -14,6 +16,10 @@ namespace rt {
 
 constexpr const char* kPageFileName = "MELTA.REM";
 constexpr int kEnterKey = 13;
+
+// How a page ends: more pages follow (space shows the next), or it is the
+// last.
+enum class PageEnd : std::uint8_t { kMore, kLast };
 
 // PAGER_STATE.
 extern std::int16_t pager_row;         // window row of the command line
@@ -33,11 +39,17 @@ int pager_start();
 int pager_open_page();
 // Shows the text on a new row and appends it and a new-line to the page file.
 void pager_line(const char* text);
-// Shows the page-end prompt (kind 1: more pages follow) and reads a key:
-// ENTER ends the module with exit code 0; '+' loads the page into the edit
-// field; then (for any key but ENTER) the page file is closed and the result
-// is pager_open_page's.
+// Shows the page-end prompt of the kind and reads a key: ENTER ends the
+// module with exit code 0; '+' loads the page into the edit field; then (for
+// any key but ENTER) the page file is closed and the result is
+// pager_open_page's.
+int pager_page_end(PageEnd end);
+// The same with the kind as a number, 1 for kMore and any other for kLast:
+// the spelling the help texts of SEARCH and SERIESCHK still use.
 int pager_page_end(std::int16_t kind);
+// Pages the lines (pager_line each) and ends the page; returns
+// pager_page_end's result.
+int pager_page(std::span<const char* const> lines, PageEnd end);
 // Copies the lines of the current page into edit lines from pager_next_line
 // on, below edit_line_limit (lines that do not fit are dropped). A line whose
 // text columns are not blank stops the load: "\nNot enough empty lines!" in

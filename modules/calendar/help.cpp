@@ -24,8 +24,7 @@ constexpr const char* kHelp[] = {
 
 void calendar_help() {
   rt::pager_start();
-  for (const char* line : kHelp) rt::pager_line(line);
-  rt::pager_page_end(2);
+  rt::pager_page(kHelp, rt::PageEnd::kLast);
 }
 
 }  // namespace calendar

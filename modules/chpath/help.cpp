@@ -40,8 +40,7 @@ constexpr Example kExamples[] = {
 
 void chpath_help() {
   rt::pager_start();
-  for (const char* line : kPage1) rt::pager_line(line);
-  rt::pager_page_end(1);
+  rt::pager_page(kPage1, rt::PageEnd::kMore);
   rt::pager_line(" ");
   rt::pager_line("CHPATH accepts all kind of paths. Few examples: (assume that the current ");
   rt::pager_line("datapath is first C:\\E\\D\\ ) ");
@@ -53,7 +52,7 @@ void chpath_help() {
   }
   rt::pager_line("CHPATH without a pathname changes to the default datapath which is ");
   rt::pager_line("given by the system parameter edisk in MELTA.APU. ");
-  rt::pager_page_end(2);
+  rt::pager_page_end(rt::PageEnd::kLast);
 }
 
 }  // namespace chpath

@@ -76,21 +76,14 @@ constexpr const char* kPage4[] = {
     "writes the full names of the weekdays of variable Wday into variable Weekday.",
 };
 
-// Pages one text and ends its page with the given kind.
-template <std::size_t N>
-void date_help_page(const char* const (&lines)[N], std::int16_t kind) {
-  for (const char* line : lines) rt::pager_line(line);
-  rt::pager_page_end(kind);
-}
-
 }  // namespace
 
 void date_help() {
   rt::pager_start();
-  date_help_page(kPage1, 1);
-  date_help_page(kPage2, 1);
-  date_help_page(kPage3, 1);
-  date_help_page(kPage4, 2);
+  rt::pager_page(kPage1, rt::PageEnd::kMore);
+  rt::pager_page(kPage2, rt::PageEnd::kMore);
+  rt::pager_page(kPage3, rt::PageEnd::kMore);
+  rt::pager_page(kPage4, rt::PageEnd::kLast);
 }
 
 }  // namespace date

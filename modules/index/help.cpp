@@ -98,34 +98,21 @@ constexpr const char* kPage8Note[] = {
     "outside program: both must be found on the path of the operating system. ",
 };
 
-// Pages each line of a page text.
-template <std::size_t N>
-void page_lines(const char* const (&lines)[N]) {
-  for (const char* line : lines) rt::pager_line(line);
-}
-
 }  // namespace
 
 void index_help() {
   rt::pager_start();
-  page_lines(kPage1);
-  rt::pager_page_end(1);
-  page_lines(kPage2);
-  rt::pager_page_end(1);
-  page_lines(kPage3);
-  rt::pager_page_end(1);
-  page_lines(kPage4);
-  rt::pager_page_end(1);
-  page_lines(kPage5);
-  rt::pager_page_end(1);
-  page_lines(kPage6);
-  rt::pager_page_end(1);
-  page_lines(kPage7);
-  rt::pager_page_end(1);
+  rt::pager_page(kPage1, rt::PageEnd::kMore);
+  rt::pager_page(kPage2, rt::PageEnd::kMore);
+  rt::pager_page(kPage3, rt::PageEnd::kMore);
+  rt::pager_page(kPage4, rt::PageEnd::kMore);
+  rt::pager_page(kPage5, rt::PageEnd::kMore);
+  rt::pager_page(kPage6, rt::PageEnd::kMore);
+  rt::pager_page(kPage7, rt::PageEnd::kMore);
   for (int i = 0; i < 8; ++i) rt::pager_line(" ");
-  page_lines(kPage8Note);
+  for (const char* line : kPage8Note) rt::pager_line(line);
   for (int i = 0; i < 6; ++i) rt::pager_line(" ");
-  rt::pager_page_end(2);
+  rt::pager_page_end(rt::PageEnd::kLast);
 }
 
 }  // namespace idx

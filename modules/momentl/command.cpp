@@ -55,7 +55,7 @@ void momentl_help() {
   rt::pager_start();
   rt::pager_line("\nUsage: MOMENTL <MELTA_data>,<output_line>");
   rt::pager_line("\nworks as MOMENTS but allows frequencies > 65535.");
-  rt::pager_page_end(0);
+  rt::pager_page_end(rt::PageEnd::kLast);
 }
 
 int weight_scale_check() {

@@ -41,8 +41,7 @@ constexpr rt::ModuleSettings kSettings{
 // Pages the help text; the pager may end the module.
 void momfreq_help() {
   rt::pager_start();
-  for (const char* line : kHelp) rt::pager_line(line);
-  rt::pager_page_end(2);
+  rt::pager_page(kHelp, rt::PageEnd::kLast);
 }
 
 // The command after binding. Returns the exit code; every failure has been

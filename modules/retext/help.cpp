@@ -52,10 +52,8 @@ const char* const kPage2[] = {
 
 void retext_help() {
   rt::pager_start();
-  for (const char* line : kPage1) rt::pager_line(line);
-  rt::pager_page_end(1);
-  for (const char* line : kPage2) rt::pager_line(line);
-  rt::pager_page_end(2);
+  rt::pager_page(kPage1, rt::PageEnd::kMore);
+  rt::pager_page(kPage2, rt::PageEnd::kLast);
 }
 
 }  // namespace retext

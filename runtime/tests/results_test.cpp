@@ -228,7 +228,7 @@ TEST_F(Output, PageLoadsFillSuccessiveLinesBelowTheLimit) {
   rt::pager_line("two");
   rt::pager_line("three");
   pc::kbd_push('+');
-  EXPECT_EQ(rt::pager_page_end(1), 1);
+  EXPECT_EQ(rt::pager_page_end(rt::PageEnd::kMore), 1);
   EXPECT_EQ(line(2), " one");
   EXPECT_EQ(line(4), " three");
   EXPECT_EQ(rt::pager_next_line, 5);
@@ -237,7 +237,7 @@ TEST_F(Output, PageLoadsFillSuccessiveLinesBelowTheLimit) {
   rt::pager_line("five");
   rt::pager_line("six");
   pc::kbd_push('+');
-  EXPECT_EQ(rt::pager_page_end(2), 1);
+  EXPECT_EQ(rt::pager_page_end(rt::PageEnd::kLast), 1);
   // Lines 5 and 6; line 7 (edit_line_limit) never gets a page line.
   EXPECT_EQ(line(5), " four");
   EXPECT_EQ(line(6), " five");
@@ -252,7 +252,7 @@ TEST_F(Output, ACommandJustAboveTheLimitLoadsNothing) {
   ASSERT_EQ(rt::pager_start(), 1);
   rt::pager_line("one");
   pc::kbd_push('+');
-  rt::pager_page_end(2);
+  rt::pager_page_end(rt::PageEnd::kLast);
   EXPECT_EQ(line(7), "");
   EXPECT_EQ(rt::pager_next_line, 7);
 }
@@ -263,7 +263,7 @@ TEST_F(Output, AnyOtherKeyStartsTheNextPage) {
   rt::pager_line("page one");
   EXPECT_EQ(screen_row(3), "page one");
   pc::kbd_push(' ');
-  EXPECT_EQ(rt::pager_page_end(1), 1);
+  EXPECT_EQ(rt::pager_page_end(rt::PageEnd::kMore), 1);
   // The next page starts on a cleared area below the command line.
   EXPECT_EQ(rt::host.message_shadow, '4');
   EXPECT_EQ(cursor_row(), 2);
@@ -273,7 +273,7 @@ TEST_F(Output, AnyOtherKeyStartsTheNextPage) {
   rt::pager_line("page two");
   // An extended key (two bytes) is one key.
   pc::kbd_push(pc::key_word(0, pc::scan::kF1));
-  EXPECT_EQ(rt::pager_page_end(2), 1);
+  EXPECT_EQ(rt::pager_page_end(rt::PageEnd::kLast), 1);
   EXPECT_EQ(pc::kbd_count(), 0);
   EXPECT_EQ(line(2), "");
 }
@@ -289,13 +289,13 @@ TEST_F(Output, WithoutAPageFilePagingGoesOnOnTheScreen) {
   rt::pager_line("shown all the same");
   EXPECT_EQ(screen_row(3), "shown all the same");
   pc::kbd_push('+');
-  EXPECT_EQ(rt::pager_page_end(1), -1);  // '+' loads nothing
+  EXPECT_EQ(rt::pager_page_end(rt::PageEnd::kMore), -1);  // '+' loads nothing
   EXPECT_EQ(line(2), "");
   EXPECT_EQ(rt::pager_next_line, 2);
   rt::pager_line("page two");
   EXPECT_EQ(screen_row(3), "page two");
   pc::kbd_push('x');
-  EXPECT_EQ(rt::pager_page_end(2), -1);
+  EXPECT_EQ(rt::pager_page_end(rt::PageEnd::kLast), -1);
   EXPECT_EQ(pc::kbd_count(), 0);
 }
 
@@ -309,7 +309,7 @@ TEST_F(Output, APageLongerThanTheWindowScrollsAndTheNextStartsOnTheScreen) {
   EXPECT_LT(rt::pager_row, 1);
   EXPECT_EQ(screen_row(25), "line 30");
   pc::kbd_push(' ');
-  EXPECT_EQ(rt::pager_page_end(1), 1);
+  EXPECT_EQ(rt::pager_page_end(rt::PageEnd::kMore), 1);
   EXPECT_EQ(rt::pager_row, 1);
   EXPECT_EQ(cursor_row(), 2);
   rt::pager_line("next page");

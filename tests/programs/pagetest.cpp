@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
     rt::pager_line("Page one, line two");
     rt::pager_line("Page one, line three");
   }
-  rt::pager_page_end(1);
+  rt::pager_page_end(rt::PageEnd::kMore);
   rt::pager_line("Page two, line one");
   rt::pager_line("Page two, line two");
-  rt::pager_page_end(2);
+  rt::pager_page_end(rt::PageEnd::kLast);
   return 0;
 }
