@@ -83,7 +83,7 @@ bool table_block(MELTA_DATA_MATRIX* t, std::int16_t m, std::size_t label_bytes, 
 }
 
 // Resolves the line reference of a DATA line word; 0 after its report.
-std::int32_t reference_resolve(const char* word) { return rt::edit_line_resolve(word, 1, 1); }
+std::int32_t reference_resolve(const char* word) { return rt::edit_line_resolve(word, 1, rt::LineNotFound::kReported); }
 
 // Finds the text of variable v in observation j of d's table: the field of
 // its mask word in the data line, or without a mask line word v of the line.

@@ -86,7 +86,8 @@ std::int16_t last_nonblank_line() {
   return 0;
 }
 
-std::uint16_t edit_line_resolve(const char* text, std::uint16_t min, std::int16_t report) {
+std::uint16_t edit_line_resolve(const char* text, std::uint16_t min, LineNotFound not_found) {
+  const bool report = not_found == LineNotFound::kReported;
   const std::int64_t count = host.edit_line_count > 0 ? host.edit_line_count : 0;
   if (text_is_plain_number(text)) {
     std::int64_t n = leading_number(text);
@@ -125,6 +126,10 @@ std::uint16_t edit_line_resolve(const char* text, std::uint16_t min, std::int16_
   if (n >= min && n <= count) return static_cast<std::uint16_t>(n);
   if (report) line_not_found_report(text);
   return 0;
+}
+
+std::uint16_t edit_line_resolve(const char* text, std::uint16_t min, std::int16_t report) {
+  return edit_line_resolve(text, min, report ? LineNotFound::kReported : LineNotFound::kQuiet);
 }
 
 std::int16_t split_words(char* text, char** words, std::int16_t max) {

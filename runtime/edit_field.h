@@ -22,8 +22,15 @@ std::uint16_t shadow_line_of(std::uint16_t j);
 // from column col; nothing else changes. A line outside the edit and shadow
 // lines shows "Line number error!" and waits for a key.
 void edit_line_write(const char* text, std::uint16_t j, std::uint16_t col);
-// The line a reference names, or 0 when it does not resolve (the message
-// shown as told for each form).
+// Whether a reference by label, END or CUR that names no line from min on
+// shows "Line '<reference>' not found!" and waits for a key (a number that
+// names no edit line always does).
+enum class LineNotFound : std::uint8_t { kQuiet, kReported };
+// The line a reference names, not below min, or 0 when it does not resolve
+// (the message shown as told above).
+std::uint16_t edit_line_resolve(const char* reference, std::uint16_t min, LineNotFound not_found);
+// The same with the choice as a number, nonzero for kReported: the spelling
+// SERIESCHK's command still uses.
 std::uint16_t edit_line_resolve(const char* reference, std::uint16_t min, std::int16_t report);
 // Shows "Line '<reference>' not found!" in colour '7' and waits for a key.
 void line_not_found_report(const char* reference);

@@ -25,13 +25,13 @@ bool looks_like_line(const char* text, std::size_t length, std::int32_t number) 
 }  // namespace
 
 // Returns the line named, or 0; only edit_line_resolve's messages are shown.
-std::uint16_t line_argument_resolve(char* argument, std::uint16_t min, std::int16_t report) {
+std::uint16_t line_argument_resolve(char* argument, std::uint16_t min, rt::LineNotFound not_found) {
   if (!argument) return 0;
   const std::size_t length = std::strlen(argument);
   const std::int32_t number = pc::dos_atol(argument);
   text_to_upper(argument);
   if (!looks_like_line(argument, length, number)) return 0;
-  return rt::edit_line_resolve(argument, min, report);
+  return rt::edit_line_resolve(argument, min, not_found);
 }
 
 }  // namespace sl

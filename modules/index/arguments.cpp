@@ -92,7 +92,7 @@ std::int16_t index_arguments() {
     return -1;
   }
   if (rt::command_word_count == 2) {
-    const std::uint16_t line = sl::line_argument_resolve(rt::command_words[1], 1, 0);
+    const std::uint16_t line = sl::line_argument_resolve(rt::command_words[1], 1, rt::LineNotFound::kQuiet);
     if (line != 0) {
       ix.output_line = line;
       data_path_pattern(ix.filespec);
@@ -100,7 +100,7 @@ std::int16_t index_arguments() {
     }
     return filespec_resolve(rt::command_words[1]);
   }
-  const std::uint16_t line = sl::line_argument_resolve(rt::command_words[2], 1, 0);
+  const std::uint16_t line = sl::line_argument_resolve(rt::command_words[2], 1, rt::LineNotFound::kQuiet);
   if (line == 0) {
     sl::error_wait("Invalid edit line %s given!", rt::command_words[2]);
     return -1;

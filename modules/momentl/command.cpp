@@ -25,7 +25,7 @@ int momentl_run() {
   }
   rt::report_next_line = 0;
   if (command_word_count > 2) {
-    rt::report_next_line = edit_line_resolve(command_words[2], 1, 1);
+    rt::report_next_line = edit_line_resolve(command_words[2], 1, LineNotFound::kReported);
     if (rt::report_next_line == 0) return 1;
   }
   da::DATA_SET* d = &mo.data_set;

@@ -54,7 +54,7 @@ int momfreq_run() {
   }
   std::uint16_t output_line = 0;
   if (command_word_count > 2) {
-    output_line = edit_line_resolve(command_words[2], 1, 1);
+    output_line = edit_line_resolve(command_words[2], 1, LineNotFound::kReported);
     if (output_line == 0) return 0;
   }
   da::DATA_SET* d = &mf.data;

@@ -19,9 +19,9 @@ struct EditField : rt_test::ModuleFixture {
     pc::kbd_reset();
   }
   // Resolves with the key wait of a report answered in advance.
-  std::uint16_t resolve(const char* ref, std::uint16_t min, std::int16_t report) {
+  std::uint16_t resolve(const char* ref, std::uint16_t min, rt::LineNotFound not_found) {
     pc::kbd_push('x');
-    std::uint16_t n = rt::edit_line_resolve(ref, min, report);
+    std::uint16_t n = rt::edit_line_resolve(ref, min, not_found);
     pc::kbd_reset();
     return n;
   }
@@ -43,17 +43,17 @@ TEST_F(EditField, ResolvesReferences) {
       {"B", 1, 0},        {"0", 1, 0},       {"", 1, 0},         {"A+99999999999", 1, 0},
   };
   for (const RefCase& c : cases) {
-    EXPECT_EQ(resolve(c.ref, c.min, 1), c.expected) << "reference '" << c.ref << "' min " << c.min;
+    EXPECT_EQ(resolve(c.ref, c.min, rt::LineNotFound::kReported), c.expected) << "reference '" << c.ref << "' min " << c.min;
   }
 }
 
 TEST_F(EditField, NotFoundMessagesFollowTheReportFlag) {
   pc::kbd_push('x');
-  EXPECT_EQ(rt::edit_line_resolve("200", 1, 0), 0);  // a plain number always reports
+  EXPECT_EQ(rt::edit_line_resolve("200", 1, rt::LineNotFound::kQuiet), 0);  // a plain number always reports
   EXPECT_EQ(pc::kbd_count(), 0);
   EXPECT_EQ(rt::host.message_shadow, '7');
   pc::kbd_push('x');
-  EXPECT_EQ(rt::edit_line_resolve("Q", 1, 0), 0);  // a label only with the flag
+  EXPECT_EQ(rt::edit_line_resolve("Q", 1, rt::LineNotFound::kQuiet), 0);  // a label only with the flag
   EXPECT_EQ(pc::kbd_count(), 1);
 }
 
@@ -61,13 +61,13 @@ TEST_F(EditField, EndOfAnEmptyFieldIsZeroWithoutAMessage) {
   bind({" "}, 1);
   rt::edit_line_write(std::string(80, ' ').c_str(), 1, 1);
   EXPECT_EQ(rt::last_nonblank_line(), 0);
-  EXPECT_EQ(rt::edit_line_resolve("END", 1, 1), 0);
+  EXPECT_EQ(rt::edit_line_resolve("END", 1, rt::LineNotFound::kReported), 0);
 }
 
 TEST_F(EditField, LongReferenceMessageIsBounded) {
   std::string ref(600, '9');
   pc::kbd_push('x');
-  EXPECT_EQ(rt::edit_line_resolve(ref.c_str(), 1, 1), 0);
+  EXPECT_EQ(rt::edit_line_resolve(ref.c_str(), 1, rt::LineNotFound::kReported), 0);
   EXPECT_LT(std::strlen(rt::message_buffer), sizeof rt::message_buffer);
 }
 

@@ -88,7 +88,7 @@ TEST_F(LibFixture, LineArgumentTellsReferencesFromNames) {
   for (const Case& c : cases) {
     char text[32];
     std::snprintf(text, sizeof text, "%s", c.argument);
-    EXPECT_EQ(sl::line_argument_resolve(text, 1, 0), c.line) << c.argument;
+    EXPECT_EQ(sl::line_argument_resolve(text, 1, rt::LineNotFound::kQuiet), c.line) << c.argument;
     EXPECT_STREQ(text, c.upper);
   }
 }
