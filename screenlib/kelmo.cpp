@@ -97,7 +97,9 @@ void key_display(std::int16_t key) {
   rt::host.message_shadow = ' ';
   cursor_shape_set(6, 7);
   if (!step) {
-    if (rt::host.kelmo_delay > 1) wait_with_callback(static_cast<std::int32_t>(rt::host.kelmo_delay) * 40, idle_status_refresh, 0);
+    if (rt::host.kelmo_delay > 1) {
+      wait_with_callback(static_cast<std::int32_t>(rt::host.kelmo_delay) * 40, idle_status_refresh, WaitEnd::kTimeOnly);
+    }
   } else {
     kelmo_step_wait(key);
   }
@@ -205,7 +207,7 @@ std::int16_t kelmo_next_key() {
   }
   const std::int16_t key = static_cast<std::int16_t>(c);
   if (rt::host.kelmo_mode == 2 && rt::host.kelmo_display_mode != 2 && rt::host.kelmo_delay > 0) {
-    wait_with_callback(static_cast<std::int32_t>(rt::host.kelmo_delay) * 10, idle_noop, 0);
+    wait_with_callback(static_cast<std::int32_t>(rt::host.kelmo_delay) * 10, idle_noop, WaitEnd::kTimeOnly);
   }
   if (rt::host.kelmo_display_mode > 0 && !g_code_mark) key_display(key);
   return key;
@@ -236,7 +238,8 @@ void kelmo_code_run() {
     kelmo_argument_read(argument);
     const std::int64_t ms = static_cast<std::int64_t>(pc::dos_atoi(argument)) * delay * 50;
     if (delay > 1 && rt::host.kelmo_display_mode != 2) {
-      wait_with_callback(static_cast<std::int32_t>(std::clamp<std::int64_t>(ms, -1, INT32_MAX)), idle_status_refresh, 1);
+      wait_with_callback(static_cast<std::int32_t>(std::clamp<std::int64_t>(ms, -1, INT32_MAX)), idle_status_refresh,
+                         WaitEnd::kKeyOrTime);
     } else {
       status_refresh();
     }
@@ -284,7 +287,7 @@ void kelmo_step_wait(std::int16_t key) {
     return;
   }
   for (;;) {
-    const bool pressed = wait_with_callback(10000, idle_status_refresh, 1) == 1;
+    const bool pressed = wait_with_callback(10000, idle_status_refresh, WaitEnd::kKeyOrTime) == 1;
     const std::int16_t got = pressed ? key_from_keyboard("") : key;
     if (got == key || got == hk::kBackspace) return;
     if (got == hk::kF1) {

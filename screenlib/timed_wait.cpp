@@ -10,7 +10,8 @@ namespace sl {
 
 // Returns 1 when a waiting key ended the wait (left unread), 0 when the time
 // has passed; the callback ran once per new clock second.
-std::int16_t wait_with_callback(std::int32_t ms, IdleCallback callback, std::int16_t stop_on_key) {
+std::int16_t wait_with_callback(std::int32_t ms, IdleCallback callback, WaitEnd end) {
+  const bool stop_on_key = end == WaitEnd::kKeyOrTime;
   // The time passed is summed from the clock's forward steps, so a clock set
   // back meanwhile cannot stretch the wait.
   std::int64_t now = pc::clock_now_ms();
@@ -24,7 +25,7 @@ std::int16_t wait_with_callback(std::int32_t ms, IdleCallback callback, std::int
     ~Over() {
       if (asked) pc::kbd_timed_wait_over();
     }
-  } over{stop_on_key != 0};
+  } over{stop_on_key};
   for (;;) {
     if (elapsed >= ms) return 0;
     if (stop_on_key && pc::kbhit()) return 1;

@@ -78,7 +78,7 @@ void chartab_show() {
   for (int t = 0;; t ^= 1) {
     table_draw(t);
     chartab_prompt();
-    sl::wait_with_callback(kKeyWaitMs, chartab_tick, 1);
+    sl::wait_with_callback(kKeyWaitMs, chartab_tick, sl::WaitEnd::kKeyOrTime);
     const std::int16_t key = sl::next_key("");
     if (key == pc::hk::kExit || key == '.') return;
   }

@@ -115,20 +115,20 @@ void count_call() { ++g_calls; }
 TEST_F(LibFixture, TimedWaitCallsBackOncePerClockSecond) {
   start();
   g_calls = 0;
-  EXPECT_EQ(sl::wait_with_callback(2500, count_call, 0), 0);
+  EXPECT_EQ(sl::wait_with_callback(2500, count_call, sl::WaitEnd::kTimeOnly), 0);
   EXPECT_GE(g_calls, 2);
   EXPECT_LE(g_calls, 3);
   g_calls = 0;
-  EXPECT_EQ(sl::wait_with_callback(0, count_call, 1), 0);
-  EXPECT_EQ(sl::wait_with_callback(-5, count_call, 1), 0);
+  EXPECT_EQ(sl::wait_with_callback(0, count_call, sl::WaitEnd::kKeyOrTime), 0);
+  EXPECT_EQ(sl::wait_with_callback(-5, count_call, sl::WaitEnd::kKeyOrTime), 0);
   EXPECT_EQ(g_calls, 0);
 }
 
 TEST_F(LibFixture, TimedWaitStopsOnAKeyOnlyWhenAsked) {
   start();
   keys({'k'});
-  EXPECT_EQ(sl::wait_with_callback(100000, sl::idle_noop, 1), 1);
-  EXPECT_EQ(sl::wait_with_callback(50, sl::idle_noop, 0), 0);
+  EXPECT_EQ(sl::wait_with_callback(100000, sl::idle_noop, sl::WaitEnd::kKeyOrTime), 1);
+  EXPECT_EQ(sl::wait_with_callback(50, sl::idle_noop, sl::WaitEnd::kTimeOnly), 0);
   EXPECT_EQ(pc::getch(), 'k');  // the key stays to be read
 }
 
