@@ -148,7 +148,7 @@ void screen_write_at(const char* text, std::int16_t n, std::uint8_t shadow, std:
   screen_write_retrace(words, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count));
 }
 
-void screen_print(const char* text, int new_line) {
+void screen_print(const char* text, AfterPrint after) {
   std::size_t left = std::strlen(text);
   while (left > 0) {
     std::int16_t r, c;
@@ -169,8 +169,10 @@ void screen_print(const char* text, int new_line) {
       left = 0;
     }
   }
-  if (new_line) new_row();
+  if (after == AfterPrint::kNewRow) new_row();
 }
+
+void screen_print(const char* text, int new_line) { screen_print(text, new_line ? AfterPrint::kNewRow : AfterPrint::kStay); }
 
 void message_show(const char* text) {
   char copy[256];
@@ -180,10 +182,10 @@ void message_show(const char* text) {
   char* piece = copy;
   for (char* nl = std::strchr(piece, '\n'); nl; nl = std::strchr(piece, '\n')) {
     *nl = 0;
-    screen_print(piece, 1);
+    screen_print(piece, AfterPrint::kNewRow);
     piece = nl + 1;
   }
-  screen_print(piece, 0);
+  screen_print(piece, AfterPrint::kStay);
   space_break();
 }
 
@@ -228,11 +230,11 @@ void space_break() {
     pc::ungetch(c);
     return;
   }
-  screen_print(" ", 1);
-  screen_print("Continue operation (Y/N)? ", 0);
+  screen_print(" ", AfterPrint::kNewRow);
+  screen_print("Continue operation (Y/N)? ", AfterPrint::kStay);
   int answer = key_read();
   if (answer == 'N' || answer == 'n') pc::dos_exit(1);
-  screen_print("Y", 1);
+  screen_print("Y", AfterPrint::kNewRow);
 }
 
 int message_error(const char* format, ...) {

@@ -32,8 +32,14 @@ void cursor_save_restore(int mode);
 // Writes n cells of text (NULs included) in the shadow's attribute from
 // (row, column); at most 80 cells, never past the last cell of the screen.
 void screen_write_at(const char* text, std::int16_t n, std::uint8_t shadow, std::int16_t row, std::int16_t column);
+// Where the cursor goes after screen_print: it stays after the text, or
+// goes to a new row.
+enum class AfterPrint : std::uint8_t { kStay, kNewRow };
 // Prints text at the cursor in message_shadow, wrapping at the module row's
-// end and scrolling at the bottom; with new_line set, goes to a new row after.
+// end and scrolling at the bottom, then moves the cursor as told.
+void screen_print(const char* text, AfterPrint after);
+// The same with the choice as a number, nonzero for kNewRow: the spelling
+// SERIESCHK and the number run still use.
 void screen_print(const char* text, int new_line);
 // Shows a message (its first 255 characters): each '\n' starts a new row.
 // Then offers the space break.

@@ -97,7 +97,7 @@ TEST_F(Screen, WritesNeverLeaveTheScreen) {
   EXPECT_EQ(screen_row(3), "");
   EXPECT_EQ(screen_row(1), "");
   rt::cursor_set(3, 200);  // a cursor past the row's end goes to a new row first
-  rt::screen_print("z", 0);
+  rt::screen_print("z", rt::AfterPrint::kStay);
   EXPECT_EQ(screen_row(4), "z");
 }
 
