@@ -51,7 +51,7 @@ std::size_t aligned(std::size_t offset) {
 // Carves the block for m variables whose labels need label_bytes and points
 // the record's arrays into it (mask arrays left null). Returns false when it
 // cannot be allocated.
-bool table_block(MELTA_DATA_MATRIX* t, std::int16_t m, std::size_t label_bytes, char** mask_copy,
+bool table_block(MELTA_DATA_MATRIX* t, std::int16_t m, std::size_t label_bytes, rt::LineText** mask_copy,
                  std::int16_t** lengths, std::int16_t** positions, char*** mask_words) {
   const std::size_t n = static_cast<std::size_t>(m);
   std::size_t size = 3 * n * sizeof(char*);
@@ -77,7 +77,7 @@ bool table_block(MELTA_DATA_MATRIX* t, std::int16_t m, std::size_t label_bytes, 
     std::memcpy(t->type_strings[i], "SA  ", 5);
   }
   t->names[0] = label;
-  *mask_copy = block + mask;
+  *mask_copy = reinterpret_cast<rt::LineText*>(block + mask);
   t->line_buffer = reinterpret_cast<rt::LineText*>(block + line);
   return true;
 }
@@ -178,7 +178,7 @@ std::int16_t data_table_read(const char* name, MELTA_DATA_MATRIX* t, std::int16_
   // Every label is kept whole, blank-padded to 9 characters.
   std::size_t label_bytes = 0;
   for (std::int16_t i = 0; i < m; ++i) label_bytes += std::max<std::size_t>(std::strlen(labels[i]), 9) + 1;
-  char* mask = nullptr;
+  rt::LineText* mask = nullptr;
   std::int16_t* lengths = nullptr;
   std::int16_t* positions = nullptr;
   char** mask_words = nullptr;
@@ -203,13 +203,13 @@ std::int16_t data_table_read(const char* name, MELTA_DATA_MATRIX* t, std::int16_
       data_table_free(t);
       return -1;
     }
-    rt::edit_line_read(mask, static_cast<std::uint16_t>(mask_line));
-    if (rt::split_words(mask + 1, mask_words, m) < m) {
+    rt::edit_line_read(*mask, static_cast<std::uint16_t>(mask_line));
+    if (rt::split_words(*mask + 1, mask_words, m) < m) {
       data_table_free(t);
       return static_cast<std::int16_t>(rt::message_error("\nIncorrect mask line for DATA %s", name));
     }
     for (std::int16_t i = 0; i < m; ++i) {
-      positions[i] = static_cast<std::int16_t>(mask_words[i] - mask);
+      positions[i] = static_cast<std::int16_t>(mask_words[i] - *mask);
       lengths[i] = static_cast<std::int16_t>(std::strlen(mask_words[i]));
       t->type_strings[i][TYPE_ACTIVATION] = mask_words[i][0];
     }

@@ -44,7 +44,7 @@ std::uint16_t shadow_line_of(std::uint16_t j) {
   return pc::shadow_line_named(entry, host.edit_line_count, host.shadow_line_capacity);
 }
 
-void edit_line_read(char* buffer, std::uint16_t j) {
+void edit_line_read(LineText& buffer, std::uint16_t j) {
   const std::uint32_t w = width();
   std::memset(buffer, 0, w + 1);
   const std::uint8_t* line = edit_line_at(j);

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
+#include "runtime/line_text.h"
+
 namespace rt {
 
-// Copies line j (control column first) into buffer (256 bytes): line_width
-// characters, a NUL inside the line ending the copy and NULs filling the
-// rest, then a NUL. A line outside the edit and shadow lines reads as empty.
-void edit_line_read(char* buffer, std::uint16_t j);
+// Copies line j (control column first) into buffer: line_width characters,
+// a NUL inside the line ending the copy and NULs filling the rest, then a
+// NUL. A line outside the edit and shadow lines reads as empty.
+void edit_line_read(LineText& buffer, std::uint16_t j);
 // Pointer to the line_width characters of line j in the image, or nullptr
 // when j is not an edit or shadow line.
 std::uint8_t* edit_line_at(std::uint16_t j);

@@ -15,11 +15,11 @@ namespace rt {
 
 HostView host{};
 ModuleSettings settings{};
-char blank_line[256];
-char command_line[256];
+LineText blank_line;
+LineText command_line;
 char* command_words[kMaxCommandWords];
 std::int16_t command_word_count = 0;
-char message_buffer[256];
+LineText message_buffer;
 
 namespace {
 

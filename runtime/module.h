@@ -6,6 +6,7 @@
 
 #include "platform/host_table.h"
 #include "platform/image.h"
+#include "runtime/line_text.h"
 
 namespace rt {
 
@@ -53,11 +54,11 @@ constexpr int kMaxCommandWords = 24;
 
 extern HostView host;
 extern ModuleSettings settings;
-extern char blank_line[256];
-extern char command_line[256];
+extern LineText blank_line;
+extern LineText command_line;
 extern char* command_words[kMaxCommandWords];
 extern std::int16_t command_word_count;
-extern char message_buffer[256];
+extern LineText message_buffer;
 
 // What a module prints on standard output when it is started without the
 // host argument (the words differ between the builds).

@@ -97,8 +97,8 @@ int pager_page(std::span<const char* const> lines, PageEnd end) {
 void pager_load() {
   if (!pager_file) return;  // no page file: nothing to load
   dos::rewind(pager_file);
-  char page_line[256];
-  char edit_line[256];
+  LineText page_line;
+  LineText edit_line;
   while (static_cast<std::int32_t>(pager_next_line) < host.edit_line_limit) {
     if (!dos::fgets(page_line, 255, pager_file)) break;
     edit_line_read(edit_line, pager_next_line);

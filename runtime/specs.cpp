@@ -62,7 +62,7 @@ bool holds_global(const char* line) { return line[0] != 0 && text_find(line + 1,
 // Whether the first block (line 1 down to its closing delimiter line, that
 // line included) holds "*GLOBAL*" after the control column.
 bool first_block_is_global() {
-  char buf[256];
+  LineText buf;
   for (std::int32_t k = 1; k <= host.edit_line_count; ++k) {
     edit_line_read(buf, static_cast<std::uint16_t>(k));
     if (holds_global(buf)) return true;
@@ -105,7 +105,7 @@ void spec_nomem_report() {
 }
 
 std::int16_t spec_continue_value(std::uint16_t line) {
-  char buf[256];
+  LineText buf;
   for (std::int32_t k = line; k >= 1 && k <= host.edit_line_count; ++k) {
     edit_line_read(buf, static_cast<std::uint16_t>(k));
     const char* word = buf[0] ? buf + 1 : buf;
@@ -155,7 +155,7 @@ std::int16_t specs_parse_line(const char* text, std::uint16_t line) {
     if (vlen > 0 && value[vlen - 1] == '&' && spec_continue_value(static_cast<std::uint16_t>(line + 1)) < 0)
       return static_cast<std::int16_t>(-spec_count);
     if (const std::uint16_t shadow = shadow_line_of(line)) {
-      char sbuf[256];
+      LineText sbuf;
       edit_line_read(sbuf, shadow);
       const std::size_t slen = std::strlen(sbuf);
       const std::size_t from = std::min(eq + 1, slen);
@@ -169,7 +169,7 @@ std::int16_t specs_parse_line(const char* text, std::uint16_t line) {
 }
 
 std::int16_t specs_scan_block(std::uint16_t line, std::uint16_t& line_before) {
-  char buf[256];
+  LineText buf;
   std::int32_t before = 0;
   for (std::int32_t k = static_cast<std::int32_t>(line) - 1; k >= 1; --k) {
     edit_line_read(buf, static_cast<std::uint16_t>(k));
@@ -209,7 +209,7 @@ std::int16_t specs_collect(std::uint16_t line) {
   spec_count = 0;
   spec_global_pending = 0;
 
-  char buf[256];
+  LineText buf;
   edit_line_read(buf, line);
   std::int16_t r = specs_parse_line(buf, line);
   if (r < 0) return fail_with(r);

@@ -73,7 +73,7 @@ struct INDEX_STATE {
   std::int16_t bare_format;
   std::int16_t case_lower;
   std::int16_t case_upper;
-  char group_text[256];
+  rt::LineText group_text;
   char* group_types[kMaxGroups];
   std::int16_t group_count;
   std::int16_t lines_overflowed;
