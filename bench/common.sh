@@ -16,6 +16,10 @@
 #   bench_peak_kb CMD...         runs CMD once (output discarded) and prints its
 #                                peak resident memory in KB, its children's
 #                                included (/usr/bin/time -v)
+#   bench_data_dir PROGRAM DIR COUNT LINE
+#                                makes the folder DIR with what $BIN/PROGRAM
+#                                writes there for COUNT observations, and
+#                                DIR/FIELD.TXT holding the one line LINE
 #   bench_report_run DIR FIELD OPTION...
 #                                runs the field FIELD of folder DIR through
 #                                $BIN/melta in DIR, the module's report going
@@ -85,6 +89,12 @@ bench_per_file() {
 bench_peak_kb() {
   [ -x /usr/bin/time ] || { echo "missing /usr/bin/time: apt-get install time" >&2; exit 1; }
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
+}
+
+bench_data_dir() {
+  mkdir -p "$2"
+  "$BIN/$1" "$3" "$2"
+  printf '%s\n' "$4" >"$2/FIELD.TXT"
 }
 
 bench_report_run() {

@@ -23,12 +23,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The data of `count` observations in a folder of its own, with the field.
-make_data() {
-  local dir=$work/$1
-  mkdir -p "$dir"
-  "$BIN/momentl_bench_data" "$1" "$dir"
-  printf ' MOMENTL BENCH\n' >"$dir/FIELD.TXT"
-}
+make_data() { bench_data_dir momentl_bench_data "$work/$1" "$1" ' MOMENTL BENCH'; }
 
 # MOMENTL on the data of `count` observations; extra melta options follow.
 momentl_run() {

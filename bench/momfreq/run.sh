@@ -28,12 +28,7 @@ trap 'rm -rf "$work"' EXIT
 # here take everything they need as arguments.
 
 # The data of `count` observations in a folder of its own, with the field.
-make_data() {
-  local dir=$work/$1
-  mkdir -p "$dir"
-  "$BIN/momfreq_bench_data" "$1" "$dir"
-  printf ' MOMFREQ BENCH\n' >"$dir/FIELD.TXT"
-}
+make_data() { bench_data_dir momfreq_bench_data "$work/$1" "$1" ' MOMFREQ BENCH'; }
 
 # MOMFREQ on the data of `count` observations, and its peak memory in KB.
 momfreq_run() { bench_report_run "$work/$1" FIELD.TXT --line 1; }
