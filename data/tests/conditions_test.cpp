@@ -47,14 +47,7 @@ std::string bin_folder() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
 }
 
-struct Conditions : da_test::DataFixture {
-  da::DATA_SET d;
-
-  void TearDown() override {
-    da::data_set_close(&d);
-    da_test::DataFixture::TearDown();
-  }
-
+struct Conditions : da_test::DataSetFixture {
   // Binds to a command line followed by the lines of specifications and
   // opens the data file F.
   void open(const std::vector<std::string>& specs, const rt::ModuleSettings& settings = {},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_set_open.h"
 #include "data/writer/data_file_writer.h"
 #include "platform/dos.h"
 #include "platform/host_objects.h"
@@ -75,6 +76,16 @@ struct DataFixture : rt_test::ModuleFixture {
   void answer() { pc::kbd_push('x'); }
   // Keys still waiting: a report that waited took one.
   int keys_left() const { return pc::kbd_count(); }
+};
+
+// The same with one data set, closed after each test.
+struct DataSetFixture : DataFixture {
+  da::DATA_SET d;
+
+  void TearDown() override {
+    da::data_set_close(&d);
+    DataFixture::TearDown();
+  }
 };
 
 // The error tag text of code, area and message, as the library writes it.

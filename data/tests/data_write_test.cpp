@@ -16,14 +16,7 @@ namespace {
 using da_test::num;
 using da_test::text;
 
-struct DataWrite : da_test::DataFixture {
-  da::DATA_SET d;
-
-  void TearDown() override {
-    da::data_set_close(&d);
-    da_test::DataFixture::TearDown();
-  }
-
+struct DataWrite : da_test::DataSetFixture {
   // Binds (kelmo_mode from the argument) and opens data file F for update:
   // I2 '2', B1 '1', D8 '8', S3 'S' of 3, S8 'S' of 8, P a protected 'S'.
   void open_file(int kelmo_mode = 0) {

@@ -21,13 +21,7 @@ da_test::MatrixFileSpec sample() {
   return s;
 }
 
-struct MatrixFile : da_test::DataFixture {
-  da::DATA_SET d;
-
-  void TearDown() override {
-    da::data_set_close(&d);
-    da_test::DataFixture::TearDown();
-  }
+struct MatrixFile : da_test::DataSetFixture {
   void put(const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(da_test::file_write(host_file(name), bytes));
   }

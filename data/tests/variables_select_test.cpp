@@ -24,13 +24,7 @@ DataFileSpec sample(const std::string& first_name = "X") {
   return s;
 }
 
-struct VariablesSelect : da_test::DataFixture {
-  da::DATA_SET d;
-
-  void TearDown() override {
-    da::data_set_close(&d);
-    da_test::DataFixture::TearDown();
-  }
+struct VariablesSelect : da_test::DataSetFixture {
   // Binds to a command line with the specifications and opens the data set
   // (the file F unless another is named; the edit field may hold a table).
   void open(const std::string& specs, const std::vector<std::string>& more = {}, const char* name = "F",
