@@ -13,6 +13,7 @@
 
 #include "platform/dos.h"
 #include "platform/state.h"
+#include "platform/tests/dos_fixture.h"
 
 namespace {
 
@@ -21,15 +22,11 @@ using Names = std::vector<std::string>;
 
 // C: holds plain files, a read-only, a hidden and a system file, a dot file
 // and two folders; made in an order unlike the sorted one.
-struct DosFind : ::testing::Test {
+struct DosFind : DosImage {
   std::string c;
   void SetUp() override {
-    std::string err;
-    ASSERT_TRUE(pc::image_create_private(err)) << err;
-    std::memset(&pc::platform_state(), 0, sizeof(pc::PlatformState));
-    char tmpl[] = "/tmp/dosfindXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    c = tmpl;
+    DosImage::SetUp();
+    c = top;
     for (const char* f : {"zz/", "ro.txt", "noext", "b.doc", "AB.TXT", "a.txt", "hid.txt", "sys.sys", ".dot", "sub/",
                           "sub/x.txt"}) {
       std::string p = c + "/" + f;
@@ -39,12 +36,9 @@ struct DosFind : ::testing::Test {
     ASSERT_EQ(chmod((c + "/ro.txt").c_str(), 0444), 0);
     ASSERT_EQ(setxattr((c + "/hid.txt").c_str(), "user.DOSATTRIB", "0x22", 4, 0), 0);
     ASSERT_EQ(setxattr((c + "/sys.sys").c_str(), "user.DOSATTRIB", "0x4", 3, 0), 0);
+    std::string err;
     ASSERT_TRUE(dos::map_drive(kC, c, err)) << err;
     ASSERT_TRUE(dos::set_drive(kC));
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(c);
-    pc::image_release();
   }
   static Names find(const char* pattern, std::uint8_t mask) {
     Names out;

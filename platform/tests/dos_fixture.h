@@ -1,5 +1,6 @@
-// The DOS layer's test bed: a fresh private image with C: mapped to <top>/c
-// and current; <top> itself is on no drive.
+// The DOS layer's test beds: a fresh private image and an empty host folder
+// <top>; DosFixture also maps C: to <top>/c and makes it current, <top>
+// itself being on no drive.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,8 +16,10 @@
 #include "platform/dos.h"
 #include "platform/state.h"
 
-struct DosFixture : ::testing::Test {
-  std::string top, c;
+// The image, cleared platform state and <top> (its real path), all gone
+// again after the test.
+struct DosImage : ::testing::Test {
+  std::string top;
   void SetUp() override {
     std::string err;
     ASSERT_TRUE(pc::image_create_private(err)) << err;
@@ -24,15 +27,23 @@ struct DosFixture : ::testing::Test {
     char tmpl[] = "/tmp/dostestXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     top = std::filesystem::canonical(tmpl).string();
-    c = top + "/c";
-    ASSERT_EQ(mkdir(c.c_str(), 0755), 0);
-    ASSERT_TRUE(dos::map_drive(2, c, err)) << err;
-    ASSERT_TRUE(dos::set_drive(2));
   }
   void TearDown() override {
     dos::close_all();
     std::filesystem::remove_all(top);
     pc::image_release();
+  }
+};
+
+struct DosFixture : DosImage {
+  std::string c;
+  void SetUp() override {
+    DosImage::SetUp();
+    c = top + "/c";
+    ASSERT_EQ(mkdir(c.c_str(), 0755), 0);
+    std::string err;
+    ASSERT_TRUE(dos::map_drive(2, c, err)) << err;
+    ASSERT_TRUE(dos::set_drive(2));
   }
   // Writes and reads host files by their paths below C:'s folder.
   void put(const std::string& rel, const std::string& data = "x") const {

@@ -13,32 +13,24 @@
 
 #include "platform/dos.h"
 #include "platform/state.h"
+#include "platform/tests/dos_fixture.h"
 
 namespace {
 
 constexpr int kC = 2, kD = 3;
 
 // C: mapped to <top>/c and current, D: to <top>/d; <top>/outside is not a drive.
-struct DosHost : ::testing::Test {
-  std::string top, c;
+struct DosHost : DosImage {
+  std::string c;
   void SetUp() override {
-    std::string err;
-    ASSERT_TRUE(pc::image_create_private(err)) << err;
-    std::memset(&pc::platform_state(), 0, sizeof(pc::PlatformState));
-    char tmpl[] = "/tmp/doshostXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    top = std::filesystem::canonical(tmpl).string();
+    DosImage::SetUp();
     c = top + "/c";
     for (const char* d : {"/c", "/d", "/outside"}) ASSERT_EQ(mkdir((top + d).c_str(), 0755), 0);
     put(top + "/outside/secret", "secret");
+    std::string err;
     ASSERT_TRUE(dos::map_drive(kC, c, err)) << err;
     ASSERT_TRUE(dos::map_drive(kD, top + "/d", err)) << err;
     ASSERT_TRUE(dos::set_drive(kC));
-  }
-  void TearDown() override {
-    dos::close_all();
-    std::filesystem::remove_all(top);
-    pc::image_release();
   }
   static void put(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;

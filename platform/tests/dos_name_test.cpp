@@ -8,30 +8,21 @@
 
 #include "platform/dos.h"
 #include "platform/state.h"
+#include "platform/tests/dos_fixture.h"
 
 namespace {
 
 constexpr int kC = 2, kD = 3;
 
 // C: and D: mapped to fresh folders, C: current; C:\SUB, C:\Sub2 and D:\DD exist.
-struct DosNames : ::testing::Test {
-  std::string top;
+struct DosNames : DosImage {
   void SetUp() override {
-    std::string err;
-    ASSERT_TRUE(pc::image_create_private(err)) << err;
-    std::memset(&pc::platform_state(), 0, sizeof(pc::PlatformState));
-    char tmpl[] = "/tmp/dosnameXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    top = tmpl;
+    DosImage::SetUp();
     for (const char* d : {"/c", "/c/sub", "/c/Sub2", "/d", "/d/dd"}) ASSERT_EQ(mkdir((top + d).c_str(), 0755), 0);
+    std::string err;
     ASSERT_TRUE(dos::map_drive(kC, top + "/c", err)) << err;
     ASSERT_TRUE(dos::map_drive(kD, top + "/d", err)) << err;
     ASSERT_TRUE(dos::set_drive(kC));
-  }
-  void TearDown() override {
-    dos::close_all();
-    std::filesystem::remove_all(top);
-    pc::image_release();
   }
 };
 

@@ -11,21 +11,19 @@
 
 #include "platform/dos.h"
 #include "platform/state.h"
+#include "platform/tests/dos_fixture.h"
 
 namespace {
 
 constexpr int kZ = 25;
 
-// Z: mapped to a fresh folder holding a few programs.
-struct DosSpawn : ::testing::Test {
+// Z: mapped to a fresh folder <top>/z holding a few programs.
+struct DosSpawn : DosImage {
   std::string z;
   void SetUp() override {
-    std::string err;
-    ASSERT_TRUE(pc::image_create_private(err)) << err;
-    std::memset(&pc::platform_state(), 0, sizeof(pc::PlatformState));
-    char tmpl[] = "/tmp/dosspawnXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    z = std::filesystem::canonical(tmpl).string();
+    DosImage::SetUp();
+    z = top + "/z";
+    ASSERT_EQ(mkdir(z.c_str(), 0755), 0);
     // Writes its argv[0], its arguments and one variable of its environment,
     // one a line, to OUT beside itself, and exits with 7.
     script("echoargs",
@@ -38,15 +36,10 @@ struct DosSpawn : ::testing::Test {
     std::filesystem::copy_file("/bin/false", z + "/FALSE.EXE");
     ASSERT_EQ(mkdir((z + "/dir").c_str(), 0755), 0);
     std::ofstream(z + "/plain") << "not a program";
+    std::string err;
     ASSERT_TRUE(dos::map_drive(kZ, z, err, dos::DriveAccess::kReadOnly)) << err;
     ASSERT_TRUE(dos::set_program_folder(z));
     ASSERT_TRUE(dos::set_drive(kZ));
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(z);
-    std::filesystem::remove_all(z + ".other");
-    std::filesystem::remove_all(z + ".moved");
-    pc::image_release();
   }
   void script(const char* name, const char* text) {
     std::string p = z + "/" + name;
