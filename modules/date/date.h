@@ -94,10 +94,6 @@ int date_read_formats();
 int date_format_code(const char* name);
 // 1-4 for a time format name of the table, -1 for any other.
 int time_format_code(const char* name);
-// The pattern of a date format code 1-10 (a time format code 1-4), or
-// nullptr.
-const char* date_format_pattern_of(int code);
-const char* time_format_pattern_of(int code);
 // Applies VARS or MASK and the observation conditions, fills the roles and
 // checks the outputs. Returns 1, or -1 when anything failed (shown).
 int date_find_variables();

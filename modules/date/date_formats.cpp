@@ -41,32 +41,33 @@ const char* spec_value_or(const char* name, const char* fallback) {
   return k >= 0 ? rt::spec_values[k] : fallback;
 }
 
+// Reads the format the specification `spec` names (fallback without it)
+// from the table: its name's length into length, its pattern into pattern.
+// Returns 1, or -1 after "<kind> format <name> is unknown!" and a key.
+template <std::size_t N, std::size_t P>
+int format_read(const FORMAT_ENTRY (&table)[N], const char* spec, const char* fallback, const char* kind,
+                std::int16_t& length, char (&pattern)[P]) {
+  const char* name = spec_value_or(spec, fallback);
+  const int code = format_code_in(table, name);
+  if (code < 0) {
+    sl::error_wait("%s format %s is unknown!", kind, name);
+    return -1;
+  }
+  length = static_cast<std::int16_t>(std::strlen(name));
+  std::snprintf(pattern, P, "%s", table[code - 1].pattern);
+  return 1;
+}
+
 }  // namespace
 
 int date_format_code(const char* name) { return format_code_in(kDateFormats, name); }
 int time_format_code(const char* name) { return format_code_in(kTimeFormats, name); }
 
-const char* date_format_pattern_of(int code) { return code >= 1 && code <= 10 ? kDateFormats[code - 1].pattern : nullptr; }
-const char* time_format_pattern_of(int code) { return code >= 1 && code <= 4 ? kTimeFormats[code - 1].pattern : nullptr; }
-
 int date_read_formats() {
-  const char* date_name = spec_value_or("DATE", "DD.MM.YY");
-  const int date_code = date_format_code(date_name);
-  if (date_code < 0) {
-    sl::error_wait("Date format %s is unknown!", date_name);
+  if (format_read(kDateFormats, "DATE", "DD.MM.YY", "Date", date_run.date_text_length, date_run.date_format_pattern) < 0) {
     return -1;
   }
-  date_run.date_text_length = static_cast<std::int16_t>(std::strlen(date_name));
-  std::snprintf(date_run.date_format_pattern, sizeof date_run.date_format_pattern, "%s", date_format_pattern_of(date_code));
-  const char* time_name = spec_value_or("TIME", "HH:MM:SS");
-  const int time_code = time_format_code(time_name);
-  if (time_code < 0) {
-    sl::error_wait("Time format %s is unknown!", time_name);
-    return -1;
-  }
-  date_run.time_text_length = static_cast<std::int16_t>(std::strlen(time_name));
-  std::snprintf(date_run.time_format_pattern, sizeof date_run.time_format_pattern, "%s", time_format_pattern_of(time_code));
-  return 1;
+  return format_read(kTimeFormats, "TIME", "HH:MM:SS", "Time", date_run.time_text_length, date_run.time_format_pattern);
 }
 
 }  // namespace date
