@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,17 @@ int data_write(std::int32_t n, const std::string& folder, const std::vector<cons
   }
   const bool ok = std::fclose(dsf) == 0 && std::fclose(tsv) == 0;
   return ok ? 0 : 1;
+}
+
+// The main function of a generator called as "make_data N FOLDER": the
+// usage (exit code 2) without both, else data_write's result.
+template <typename Observation>
+int data_main(int argc, char** argv, const std::vector<const char*>& names, Observation observation) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: make_data N FOLDER\n");
+    return 2;
+  }
+  return data_write(std::atoi(argv[1]), argv[2], names, observation);
 }
 
 }  // namespace bench

@@ -3,22 +3,15 @@
 // values far from zero.
 //
 //   make_data N FOLDER
-#include <cstdio>
-#include <cstdlib>
-
 #include "bench/stats_data.h"
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: make_data N FOLDER\n");
-    return 2;
-  }
-  return bench::data_write(std::atoi(argv[1]), argv[2], {"NORMAL", "SKEWED", "SMALLINT", "FAR"},
-                           [](bench::Numbers& r, double* x) {
-                             x[0] = r.uniform() + r.uniform() + r.uniform() - 1.5;
-                             const double u = r.uniform();
-                             x[1] = u * u * u * 100;
-                             x[2] = static_cast<double>(static_cast<int>(r.uniform() * 12));
-                             x[3] = 1e6 + r.uniform() * 10;
-                           });
+  return bench::data_main(argc, argv, {"NORMAL", "SKEWED", "SMALLINT", "FAR"},
+                          [](bench::Numbers& r, double* x) {
+                            x[0] = r.uniform() + r.uniform() + r.uniform() - 1.5;
+                            const double u = r.uniform();
+                            x[1] = u * u * u * 100;
+                            x[2] = static_cast<double>(static_cast<int>(r.uniform() * 12));
+                            x[3] = 1e6 + r.uniform() * 10;
+                          });
 }

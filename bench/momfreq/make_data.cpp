@@ -5,8 +5,6 @@
 //
 //   make_data N FOLDER
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "bench/stats_data.h"
 
@@ -18,16 +16,12 @@ double off_limits(double x) { return x == std::floor(x) ? x + 1e-6 : x; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: make_data N FOLDER\n");
-    return 2;
-  }
-  return bench::data_write(std::atoi(argv[1]), argv[2], {"UNIFORM", "TRIANGLE", "SKEWED", "HALVES"},
-                           [](bench::Numbers& r, double* x) {
-                             x[0] = off_limits(0.001 + 4.998 * r.uniform());
-                             x[1] = off_limits(2.5 + 2.4 * (r.uniform() + r.uniform() - 1));
-                             const double u = r.uniform();
-                             x[2] = off_limits(0.001 + 4.998 * u * u * u);
-                             x[3] = static_cast<double>(static_cast<int>(r.uniform() * 5)) + 0.5;
-                           });
+  return bench::data_main(argc, argv, {"UNIFORM", "TRIANGLE", "SKEWED", "HALVES"},
+                          [](bench::Numbers& r, double* x) {
+                            x[0] = off_limits(0.001 + 4.998 * r.uniform());
+                            x[1] = off_limits(2.5 + 2.4 * (r.uniform() + r.uniform() - 1));
+                            const double u = r.uniform();
+                            x[2] = off_limits(0.001 + 4.998 * u * u * u);
+                            x[3] = static_cast<double>(static_cast<int>(r.uniform() * 5)) + 0.5;
+                          });
 }
