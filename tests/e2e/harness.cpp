@@ -15,14 +15,6 @@ extern char** environ;
 namespace e2e {
 namespace {
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream ss(text);
-  std::string l;
-  while (std::getline(ss, l)) lines.push_back(l);
-  return lines;
-}
-
 Run spawn(const Scratch& s, const std::vector<std::string>& argv) {
   Run run;
   std::vector<char*> args;
@@ -48,6 +40,14 @@ Run spawn(const Scratch& s, const std::vector<std::string>& argv) {
 }
 
 }  // namespace
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream ss(text);
+  std::string l;
+  while (std::getline(ss, l)) lines.push_back(l);
+  return lines;
+}
 
 Scratch::Scratch() {
   char tmpl[] = "/tmp/melta-e2e-XXXXXX";

@@ -48,6 +48,8 @@ std::string shadow_row(const std::string& dump, int r);
 // The screen rows that text fills when it is printed from column 1 of a row,
 // `width` characters to a row, each without its trailing blanks.
 std::vector<std::string> text_rows(const std::string& text, std::size_t width = 80);
+// The lines of a text, without their new-line characters.
+std::vector<std::string> split_lines(const std::string& text);
 // Line j (from 1) of a saved plain-text field; empty past its end.
 std::string field_line(const std::string& field, int j);
 // The value of "name=value" in a state dump; empty when the name is absent.

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,14 +39,6 @@ struct Report {
   std::vector<std::string> lines;  // the results file, line by line
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream ss(text);
-  std::string l;
-  while (std::getline(ss, l)) lines.push_back(l);
-  return lines;
-}
-
 // Runs the command on the field's first line with the report appended to
 // the results file R.TXT; extra options follow.
 Report momentl(const Scratch& s, const std::vector<std::string>& field, std::vector<std::string> args = {}) {
@@ -55,7 +46,7 @@ Report momentl(const Scratch& s, const std::vector<std::string>& field, std::vec
   std::remove(s.path("R.TXT").c_str());
   Report r;
   r.run = run_melta(s, field, args);
-  r.lines = lines_of(s.read("R.TXT"));
+  r.lines = e2e::split_lines(s.read("R.TXT"));
   return r;
 }
 
@@ -510,7 +501,7 @@ TEST(Momentl, DistinctValueAndClassTables) {
   for (const Case& c : cases) {
     Scratch s;
     // Values run on over the following lines.
-    Lines data = lines_of(" DATA P: " + c.values);
+    Lines data = e2e::split_lines(" DATA P: " + c.values);
     Report r = momentl(s, field_with(c.command, data));
     ASSERT_EQ(r.run.code, 0) << c.values << r.run.err;
     ASSERT_GE(r.lines.size(), c.tail.size()) << c.values;
