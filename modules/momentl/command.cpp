@@ -68,9 +68,10 @@ int weight_scale_check() {
 }
 
 int momentl_main(int argc, char** argv) {
-  rt::ModuleSettings chosen;
-  chosen.display_off = rt::DisplayOff::kSkipAndHide;
-  if (!rt::module_begin(argc, argv, rt::kRefusalSilent, chosen)) return 0;
+  // The builds of the libraries this module links: while the display is
+  // off, scrolling, clearing and written cells are all skipped.
+  constexpr rt::ModuleSettings kSettings{.display_off = rt::DisplayOff::kSkipAndHide};
+  if (!rt::module_begin(argc, argv, rt::kRefusalSilent, kSettings)) return 0;
   return momentl_run();
 }
 

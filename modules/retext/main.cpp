@@ -43,9 +43,12 @@ int retext_run() {
 }
 
 }  // namespace
+
+int retext_main(int argc, char** argv) {
+  if (!rt::module_begin(argc, argv, rt::kRefusalCanBeUsed)) return 0;
+  return retext_run();
+}
+
 }  // namespace retext
 
-int main(int argc, char** argv) {
-  if (!rt::module_begin(argc, argv, rt::kRefusalCanBeUsed)) return 0;
-  return retext::retext_run();
-}
+int main(int argc, char** argv) { return retext::retext_main(argc, argv); }

@@ -43,6 +43,11 @@ struct RETEXT_OUTPUT {
   char temp_name[kFileNameMax];  // empty when writing into name itself
 };
 
+// main.cpp: the whole module; 0 always (every failure has been shown, and
+// an existing new file keeps its contents unless the conversion was written
+// whole).
+int retext_main(int argc, char** argv);
+
 // help.cpp: pages the two help pages; the pager may end the module.
 void retext_help();
 
