@@ -54,6 +54,10 @@ bool fail(const std::string& message) {
   return false;
 }
 
+// The length of an open stream, which is left at its end; -1 when it cannot
+// be found.
+long stream_end(dos::File* f) { return dos::fseek(f, 0, SEEK_END) == 0 ? dos::ftell(f) : -1; }
+
 // Undoes the terminal's raw mode when the run ends, however it ends.
 struct TerminalGuard {
   bool open = false;
@@ -166,15 +170,14 @@ bool kelmo_step(Run& r) {
     std::string name;
     if (!dos::canonicalize(given, name)) return fail("the kelmo file " + given + " is not a DOS name on a mapped drive");
     if (!play && dos::drive_read_only(name[0] - 'A')) return fail("cannot record into " + name + ": the drive is read-only");
-    dos::File* f = play ? dos::fopen(name.c_str(), "rb") : nullptr;
+    dos::OwnedFile f(play ? dos::fopen(name.c_str(), "rb") : nullptr);
     if (!play) {
-      if (dos::File* made = dos::fopen(name.c_str(), "ab")) dos::fclose(made);
-      f = dos::fopen(name.c_str(), "r+b");
+      if (dos::File* made = dos::fopen(name.c_str(), "ab")) dos::fclose(made);  // a missing file is made
+      f.reset(dos::fopen(name.c_str(), "r+b"));
     }
     if (!f) return fail(play ? "cannot read the kelmo file " + name : "cannot record into " + name + " (is it read-only?)");
-    long position = 0;
-    if (!play && (dos::fseek(f, 0, SEEK_END) != 0 || (position = dos::ftell(f)) < 0)) position = -1;
-    dos::fclose(f);
+    const long position = play ? 0 : stream_end(f.get());
+    f.reset();
     if (position < 0) return fail("cannot find the end of " + name);
     s.kelmo_file_name = name;
     s.values["kelmo_mode"] = play ? 2 : 1;
@@ -247,13 +250,10 @@ bool terminal_step(Run& r) {
 // the keys it recorded are in the file, so the next run goes on at its end.
 void recording_position_keep(Run& r) {
   if (host_value(r.layout, pc::host_entry_index("kelmo_mode")) != 1) return;
-  dos::File* f = dos::fopen(r.settings.kelmo_file_name.c_str(), "rb");
+  const dos::OwnedFile f(dos::fopen(r.settings.kelmo_file_name.c_str(), "rb"));
   if (!f) return;
-  if (dos::fseek(f, 0, SEEK_END) == 0) {
-    const long end = dos::ftell(f);
-    if (end >= 0) host_value_set(r.layout, pc::host_entry_index("kelmo_file_position"), static_cast<std::int32_t>(end));
-  }
-  dos::fclose(f);
+  const long end = stream_end(f.get());
+  if (end >= 0) host_value_set(r.layout, pc::host_entry_index("kelmo_file_position"), static_cast<std::int32_t>(end));
 }
 
 bool module_step(Run& r) {
