@@ -118,8 +118,8 @@ void row_clear_to_end(std::uint8_t shadow) {
   for (int col = c; col <= row_width(); ++col) put_blank(r, col, attr);
 }
 
-void cursor_save_restore(int mode) {
-  if (mode == 1) {
+void cursor_save_restore(SavedCursor what) {
+  if (what == SavedCursor::kSave) {
     cursor_get(g_saved_row, g_saved_column);
   } else {
     cursor_set(g_saved_row, g_saved_column);

@@ -27,8 +27,10 @@ void cursor_move(std::int16_t row_step, std::int16_t column_step);
 void screen_clear(std::uint8_t shadow);
 // Blanks the cursor row from the cursor column to the end of the module row.
 void row_clear_to_end(std::uint8_t shadow);
-// Mode 1 saves the cursor position; any other mode restores it.
-void cursor_save_restore(int mode);
+// What cursor_save_restore does with the one saved cursor position.
+enum class SavedCursor : std::uint8_t { kSave, kRestore };
+// Saves the cursor position, or puts the cursor back where it was saved.
+void cursor_save_restore(SavedCursor what);
 // Writes n cells of text (NULs included) in the shadow's attribute from
 // (row, column); at most 80 cells, never past the last cell of the screen.
 void screen_write_at(const char* text, std::int16_t n, std::uint8_t shadow, std::int16_t row, std::int16_t column);

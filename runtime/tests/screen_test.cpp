@@ -143,14 +143,14 @@ TEST_F(Screen, SpaceBreakNEndsTheModule) {
 
 TEST_F(Screen, ClearsAndSavesTheCursor) {
   rt::cursor_set(7, 9);
-  rt::cursor_save_restore(1);
+  rt::cursor_save_restore(rt::SavedCursor::kSave);
   rt::cursor_move(2, -3);
   EXPECT_EQ(row(), 9);
   EXPECT_EQ(col(), 6);
   rt::screen_write_at("ABCDEFGH", 8, '4', 9, 1);
   rt::row_clear_to_end('4');
   EXPECT_EQ(screen_row(9), "ABCDE");
-  rt::cursor_save_restore(0);
+  rt::cursor_save_restore(rt::SavedCursor::kRestore);
   EXPECT_EQ(row(), 7);
   EXPECT_EQ(col(), 9);
 }
