@@ -11,29 +11,29 @@ namespace {
 constexpr unsigned char kLowerCp437[] = {134, 132, 148};  // å ä ö
 constexpr unsigned char kUpperCp437[] = {143, 142, 153};  // Å Ä Ö
 
+// Changes the case of the text in place: each ASCII letter by ascii_case,
+// each code page 437 letter of `from` to its partner in `to`.
+void case_change(char* text, char (*ascii_case)(char), const unsigned char (&from)[3], const unsigned char (&to)[3]) {
+  if (!text) return;
+  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
+    *p = static_cast<unsigned char>(ascii_case(static_cast<char>(*p)));
+    for (int i = 0; i < 3; ++i) {
+      if (*p == from[i]) *p = to[i];
+    }
+  }
+}
+
 }  // namespace
 
 // Returns 1; the text is upper-cased in place.
 int text_to_upper(char* text) {
-  if (!text) return 1;
-  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
-    *p = static_cast<unsigned char>(pc::ascii_upper(static_cast<char>(*p)));
-    for (int i = 0; i < 3; ++i) {
-      if (*p == kLowerCp437[i]) *p = kUpperCp437[i];
-    }
-  }
+  case_change(text, [](char c) { return pc::ascii_upper(c); }, kLowerCp437, kUpperCp437);
   return 1;
 }
 
 // Returns 1; the text is lower-cased in place.
 int text_to_lower(char* text) {
-  if (!text) return 1;
-  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
-    *p = static_cast<unsigned char>(pc::ascii_lower(static_cast<char>(*p)));
-    for (int i = 0; i < 3; ++i) {
-      if (*p == kUpperCp437[i]) *p = kLowerCp437[i];
-    }
-  }
+  case_change(text, [](char c) { return pc::ascii_lower(c); }, kUpperCp437, kLowerCp437);
   return 1;
 }
 
