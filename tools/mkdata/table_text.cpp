@@ -146,6 +146,18 @@ bool cell_read(const TableWord& w, const da_test::FileVariable& v, da_test::Cell
   return true;
 }
 
+// True when no text line is longer than max; else false with the complaint
+// in err.
+bool text_lines_fit(const std::vector<std::string>& lines, std::size_t max, const char* complaint, std::string& err) {
+  for (const std::string& l : lines) {
+    if (l.size() > max) {
+      err = complaint;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool table_split(std::string_view text, Table& out, std::string& err) {
@@ -242,12 +254,7 @@ bool data_file_from_table(const Table& t, da_test::DataFileSpec& out, std::strin
     }
     out.rows.push_back(std::move(cells));
   }
-  for (const std::string& l : t.text_lines) {
-    if (l.size() > kTextLineMax) {
-      err = "a text line holds at most 255 characters";
-      return false;
-    }
-  }
+  if (!text_lines_fit(t.text_lines, kTextLineMax, "a text line holds at most 255 characters", err)) return false;
   out.text_lines = t.text_lines;
   return true;
 }
@@ -289,11 +296,8 @@ bool matrix_file_from_table(const Table& t, da_test::MatrixFileSpec& out, std::s
     out.row_labels.push_back(row[0].text);
     out.rows.push_back(std::move(values));
   }
-  for (const std::string& l : t.text_lines) {
-    if (l.size() > kTextRecord) {
-      err = "a matrix file's text line holds at most 128 characters";
-      return false;
-    }
+  if (!text_lines_fit(t.text_lines, kTextRecord, "a matrix file's text line holds at most 128 characters", err)) {
+    return false;
   }
   out.texts = t.text_lines;
   out.text_records = static_cast<int>(t.text_lines.size());
