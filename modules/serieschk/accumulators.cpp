@@ -183,6 +183,42 @@ void block_add(SERIES_BLOCK& block) {
   block.count = 0;
 }
 
+void block_take_present(SERIES_BLOCK& block, const double* x, int n) {
+  // Most often every value is present, lies inside the range (outside lie
+  // the values that are not finite; the missing value may lie inside) and
+  // waits.
+  if (n > 0 && block.count + n < kBlockValues) {
+    const double low = block.low, high = block.high;
+    // Counted without branches, so that the loop is vectorised.
+    int waiting = 0;
+    for (int k = 0; k < n; ++k) waiting += (x[k] >= low) & (x[k] <= high) & (x[k] != da::MISSING_VALUE);
+    if (waiting == n) {
+      std::copy(x, x + n, block.values + block.count);
+      block.count += n;
+      return;
+    }
+  }
+  for (int k = 0; k < n;) {
+    // The values that block_take lets wait.
+    const double low = block.low, high = block.high;
+    const int limit = kBlockValues - 1;
+    int count = block.count;
+    for (; k < n && count < limit; ++k) {
+      const double y = x[k];
+      if (y >= low && y <= high && y != da::MISSING_VALUE) {
+        block.values[count++] = y;
+      } else if (value_present(y)) {
+        break;
+      }
+    }
+    block.count = count;
+    if (k == n) return;
+    // x[k] fills the block or lies outside its range: the block is added.
+    if (value_present(x[k]) && !block_take(block, x[k])) block_add(block);
+    ++k;
+  }
+}
+
 void series_value_add(double x) {
   static SERIES_BLOCK one;
   one.count = 1;

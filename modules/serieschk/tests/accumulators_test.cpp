@@ -30,6 +30,19 @@ struct Series : rt_test::ModuleFixture {
     for (double x : values) series_value_add(x);
     series_scan_finish();
   }
+  // What 0.5, 1.0 and 0.25 leave with the frequency test and a poker test
+  // of two classes from 0 to 1 on.
+  void check_switched_off() {
+    EXPECT_EQ(sc.freq.classes, 0);
+    EXPECT_EQ(sc.poker_size, 0);
+    EXPECT_EQ(sc.freq_counts[5], 1u);
+    EXPECT_EQ(screen_row(2), "Value 1 not in permitted range (0,1) in frequency test!");
+    EXPECT_EQ(screen_row(3), "Press any key!");
+    EXPECT_EQ(screen_row(4), "Value 1 not in permitted range (0,1) in Poker test!");
+    // The runs go on with every value.
+    EXPECT_EQ(sc.obs_count, 3);
+    EXPECT_EQ(sc.runs_up[0] + sc.runs_down[0], 2);
+  }
 };
 
 TEST_F(Series, CountsSumsAndExtremes) {
@@ -208,15 +221,24 @@ TEST_F(Series, OutOfRangeValuesSwitchOneTestOff) {
   sc.poker = {0, 0.5, 2};
   keys({'x', 'y'});
   run({0.5, 1.0, 0.25});
-  EXPECT_EQ(sc.freq.classes, 0);
-  EXPECT_EQ(sc.poker_size, 0);
-  EXPECT_EQ(sc.freq_counts[5], 1u);
-  EXPECT_EQ(screen_row(2), "Value 1 not in permitted range (0,1) in frequency test!");
-  EXPECT_EQ(screen_row(3), "Press any key!");
-  EXPECT_EQ(screen_row(4), "Value 1 not in permitted range (0,1) in Poker test!");
-  // The runs go on with every value.
-  EXPECT_EQ(sc.obs_count, 3);
-  EXPECT_EQ(sc.runs_up[0] + sc.runs_down[0], 2);
+  check_switched_off();
+}
+
+// Taken in a run, the values refused show the same and switch off the same.
+TEST_F(Series, OutOfRangeValuesInARunSwitchOneTestOff) {
+  sc.freq = kFreqStandard;
+  sc.poker_size = 2;
+  sc.poker = {0, 0.5, 2};
+  keys({'x', 'y'});
+  ASSERT_EQ(serieschk_tables_alloc(), 1);
+  accumulators_reset();
+  static SERIES_BLOCK block;
+  block_ready(block);
+  const double values[] = {0.5, da::MISSING_VALUE, 1.0, NAN, 0.25};
+  block_take_present(block, values, 5);
+  block_add(block);
+  series_scan_finish();
+  check_switched_off();
 }
 
 // Every accumulator and table entry of the state, in one list.
@@ -262,21 +284,34 @@ TEST_F(Series, BlocksAddAsValueAfterValue) {
     values.push_back(kind == 0 ? 0.0 : kind == 1 ? 0.2 * (i % 5) : kind == 2 && i > 0 ? values.back() : u);
   }
   values.insert(values.begin() + 5000, 40, 0.5);
+  // Absent values, which the tests never see, among them: alone, in a row,
+  // and where a block would fill.
+  for (std::size_t at : {std::size_t{3}, std::size_t{4094}, std::size_t{4095}, std::size_t{9000}}) {
+    values.insert(values.begin() + static_cast<std::ptrdiff_t>(at),
+                  {da::MISSING_VALUE, NAN, INFINITY, -INFINITY, da::MISSING_VALUE});
+  }
+  std::size_t present = 0;
+  for (double x : values) present += value_present(x) ? 1 : 0;
+  ASSERT_EQ(present, values.size() - 20);
   struct Setting {
     std::int16_t perm, poker_size;
     CLASS_GRID poker, coupon;
     std::int16_t coupon_length;
+    bool freq = true;
   };
   const Setting settings[] = {
       {4, 5, kPokerStandard, kCouponStandard, 20},
       {6, 3, {0, 0.1, 10}, {0, 0.25, 4}, 9},
       {5, 70, {0, 1.0 / 70, 70}, {0, 1.0 / 66, 66}, 67},
+      {3, 0, {}, {}, 0, false},  // no grid: every double lies in a block's range
   };
   for (const Setting& set : settings) {
-    std::vector<double> one_by_one, blocks;
-    for (int pass = 0; pass < 2; ++pass) {
+    // Value by value, through a block value by value, and through a block
+    // in runs of uneven lengths.
+    std::vector<double> numbers[3];
+    for (int pass = 0; pass < 3; ++pass) {
       state_clear();
-      sc.freq = kFreqStandard;
+      if (set.freq) sc.freq = kFreqStandard;
       sc.max_lag_given = 10;
       sc.gap_lower = 0.25;
       sc.gap_upper = 0.5;
@@ -288,20 +323,29 @@ TEST_F(Series, BlocksAddAsValueAfterValue) {
       sc.coupon_max_len = set.coupon_length;
       ASSERT_EQ(serieschk_tables_alloc(), 1);
       accumulators_reset();
+      static SERIES_BLOCK block;
+      block_ready(block);
       if (pass == 0) {
-        for (double x : values) series_value_add(x);
-      } else {
-        static SERIES_BLOCK block;
-        block_ready(block);
         for (double x : values)
-          if (!block_take(block, x)) block_add(block);
-        block_add(block);
+          if (value_present(x)) series_value_add(x);
+      } else if (pass == 1) {
+        for (double x : values)
+          if (value_present(x) && !block_take(block, x)) block_add(block);
+      } else {
+        const std::size_t runs[] = {1, 63, 4095, 2, 5000};
+        for (std::size_t at = 0, r = 0; at < values.size(); r = (r + 1) % std::size(runs)) {
+          const std::size_t n = std::min(runs[r], values.size() - at);
+          block_take_present(block, values.data() + at, static_cast<int>(n));
+          at += n;
+        }
       }
+      block_add(block);
       series_scan_finish();
-      (pass == 0 ? one_by_one : blocks) = state_numbers();
+      numbers[pass] = state_numbers();
     }
-    EXPECT_EQ(one_by_one, blocks) << "PERMTEST=" << set.perm;
-    EXPECT_EQ(static_cast<std::size_t>(sc.obs_count), values.size());
+    EXPECT_EQ(numbers[0], numbers[1]) << "PERMTEST=" << set.perm;
+    EXPECT_EQ(numbers[0], numbers[2]) << "PERMTEST=" << set.perm;
+    EXPECT_EQ(static_cast<std::size_t>(sc.obs_count), present);
   }
 }
 
