@@ -116,13 +116,38 @@ TEST_F(Series, GapsBetweenHitsAndTheTrailingGap) {
 }
 
 TEST_F(Series, AutocorrelationProductsAndFirstValues) {
+  // Each lag's sum adds its products in the order of the series, however
+  // many lags are summed together, value by value or in a block.
+  std::vector<double> long_series;
+  for (int k = 0; k < 300; ++k) long_series.push_back(((k * 7919) % 1000 + 0.5) / 1000);
+  for (std::int16_t lags : {1, 10, 17, 37}) {
+    for (bool in_a_block : {false, true}) {
+      state_clear();
+      sc.max_lag_given = lags;
+      ASSERT_EQ(serieschk_tables_alloc(), 1);
+      accumulators_reset();
+      static SERIES_BLOCK block;
+      block_ready(block);
+      for (double x : long_series) {
+        if (!in_a_block) series_value_add(x);
+        else if (!block_take(block, x)) block_add(block);
+      }
+      block_add(block);
+      for (int i = 0; i < lags; ++i) {
+        double sum = 0;
+        for (std::size_t s = 0; s + i + 1 < long_series.size(); ++s) sum += long_series[s] * long_series[s + i + 1];
+        ASSERT_EQ(sc.lag_products[i], sum) << lags << " lags, lag " << i + 1 << (in_a_block ? " in a block" : "");
+      }
+    }
+  }
+  state_clear();
   sc.max_lag_given = 3;
   const std::vector<double> x = {0.1, 0.7, 0.3, 0.9, 0.2, 0.6, 0.4};
   run(x);
   for (int i = 0; i < 3; ++i) {
     double sum = 0;
     for (std::size_t s = 0; s + i + 1 < x.size(); ++s) sum += x[s] * x[s + i + 1];
-    EXPECT_DOUBLE_EQ(sc.lag_products[i], sum) << "lag " << i + 1;
+    EXPECT_EQ(sc.lag_products[i], sum) << "lag " << i + 1;
     EXPECT_EQ(sc.lag_first[i], x[i]);
   }
   // The ring ends on the last value, the ones before it below it.
