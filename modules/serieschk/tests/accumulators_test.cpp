@@ -61,11 +61,26 @@ TEST_F(Series, CountsSumsAndExtremes) {
       {{0.5, 0.5, 0.5, 0.2, 0.7, 0.7}, 3, 2},
       {{0.1, 0.2, 0.3}, 1, 1},
       {{0.4, 0.4, 0.4, 0.4}, 4, 4},
+      {{0, 0, 0.3}, 2, 1},  // the first value opens a run, whatever came "before" it
+      {{0.3, 0, 0, 0}, 1, 3},
+      {{0.6, 0.6, 0.6, 0.6, 0.1}, 4, 1},
   };
   for (const Case& c : cases) {
     run(c.values);
     EXPECT_EQ(sc.lead_run, c.lead);
     EXPECT_EQ(sc.tail_run, c.tail);
+    // Added in two blocks, split anywhere.
+    for (std::size_t split = 0; split <= c.values.size(); ++split) {
+      accumulators_reset();
+      static SERIES_BLOCK block;
+      block_ready(block);
+      block_take_present(block, c.values.data(), static_cast<int>(split));
+      block_add(block);
+      block_take_present(block, c.values.data() + split, static_cast<int>(c.values.size() - split));
+      block_add(block);
+      EXPECT_EQ(sc.lead_run, c.lead) << "split at " << split;
+      EXPECT_EQ(sc.tail_run, c.tail) << "split at " << split;
+    }
   }
 }
 
@@ -309,15 +324,17 @@ TEST_F(Series, BlocksAddAsValueAfterValue) {
     values.push_back(kind == 0 ? 0.0 : kind == 1 ? 0.2 * (i % 5) : kind == 2 && i > 0 ? values.back() : u);
   }
   values.insert(values.begin() + 5000, 40, 0.5);
-  // Absent values, which the tests never see, among them: alone, in a row,
-  // and where a block would fill.
-  for (std::size_t at : {std::size_t{3}, std::size_t{4094}, std::size_t{4095}, std::size_t{9000}}) {
+  // Absent values, which the tests never see, among them: in a row, where a
+  // block would fill, and alone.
+  for (std::size_t at : {std::size_t{4094}, std::size_t{4095}, std::size_t{9000}}) {
     values.insert(values.begin() + static_cast<std::ptrdiff_t>(at),
                   {da::MISSING_VALUE, NAN, INFINITY, -INFINITY, da::MISSING_VALUE});
   }
+  values.insert(values.begin() + 10, da::MISSING_VALUE);
+  values.insert(values.begin() + 9200, NAN);
   std::size_t present = 0;
   for (double x : values) present += value_present(x) ? 1 : 0;
-  ASSERT_EQ(present, values.size() - 20);
+  ASSERT_EQ(present, values.size() - 17);
   struct Setting {
     std::int16_t perm, poker_size;
     CLASS_GRID poker, coupon;
