@@ -7,6 +7,11 @@
 #                                programs already built; BIN is then their folder
 #   bench_median RUNS CMD...     runs CMD RUNS times (after one warm-up, output
 #                                discarded) and prints the median wall-clock seconds
+#   bench_medians RUNS CMD... [-- CMD...]...
+#                                runs the commands one after another, RUNS rounds (after
+#                                one warm-up round, output discarded), and prints the
+#                                median wall-clock seconds of each on a line of its own:
+#                                a change in the machine's load falls on all of them
 #   bench_ratio A B              prints A / B with two decimals
 #   bench_row LABEL SECONDS      one aligned result line
 #   bench_per_file N SECONDS LAST_N LAST_SECONDS
@@ -58,12 +63,41 @@ bench_once() {
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
 }
 
+# The median of the numbers on standard input, one to a line.
+median_of() {
+  sort -n | awk '{ v[NR] = $1 } END { printf "%.4f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 bench_median() {
   local n=$1
   shift
   bench_once "$@" >/dev/null
   local i
-  for ((i = 0; i < n; i++)); do bench_once "$@"; done | sort -n | awk '{ v[NR] = $1 } END { printf "%.4f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  for ((i = 0; i < n; i++)); do bench_once "$@"; done | median_of
+}
+
+bench_medians() {
+  local n=$1
+  shift
+  local -a words=("$@") starts=(0) times=()
+  local i k
+  for ((k = 0; k < ${#words[@]}; k++)); do
+    if [ "${words[k]}" = "--" ]; then starts+=($((k + 1))); fi
+  done
+  starts+=($((${#words[@]} + 1)))
+  local count=$((${#starts[@]} - 1))
+  for ((i = -1; i < n; i++)); do
+    for ((k = 0; k < count; k++)); do
+      local from=${starts[k]} length=$((starts[k + 1] - 1 - starts[k]))
+      local t
+      t=$(bench_once "${words[@]:from:length}")
+      if [ "$i" -ge 0 ]; then times[k]+="$t"$'\n'; fi
+    done
+  done
+  for ((k = 0; k < count; k++)); do
+    printf '%s' "${times[k]}" | median_of
+    echo
+  done
 }
 
 bench_programs() {

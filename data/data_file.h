@@ -123,6 +123,12 @@ std::int16_t datafile_reopen_write(const char* name, DATA_FILE_DESC* desc);
 // stream. A field beyond the end of the file (or beyond 32-bit positions)
 // reads as 0xFF bytes. Shows nothing.
 void datafile_number_load(DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v, double* x);
+// The values of variable v in the count observations from first on into x
+// (count >= 0 entries, first + count - 1 at most INT32_MAX), each as
+// datafile_number_load gives it and with the same reads of the file: the
+// fields are taken straight from the record block, which is filled as those
+// loads fill it. Shows nothing.
+void datafile_numbers_load(DATA_FILE_DESC* desc, std::int32_t first, std::int32_t count, std::int16_t v, double* x);
 // Stores x (for an 'S' field: text, blank-padded to the field, blanks for a
 // null text) into the field by its storage type; NaN and values beyond the
 // type's range store its missing code. Protection is the caller's part.
@@ -140,9 +146,9 @@ std::int16_t datafile_field_read(DATA_FILE_DESC* desc, std::int32_t j, std::int1
 std::int16_t datafile_field_write(DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v, const char* text);
 
 // 1 when byte 3 of a single float is 0xFF, else 0.
-int float_is_missing(const std::uint8_t* bytes);
+inline int float_is_missing(const std::uint8_t* bytes) { return bytes[3] == 0xFF ? 1 : 0; }
 // 1 when byte 7 of a double is 0xFF and byte 6 at least 0xE0, else 0.
-int double_is_missing(const std::uint8_t* bytes);
+inline int double_is_missing(const std::uint8_t* bytes) { return bytes[7] == 0xFF && bytes[6] >= 0xE0 ? 1 : 0; }
 
 // Reads count bytes at position into buffer and appends a NUL (count + 1
 // bytes); bytes at or past the end of the file read as 0xFF. Seeks only when

@@ -98,10 +98,6 @@ void datafile_rewind(DATA_FILE_DESC* desc) {
   desc->last_operation = DATAFILE_OP_NONE;
 }
 
-int float_is_missing(const std::uint8_t* bytes) { return bytes[3] == 0xFF ? 1 : 0; }
-
-int double_is_missing(const std::uint8_t* bytes) { return bytes[7] == 0xFF && bytes[6] >= 0xE0 ? 1 : 0; }
-
 std::int16_t missing_value_set(std::uint8_t* block) {
   const double x = MISSING_VALUE;
   std::memcpy(block + 22, &x, sizeof x);

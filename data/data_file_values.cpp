@@ -1,5 +1,7 @@
 // Loading and saving one field of one observation of a data file, with the
-// missing codes of each storage type.
+// missing codes of each storage type, and loading one variable's fields of a
+// run of observations.
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -57,43 +59,81 @@ void text_field(std::uint8_t* field, std::int16_t length, const char* text) {
   std::memset(field + n, ' ', static_cast<std::size_t>(length) - n);
 }
 
+// The value a load gives for the field at field of storage type kStorage
+// and length bytes: MISSING_VALUE for the type's missing code and for a
+// value that is no number.
+template <char kStorage>
+double field_value(const std::uint8_t* field, std::int16_t length) {
+  if constexpr (kStorage == '1') {
+    return field[0] != 255 ? field[0] : MISSING_VALUE;
+  } else if constexpr (kStorage == '2') {
+    const std::int16_t k = get_le16(field);
+    return k != 32767 ? k : MISSING_VALUE;
+  } else if constexpr (kStorage == '4') {
+    if (float_is_missing(field)) return MISSING_VALUE;
+    const float f = std::bit_cast<float>(static_cast<std::uint32_t>(get_le32(field)));
+    // A NaN is no value either.
+    return !(static_cast<double>(f) > kFloatMissingAbove) && !std::isnan(f) ? f : MISSING_VALUE;
+  } else if constexpr (kStorage == '8') {
+    if (double_is_missing(field)) return MISSING_VALUE;
+    const double y = std::bit_cast<double>(get_le64(field));
+    return !std::isnan(y) ? y : MISSING_VALUE;
+  } else {
+    static_assert(kStorage == 'S');
+    if (std::memcmp(field, rt::blank_line, static_cast<std::size_t>(length)) == 0) return MISSING_VALUE;
+    return pc::dos_atof(std::string_view(reinterpret_cast<const char*>(field), static_cast<std::size_t>(length)));
+  }
+}
+
+template <char kStorage>
+void fields_decode_as(const std::uint8_t* field, std::int32_t stride, std::int32_t count, std::int16_t length,
+                      double* x) {
+  for (std::int32_t i = 0; i < count; ++i, field += stride) x[i] = field_value<kStorage>(field, length);
+}
+
+// x[i] = the value of the field at field + i * stride for i < count, by
+// storage type (MISSING_VALUE for an unknown one).
+void fields_decode(char storage, const std::uint8_t* field, std::int32_t stride, std::int32_t count,
+                   std::int16_t length, double* x) {
+  switch (storage) {
+    case '1': fields_decode_as<'1'>(field, stride, count, length, x); break;
+    case '2': fields_decode_as<'2'>(field, stride, count, length, x); break;
+    case '4': fields_decode_as<'4'>(field, stride, count, length, x); break;
+    case '8': fields_decode_as<'8'>(field, stride, count, length, x); break;
+    case 'S': fields_decode_as<'S'>(field, stride, count, length, x); break;
+    default: std::fill_n(x, count, MISSING_VALUE); break;
+  }
+}
+
 }  // namespace
 
 void datafile_number_load(DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v, double* x) {
   *x = MISSING_VALUE;
   if (!variable_ok(desc, v)) return;
-  const std::int16_t length = desc->field_lengths[v];
   std::uint8_t spare[256];
-  const std::uint8_t* field = field_bytes(desc, j, v, spare);
-  switch (desc->type_strings[v][TYPE_STORAGE]) {
-    case '1':
-      if (field[0] != 255) *x = field[0];
-      break;
-    case '2': {
-      const std::int16_t k = get_le16(field);
-      if (k != 32767) *x = k;
-      break;
+  fields_decode(desc->type_strings[v][TYPE_STORAGE], field_bytes(desc, j, v, spare), 0, 1, desc->field_lengths[v], x);
+}
+
+void datafile_numbers_load(DATA_FILE_DESC* desc, std::int32_t first, std::int32_t count, std::int16_t v, double* x) {
+  if (!variable_ok(desc, v)) {
+    std::fill_n(x, count, MISSING_VALUE);
+    return;
+  }
+  const char storage = desc->type_strings[v][TYPE_STORAGE];
+  const std::int16_t length = desc->field_lengths[v];
+  const std::int32_t stride = desc->record_length;
+  std::uint8_t spare[256];
+  for (std::int32_t i = 0; i < count;) {
+    // The field of this observation as its own load reads it; the fields of
+    // the observations after it that the block holds as well come with it.
+    const std::uint8_t* field = field_bytes(desc, first + i, v, spare);
+    std::int32_t run = 1;
+    if (field != spare) {
+      const std::int64_t room = desc->block_length - (field - desc->record_block) - length;
+      run = static_cast<std::int32_t>(std::min<std::int64_t>(room / stride + 1, count - i));
     }
-    case '4':
-      if (!float_is_missing(field)) {
-        const float f = std::bit_cast<float>(static_cast<std::uint32_t>(get_le32(field)));
-        // A NaN is no value either.
-        if (!(static_cast<double>(f) > kFloatMissingAbove) && !std::isnan(f)) *x = f;
-      }
-      break;
-    case '8':
-      if (!double_is_missing(field)) {
-        const double y = std::bit_cast<double>(get_le64(field));
-        if (!std::isnan(y)) *x = y;
-      }
-      break;
-    case 'S':
-      if (std::memcmp(field, rt::blank_line, static_cast<std::size_t>(length)) != 0) {
-        *x = pc::dos_atof(std::string_view(reinterpret_cast<const char*>(field), static_cast<std::size_t>(length)));
-      }
-      break;
-    default:
-      break;
+    fields_decode(storage, field, stride, run, length, x + i);
+    i += run;
   }
 }
 

@@ -194,6 +194,12 @@ std::int16_t data_number_load(DATA_SET* d, std::int32_t j, std::int16_t v, doubl
   }
 }
 
+std::int32_t data_run_load(DATA_SET* d, std::int32_t first, std::int32_t count, std::int16_t v, double* x) {
+  if (d->kind != DATA_KIND_FILE || obs_conditions.slot_count != 0 || count <= 0) return 0;
+  datafile_numbers_load(&d->file, first, count, v, x);
+  return count;
+}
+
 std::int16_t data_alpha_load(DATA_SET* d, std::int32_t j, std::int16_t v, char* text) {
   text[0] = 0;
   if (d->kind == DATA_KIND_VALUES) {

@@ -48,6 +48,13 @@ std::int16_t data_set_reopen_write(const char* name, DATA_SET* d);
 // and for a variable or, in the edit field and matrix files, an observation
 // outside the data set). Returns 1, or -1 after a DATA table's report.
 std::int16_t data_number_load(DATA_SET* d, std::int32_t j, std::int16_t v, double* x);
+// For a data file read without observation conditions, where every
+// observation is accepted and no load shows anything: x[i] = the value of
+// variable v in observation first + i for i < count (first >= 1, first +
+// count - 1 at most INT32_MAX), as data_number_load gives each, straight from
+// the records; returns count. For any other data set loads nothing and
+// returns 0: its observations are then tested and loaded one by one.
+std::int32_t data_run_load(DATA_SET* d, std::int32_t first, std::int32_t count, std::int16_t v, double* x);
 // Copies the text of variable v in observation j into text (256 bytes).
 // Returns 1, or -1 with the empty text after a report: "\ndata_alpha_load not
 // in samples!" (no key awaited) for a value list, the reader's report for the

@@ -179,7 +179,12 @@ struct FindData {
 // name's drive alone: the name characters of its host folder's base name,
 // upper-cased and cut to 11 (shown with a dot after the eighth), or "MELTA"
 // when none is left.
-int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib);
+//
+// With FindFacts::kNames only what decides the search is read of each entry:
+// the name and the hidden, system, directory and archive bits. The read-only
+// bit, the size, the time and the date stay 0.
+enum class FindFacts : std::uint8_t { kAll, kNames };
+int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib, FindFacts facts = FindFacts::kAll);
 int findnext(FindData* fd);
 void find_close(FindData* fd);
 
@@ -288,8 +293,11 @@ struct Listed {
 // a valid 8.3 name keeps it upper-cased, unless an earlier host name took it;
 // any other gets the first free alias NAME~N.EXT.
 void assign_dos_names(std::vector<Listed>& entries);
-// Attribute byte of an entry found at host path full.
-std::uint8_t entry_attrib(const std::string& full, const Entry& e);
+// Attribute byte of an entry, the object leaf of the host folder dir (a
+// descriptor) at host path full; *gone (when given) tells whether it is no
+// longer there.
+std::uint8_t entry_attrib(int dir, const std::string& leaf, const std::string& full, const Entry& e,
+                          bool* gone = nullptr);
 // DOS time and date words of a host time, local time, clamped to 1980-2107.
 void dos_time(std::int64_t t, std::uint16_t& time, std::uint16_t& date);
 
@@ -320,9 +328,11 @@ struct Target {
 // Returns false when the name cannot be mapped.
 bool locate(const Name& n, bool must_exist, Target& out, bool facts = true);
 // The entries of the folder target dir whose DOS names pass keep, sorted by
-// host name, with their facts read afresh and their attribute bytes. False
-// when the folder cannot be read.
-bool list_dir(const Target& dir, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out);
+// host name, with their attribute bytes and, with facts, their facts read
+// afresh (else only the names and kinds of the listing, and no read-only
+// bit). False when the folder cannot be read.
+bool list_dir(const Target& dir, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out,
+              bool facts = true);
 
 // ---- folder listings (dos_folder.cpp) ----
 //

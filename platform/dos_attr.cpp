@@ -1,6 +1,10 @@
 // Attribute bytes and DOS time stamps of host files.
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -8,15 +12,48 @@
 
 namespace dos {
 namespace detail {
+namespace {
 
-std::uint8_t entry_attrib(const std::string& full, const Entry& e) {
+constexpr char kAttrName[] = "user.DOSATTRIB";
+
+// getxattrat(2), which reads an attribute by a name relative to a folder's
+// descriptor (Linux 6.13 on; the same number on every architecture).
+#ifdef SYS_getxattrat
+constexpr long kSysGetxattrat = SYS_getxattrat;
+#else
+constexpr long kSysGetxattrat = 464;
+#endif
+struct XattrArgs {
+  std::uint64_t value;
+  std::uint32_t size;
+  std::uint32_t flags;
+};
+bool g_by_path_only = false;  // the host has no getxattrat, or refuses it
+
+// The attribute value of the object leaf of the folder dir into buf, as
+// getxattr gives it: read relative to the folder, which spares the walk
+// down the whole host path full, unless the host cannot.
+ssize_t attr_value(int dir, const std::string& leaf, const std::string& full, char* buf, std::size_t size) {
+  if (dir >= 0 && !g_by_path_only) {
+    XattrArgs args{reinterpret_cast<std::uintptr_t>(buf), static_cast<std::uint32_t>(size), 0};
+    const long n = syscall(kSysGetxattrat, dir, leaf.c_str(), 0, kAttrName, &args, sizeof args);
+    if (n >= 0 || (errno != ENOSYS && errno != EPERM)) return n;
+    g_by_path_only = true;
+  }
+  return getxattr(full.c_str(), kAttrName, buf, size);
+}
+
+}  // namespace
+
+std::uint8_t entry_attrib(int dir, const std::string& leaf, const std::string& full, const Entry& e, bool* gone) {
   std::uint8_t a = 0;
   if (e.read_only) a |= kAttrReadOnly;
   if (e.is_dir) a |= kAttrDirectory;
   if (!e.host.empty() && e.host[0] == '.') a |= kAttrHidden;
   // Hidden, system and archive may be kept as "0x%x" in user.DOSATTRIB.
   char buf[32];
-  ssize_t n = getxattr(full.c_str(), "user.DOSATTRIB", buf, sizeof buf - 1);
+  const ssize_t n = attr_value(dir, leaf, full, buf, sizeof buf - 1);
+  if (gone) *gone = n < 0 && (errno == ENOENT || errno == ENOTDIR);
   unsigned v = 0;
   if (n > 0) {
     buf[n] = '\0';
@@ -52,7 +89,7 @@ int get_attributes(const char* name) {
   detail::Name n;
   detail::Target t;
   if (!name || !detail::parse_name(name, false, n) || !detail::locate(n, true, t)) return -1;
-  return t.is_root ? kAttrDirectory : detail::entry_attrib(t.root_path + "/" + t.rel, t.entry);
+  return t.is_root ? kAttrDirectory : detail::entry_attrib(t.dir, detail::leaf_of(t), t.root_path + "/" + t.rel, t.entry);
 }
 
 }  // namespace dos

@@ -24,8 +24,12 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kFirstRead = 4096;
 constexpr int kCtrlZ = 0x1A;
 
+// Writes by this process so far: a write may move the end of any file.
+std::uint64_t g_writes = 0;
+
 // Writes n bytes at offset at (or at the end of the file with append).
 bool write_all(int fd, const unsigned char* p, std::size_t n, std::int64_t at, bool append) {
+  ++g_writes;
   while (n > 0) {
     const ssize_t w = append ? ::write(fd, p, n) : ::pwrite(fd, p, n, at);
     if (w < 0 && errno == EINTR) continue;
@@ -44,6 +48,20 @@ ssize_t read_at(int fd, unsigned char* p, std::size_t n, std::int64_t at) {
     r = ::pread(fd, p, n, at);
   } while (r < 0 && errno == EINTR);
   return r;
+}
+
+// Reads n bytes of f's file at offset at, which lies right after the
+// buffer's bytes, into p. At the end that a short read found it gives 0 at
+// once; a short read of a regular file marks its end.
+ssize_t file_read(File* f, unsigned char* p, std::size_t n, std::int64_t at) {
+  if (at == f->end_at && f->end_writes == g_writes) return 0;
+  const ssize_t got = read_at(f->fd, p, n, at);
+  f->end_at = -1;
+  if (got >= 0 && static_cast<std::size_t>(got) < n && f->regular && at + got >= f->opened_size) {
+    f->end_at = at + got;
+    f->end_writes = g_writes;
+  }
+  return got;
 }
 
 // Marks a failed write; returns false.
@@ -68,7 +86,7 @@ std::size_t refill(File* f) {
   f->pos = 0;
   f->len = rest;
   const std::size_t want = std::min(f->next_read, f->cap - rest);
-  const ssize_t got = read_at(f->fd, f->buf.get() + rest, want, f->base + static_cast<std::int64_t>(rest));
+  const ssize_t got = file_read(f, f->buf.get() + rest, want, f->base + static_cast<std::int64_t>(rest));
   if (got < 0) f->error = true;
   if (got == 0) f->eof = true;
   if (got > 0) {
@@ -297,12 +315,13 @@ std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f) {
     f->pushed = -1;
   }
   while (got < total) {
-    if (!f->text && !f->appending && f->pos >= f->len && total - got >= f->cap && !f->eof && f->can_read) {
-      // A big binary read goes straight into the caller's memory.
+    if (!f->text && !f->appending && f->pos >= f->len && total - got >= f->cap / 2 && !f->eof && f->can_read) {
+      // A big binary read (half the buffer or more) goes straight into the
+      // caller's memory.
       if (!detail::stream_flush(f)) break;
       f->base += static_cast<std::int64_t>(f->len);
       f->pos = f->len = 0;
-      const ssize_t r = read_at(f->fd, p + got, total - got, f->base);
+      const ssize_t r = file_read(f, p + got, total - got, f->base);
       if (r <= 0) {
         (r < 0 ? f->error : f->eof) = true;
         break;
@@ -402,6 +421,7 @@ int fseek(File* f, long offset, int whence) {
     f->base = target;
     f->pos = f->len = 0;
     f->next_read = kFirstRead;
+    f->end_at = -1;
   }
   f->pushed = -1;
   f->eof = false;

@@ -22,11 +22,12 @@ bool matches(std::string_view name, const char pat[11]) {
   return true;
 }
 
-// A found entry for a name and its host facts.
-FindData found(std::string_view name, std::uint8_t attrib, std::int64_t mtime, std::uint64_t size) {
+// A found entry for a name and its host facts (without them: time, date and
+// size 0).
+FindData found(std::string_view name, std::uint8_t attrib, std::int64_t mtime, std::uint64_t size, bool facts = true) {
   FindData d;
   d.attrib = attrib;
-  detail::dos_time(mtime, d.time, d.date);
+  if (facts) detail::dos_time(mtime, d.time, d.date);
   d.size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
   std::size_t n = std::min(name.size(), sizeof d.name - 1);
   std::memcpy(d.name, name.data(), n);
@@ -73,7 +74,7 @@ int start(std::vector<FindData>& hits, FindData* fd) {
 
 }  // namespace
 
-int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib) {
+int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib, FindFacts facts) {
   if (!fd) return -1;
   find_close(fd);
   detail::Name n;
@@ -89,24 +90,35 @@ int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib) {
   char pat[11];
   detail::fcb_form(n.parts.back(), pat);
   n.parts.pop_back();
+  const bool all = facts == FindFacts::kAll;
   detail::Target dir;
   std::vector<detail::Entry> entries;
-  if (!detail::locate(n, true, dir) || !(dir.is_root || dir.entry.is_dir)) return -1;
-  if (!detail::list_dir(dir, [&pat](std::string_view dos) { return matches(dos, pat); }, entries)) return -1;
+  if (!detail::locate(n, true, dir, all) || !(dir.is_root || dir.entry.is_dir)) return -1;
+  if (!detail::list_dir(dir, [&pat](std::string_view dos) { return matches(dos, pat); }, entries, all)) return -1;
   auto wanted = [attrib](std::uint8_t a) { return (a & kSearchBits & ~attrib) == 0; };
   if (!dir.is_root && wanted(kAttrDirectory)) {
     for (const char* dots : {".", ".."})
-      if (matches(dots, pat)) hits.push_back(found(dots, kAttrDirectory, dir.entry.mtime, 0));
+      if (matches(dots, pat)) hits.push_back(found(dots, kAttrDirectory, dir.entry.mtime, 0, all));
   }
-  std::size_t first = hits.size();
-  for (const detail::Entry& e : entries)
-    if (wanted(e.attrib)) hits.push_back(found(e.dos, e.attrib, e.mtime, e.is_dir ? 0 : e.size));
-  std::sort(hits.begin() + static_cast<long>(first), hits.end(), [](const FindData& a, const FindData& b) {
-    char fa[11], fb[11];
-    detail::fcb_form(a.name, fa);
-    detail::fcb_form(b.name, fb);
-    return std::memcmp(fa, fb, 11) < 0;
-  });
+  // The entries in the order of their blank-padded names, each name's form
+  // made once.
+  struct Keyed {
+    char key[11];
+    const detail::Entry* entry;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(entries.size());
+  for (const detail::Entry& e : entries) {
+    if (!wanted(e.attrib)) continue;
+    keyed.push_back({{}, &e});
+    detail::fcb_form(e.dos, keyed.back().key);
+  }
+  std::sort(keyed.begin(), keyed.end(),
+            [](const Keyed& a, const Keyed& b) { return std::memcmp(a.key, b.key, sizeof a.key) < 0; });
+  for (const Keyed& k : keyed) {
+    const detail::Entry& e = *k.entry;
+    hits.push_back(found(e.dos, e.attrib, e.mtime, e.is_dir ? 0 : e.size, all));
+  }
   return start(hits, fd);
 }
 

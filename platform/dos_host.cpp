@@ -191,7 +191,8 @@ bool place_of(const Target& t, Place& out) {
          found.st_ino == want.st_ino;
 }
 
-bool list_dir(const Target& at, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out) {
+bool list_dir(const Target& at, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out,
+              bool facts) {
   out.clear();
   FolderRef f = folder_open(at.drive, at.rel);
   std::vector<Listed> listed;
@@ -201,9 +202,17 @@ bool list_dir(const Target& at, const std::function<bool(std::string_view dos)>&
   const bool protect = protected_folder(at.drive, dev, ino);
   for (const Listed& l : listed) {
     Entry e;
-    if (!keep(l.dos) || !entry_facts(at, folder_fd(*f), l, protect, e)) continue;  // not wanted, or gone since
-    e.attrib = entry_attrib(at.root_path + "/" + join_rel(at.rel, e.host), e);
-    out.push_back(std::move(e));
+    if (!keep(l.dos)) continue;
+    if (facts && !entry_facts(at, folder_fd(*f), l, protect, e)) continue;  // gone since
+    if (!facts) {
+      e.host = l.host;
+      e.dos = l.dos;
+      e.is_dir = l.is_dir;
+      e.link = l.link;
+    }
+    bool gone = false;
+    e.attrib = entry_attrib(folder_fd(*f), e.host, at.root_path + "/" + join_rel(at.rel, e.host), e, &gone);
+    if (!gone) out.push_back(std::move(e));
   }
   return true;
 }

@@ -85,6 +85,8 @@ File* enlist(int fd, const Mode& m, const struct stat& st) {
   detail::stream_init(f, fd, m.text, m.kind == 'r' || m.plus, m.write, m.kind == 'a');
   f->dev = st.st_dev;
   f->ino = st.st_ino;
+  f->regular = S_ISREG(st.st_mode);
+  f->opened_size = st.st_size;
   f->next = g_open;
   if (g_open) g_open->prev = f;
   g_open = f;

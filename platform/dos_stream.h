@@ -35,6 +35,14 @@ struct File {
   std::size_t pos = 0, len = 0;
   std::size_t dirty_lo = 0, dirty_hi = 0;
   std::size_t next_read = 0;      // bytes the next refill asks for (grows while reading on)
+  // A short read of a regular file ends at the end of the file (when not
+  // before the size it had when opened): end_at is that end while the
+  // buffer's bytes reach it and no write of this process may have moved it
+  // (end_writes), so reading on there needs no further read; else -1.
+  bool regular = false;
+  std::int64_t opened_size = 0;
+  std::int64_t end_at = -1;
+  std::uint64_t end_writes = 0;
   std::uint64_t dev = 0, ino = 0; // the open file
   detail::Output* out = nullptr;  // a new file that takes its name when closed
   File* prev = nullptr;           // registry of open streams

@@ -41,6 +41,14 @@ inline bool key_waiting() {
   key_poll.countdown = found ? 1 : kKeyPollEvery;
   return found;
 }
+// Makes at most n of the polls that come before the next one that asks the
+// keyboard (each of them finds no key) at once. Returns how many it made:
+// fewer than n only when the poll after them asks.
+inline std::uint32_t key_polls_skip(std::uint32_t n) {
+  const std::uint32_t quiet = n < key_poll.countdown - 1 ? n : key_poll.countdown - 1;
+  key_poll.countdown -= quiet;
+  return quiet;
+}
 
 // A counter at (row, column) in a shadow's colour, using at most `width`
 // cells (held to the screen row), followed by a suffix text that moves when

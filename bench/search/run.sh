@@ -7,7 +7,8 @@
 #   - one folder of 500, 1,000 and 2,000 files of 2 KB, to show that the
 #     cost per file does not grow with the folder.
 # Each workload first checks that the three find the same lines (file, line
-# number, text), then prints the medians of RUNS runs and the ratios.
+# number, text), then prints the medians of RUNS runs (the three taking turns)
+# and the ratios.
 #
 #   bench/search/run.sh [SCALE]    (SCALE in percent of the sizes above,
 #                                   default 100; BUILD=folder, RUNS=n)
@@ -68,9 +69,7 @@ compare() {
   local label=$1 dir=$2 specs=$3 ts tg tq
   echo "$label"
   same_hits "$dir" "$specs"
-  ts=$(bench_median "$runs" search_run "$dir" "$specs")
-  tg=$(bench_median "$runs" grep_run "$dir")
-  tq=$(bench_median "$runs" rg_run "$dir")
+  { read -r ts; read -r tg; read -r tq; } < <(bench_medians "$runs" search_run "$dir" "$specs" -- grep_run "$dir" -- rg_run "$dir")
   bench_row "  SEARCH RUN=1" "$ts"
   bench_row "  grep -rnF" "$tg"
   bench_row "  rg -nF" "$tq"

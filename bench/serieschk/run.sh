@@ -5,8 +5,8 @@
 # ent. SERIESCHK runs through melta with the default tests, its report going
 # to the results file. The two sides are compared first (the count, the mean
 # and the lag-1 serial correlation agree within what the bytes' rounding
-# allows), then each side is timed (median of RUNS runs after a warm-up):
-# SERIESCHK with PRIND=0 against ent, and SERIESCHK with its observation
+# allows), then each side is timed (median of RUNS runs after a warm-up, the
+# sides taking turns): SERIESCHK with PRIND=0 against ent, and SERIESCHK with its observation
 # numbers shown, which tells what the display costs. SERIESCHK's peak memory
 # is shown for N/10 and N values.
 #
@@ -73,9 +73,8 @@ awk -v n="$n" '
   }' "$work/ent.txt" "$work/$n/R.TXT"
 echo "SERIESCHK and ent agree on the count, the mean and the serial correlation of the $n values"
 
-t_quiet=$(bench_median "$runs" serieschk_run "$n" QUIET.TXT)
-t_shown=$(bench_median "$runs" serieschk_run "$n" SHOWN.TXT)
-t_ent=$(bench_median "$runs" ent_run "$work/$n/series.bin")
+{ read -r t_quiet; read -r t_shown; read -r t_ent; } < <(bench_medians "$runs" serieschk_run "$n" QUIET.TXT -- \
+  serieschk_run "$n" SHOWN.TXT -- ent_run "$work/$n/series.bin")
 peak_small=$(serieschk_peak "$small")
 peak_full=$(serieschk_peak "$n")
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "data/data_file.h"
 #include "data/data_set.h"
@@ -242,6 +243,67 @@ TEST_F(DataFileValues, BlockReadsFollowTheFileInAnyOrder) {
   ASSERT_EQ(da::datafile_open_full("T", &desc, {}), 1);
   for (std::int32_t j : order) EXPECT_EQ(load(j, 1), -j % 1000) << j;
   EXPECT_EQ(load(n + 3, 1), 44);
+}
+
+// A run of one variable's values comes straight from the record block: it
+// gives what loading value after value gives, with the same reads of the
+// file, across blocks, missing codes and a last record cut short.
+TEST_F(DataFileValues, RunLoadsGiveWhatLoadsOneByOneGive) {
+  constexpr std::int32_t n = 9000;  // records of 25 bytes: several blocks
+  std::vector<std::vector<da_test::Cell>> rows;
+  for (std::int32_t j = 1; j <= n; ++j) {
+    const double x = j % 11 == 0 ? -j / 4.0 : j * 0.5;
+    const bool gone = j % 7 == 0;
+    rows.push_back({gone ? missing() : num(j % 255), gone ? missing() : num(x), gone ? missing() : num(x),
+                    j % 13 == 0 ? bytes(std::string("\x00\x00\x00\x00\x00\x00\xF8\x7F", 8)) : num(x),
+                    gone ? missing() : j % 5 == 0 ? text("x1") : num(j), num(j % 100), num(1)});
+  }
+  DataFileSpec spec = typed(rows);
+  spec.observations = n;
+  std::string file = da_test::data_file_bytes(spec);
+  file.resize(file.size() - 10);  // the last record keeps its first 15 bytes
+  bind_data();
+  ASSERT_TRUE(da_test::file_write(host_file("T.DSF"), file));
+  ASSERT_EQ(da::datafile_open_full("T", &desc, {}), 1);
+  ASSERT_EQ(desc.observation_count, n);
+  const std::int32_t per_block = desc.block_capacity / desc.record_length;
+  ASSERT_LT(3 * per_block, n);
+
+  struct Run {
+    std::int32_t first, count;
+  };
+  // From the start past the end, runs ending and beginning at block
+  // boundaries and across them, one value, none, and the last records.
+  const Run runs[] = {{1, n + 3},         {1, per_block},      {per_block, 2},  {per_block + 1, per_block},
+                      {2 * per_block - 5, 3 * per_block}, {4000, 1}, {4000, 0}, {n - 2, 5}};
+  // A second opening loads value by value what the first loads in runs.
+  da::DATA_FILE_DESC one;
+  ASSERT_EQ(da::datafile_open_full("T", &one, {}), 1);
+  for (std::int16_t v = 0; v <= 7; ++v) {
+    for (const Run& r : runs) {
+      std::vector<double> bulk(static_cast<std::size_t>(r.count) + 1, -12345);
+      da::datafile_numbers_load(&desc, r.first, r.count, v, bulk.data());
+      for (std::int32_t i = 0; i < r.count; ++i) {
+        double x = -12345;
+        da::datafile_number_load(&one, r.first + i, v, &x);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(bulk[static_cast<std::size_t>(i)]), std::bit_cast<std::uint64_t>(x))
+            << "variable " << v << ", observation " << r.first + i;
+      }
+      EXPECT_EQ(bulk.back(), -12345) << "nothing beyond the run";
+      EXPECT_EQ(desc.block_start, one.block_start);
+      EXPECT_EQ(desc.block_length, one.block_length);
+      EXPECT_EQ(desc.block_from_file, one.block_from_file);
+    }
+  }
+  da::datafile_close(&one);
+  // The last record, cut short: the bytes it lost read as 0xFF.
+  double last[3];
+  da::datafile_numbers_load(&desc, n, 1, D, &last[0]);
+  da::datafile_numbers_load(&desc, n, 1, S, &last[1]);
+  da::datafile_numbers_load(&desc, n, 1, P, &last[2]);
+  EXPECT_EQ(last[0], n * 0.5);
+  EXPECT_EQ(last[1], 0);
+  EXPECT_EQ(last[2], -1);
 }
 
 TEST_F(DataFileValues, ByteCacheAndMissingHelpers) {

@@ -195,6 +195,32 @@ TEST_F(DataSetOpen, LoadsOutsideTheDataSetAreMissing) {
   EXPECT_EQ(number(1, 1), da::MISSING_VALUE);
 }
 
+// Runs of values are loaded only where every observation counts and no
+// load shows anything: from a data file without conditions.
+TEST_F(DataSetOpen, RunsLoadFromADataFileWithoutConditions) {
+  bind_data({" CMD IND=X,2,3", " DATA T", " A", " 7"});
+  write("TEN.DSF", ten());
+  ASSERT_EQ(open("TEN"), 1);
+  double run[12];
+  for (std::int16_t v : {0, 1, 3}) {
+    // Observation 11 lies past the file's end.
+    ASSERT_EQ(da::data_run_load(&d, 3, 9, v, run), 9);
+    for (std::int32_t i = 0; i < 9; ++i) EXPECT_EQ(run[i], number(3 + i, v)) << v << " " << 3 + i;
+  }
+  EXPECT_EQ(run[0], da::MISSING_VALUE);  // the variable the file does not have
+  EXPECT_EQ(da::data_run_load(&d, 3, 0, 0, run), 0);
+
+  rt::specs_collect(1);
+  ASSERT_EQ(da::obs_conditions_init(&d), 1);
+  run[0] = -1;
+  EXPECT_EQ(da::data_run_load(&d, 1, 5, 0, run), 0);
+  EXPECT_EQ(run[0], -1);
+  da::data_set_close(&d);
+  ASSERT_EQ(open("T"), 1);
+  EXPECT_EQ(da::data_run_load(&d, 1, 1, 0, run), 0);
+  EXPECT_EQ(run[0], -1);
+}
+
 TEST_F(DataSetOpen, CloseReleasesTheConditionsAndEmptiesTheRecord) {
   // IND names the list's one variable, called as the data set.
   bind_data({" CMD IND=V,2,3", " DATA V: 1 2 3"});

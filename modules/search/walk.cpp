@@ -142,7 +142,8 @@ std::int16_t search_walk() {
   if (srch.subdirectories) {
     dos::FindData dir;
     const SearchEnd end(&dir, &dos::find_close);
-    for (int more = dos::findfirst(srch.dir_pattern, &dir, dos::kAttrDirectory); more == 0; more = dos::findnext(&dir)) {
+    for (int more = dos::findfirst(srch.dir_pattern, &dir, dos::kAttrDirectory, dos::FindFacts::kNames); more == 0;
+         more = dos::findnext(&dir)) {
       if (walk_key_check()) return srch.last_key;
       if ((dir.attrib & dos::kAttrDirectory) && dir.name[0] != '.') {
         subdirectory_walk(dir.name);
@@ -153,7 +154,9 @@ std::int16_t search_walk() {
 
   dos::FindData file;
   const SearchEnd end(&file, &dos::find_close);
-  if (dos::findfirst(srch.file_pattern, &file, 0) != 0) return srch.last_key;
+  // Only the names matter here: each file's own facts are met when it is
+  // opened.
+  if (dos::findfirst(srch.file_pattern, &file, 0, dos::FindFacts::kNames) != 0) return srch.last_key;
   srch.files_matched = 1;
   own_files_locate();
   row_blank(' ', static_cast<std::int16_t>(search_row_r() + 1));

@@ -143,6 +143,26 @@ void values_add(const SERIES_VALUES& v) {
   sc.current_value = sc.previous_value = v.x[v.count - 1];
 }
 
+// Pairs of doubles and the masks their comparisons give.
+typedef double ValuePair __attribute__((vector_size(16)));
+typedef std::int64_t PairMask __attribute__((vector_size(16)));
+
+// True when every x[0, n) lies in [low, high] and is not the missing
+// value (a NaN fails every comparison but !=), two values at a time.
+bool all_waiting(const double* x, int n, double low, double high) {
+  const ValuePair lows = {low, low}, highs = {high, high}, missing = {da::MISSING_VALUE, da::MISSING_VALUE};
+  PairMask in = {-1, -1};
+  int k = 0;
+  for (; k + 2 <= n; k += 2) {
+    ValuePair pair;
+    std::memcpy(&pair, x + k, sizeof pair);
+    in &= (pair >= lows) & (pair <= highs) & (pair != missing);
+  }
+  bool all = in[0] != 0 && in[1] != 0;
+  if (k < n) all = all && x[k] >= low && x[k] <= high && x[k] != da::MISSING_VALUE;
+  return all;
+}
+
 }  // namespace
 
 void block_ready(SERIES_BLOCK& block) {
@@ -181,6 +201,36 @@ void block_add(SERIES_BLOCK& block) {
     }
   }
   block.count = 0;
+}
+
+void block_take_present(SERIES_BLOCK& block, const double* x, int n) {
+  // Most often every value is present, lies inside the range (outside lie
+  // the values that are not finite; the missing value may lie inside) and
+  // waits.
+  if (n > 0 && block.count + n < kBlockValues && all_waiting(x, n, block.low, block.high)) {
+    std::copy(x, x + n, block.values + block.count);
+    block.count += n;
+    return;
+  }
+  for (int k = 0; k < n;) {
+    // The values that block_take lets wait.
+    const double low = block.low, high = block.high;
+    const int limit = kBlockValues - 1;
+    int count = block.count;
+    for (; k < n && count < limit; ++k) {
+      const double y = x[k];
+      if (y >= low && y <= high && y != da::MISSING_VALUE) {
+        block.values[count++] = y;
+      } else if (value_present(y)) {
+        break;
+      }
+    }
+    block.count = count;
+    if (k == n) return;
+    // x[k] fills the block or lies outside its range: the block is added.
+    if (value_present(x[k]) && !block_take(block, x[k])) block_add(block);
+    ++k;
+  }
 }
 
 void series_value_add(double x) {

@@ -10,8 +10,10 @@
 // a value is taken, so that the message comes where the value is read.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "data/data_set.h"
 #include "modules/serieschk/state.h"
 
 namespace serieschk {
@@ -57,6 +59,13 @@ inline bool block_take(SERIES_BLOCK& block, double x) {
   block.values[block.count++] = x;
   return x >= block.low && x <= block.high && block.count < kBlockValues;
 }
+// True for a loaded value the tests take: a finite number other than the
+// missing value.
+inline bool value_present(double x) { return x != da::MISSING_VALUE && std::isfinite(x); }
+// Takes the present values of x[0, n) into a ready block in order, adding
+// the block wherever block_take asks for that, as a loop of the two would;
+// the values after the block's last addition wait in it.
+void block_take_present(SERIES_BLOCK& block, const double* x, int n);
 // Adds the block's values, in order, to the summary sums and to each test
 // that is on, and makes it ready again. Every value but the last lies in
 // the block's range.

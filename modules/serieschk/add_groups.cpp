@@ -17,13 +17,14 @@ constexpr int kPermTableLength = 5;
 // 3 to the power of the pairs of the longest such group.
 constexpr int kPermPatterns = 59049;
 
-// How the pairs of a group compare, as a number: for each pair i < j in
-// order a digit in base 3, 1 when the i-th value is the larger, 2 when the
-// j-th is, 0 when they are equal.
-int pair_pattern(const double* g, int t) {
+// How the pairs of a group of kT values compare, as a number: for each pair
+// i < j in order a digit in base 3, 1 when the i-th value is the larger, 2
+// when the j-th is, 0 when they are equal.
+template <int kT>
+int pair_pattern(const double* g) {
   int pattern = 0;
-  for (int i = 0; i < t; ++i) {
-    for (int j = i + 1; j < t; ++j) pattern = pattern * 3 + (g[i] > g[j]) + 2 * (g[j] > g[i]);
+  for (int i = 0; i < kT; ++i) {
+    for (int j = i + 1; j < kT; ++j) pattern = pattern * 3 + (g[i] > g[j]) + 2 * (g[j] > g[i]);
   }
   return pattern;
 }
@@ -79,29 +80,55 @@ void perm_table_make(int t) {
   perm_table.length = t;
 }
 
+// Adds the values to the groups of kT values (3 to 5), numbered by their
+// pair patterns; fill values of a group begun before wait in the group.
+// last is the number of the last group counted, counted whether there was
+// one.
+template <int kT>
+void patterned_groups_add(const SERIES_VALUES& v, int& fill, std::uint32_t& last, bool& counted) {
+  double* group = sc.perm_group;
+  const auto group_count = [&](const double* g) {
+    last = perm_table.number[pair_pattern<kT>(g)];
+    sc.perm_counts[last] += 1;
+    counted = true;
+  };
+  int k = 0;
+  if (fill > 0) {
+    for (; k < v.count && fill < kT; ++k) group[fill++] = v.x[k];
+    if (fill < kT) return;
+    group_count(group);
+    fill = 0;
+  }
+  // Whole groups straight from the values, then the start of the next.
+  for (; k + kT <= v.count; k += kT) group_count(v.x + k);
+  for (; k < v.count; ++k) group[fill++] = v.x[k];
+}
+
 }  // namespace
 
 void perm_test_add(const SERIES_VALUES& v) {
   const std::int16_t t = sc.perm_length;
-  double* group = sc.perm_group;
   int fill = sc.perm_fill;
-  // Short groups are numbered by their pair pattern (the comparisons, and
-  // so the number, are those of the sorting); longer ones are sorted.
-  const bool patterned = t <= kPermTableLength;
-  if (patterned && perm_table.length != t) perm_table_make(t);
   std::uint32_t last = 0;
   bool counted = false;
-  for (int k = 0; k < v.count; ++k) {
-    group[fill++] = v.x[k];
-    if (fill < t) continue;
-    fill = 0;
-    if (patterned) {
-      last = perm_table.number[pair_pattern(group, t)];
-      counted = true;
-    } else {
-      last = ordering_number(t, [&](int a, int b) { return group[a] > group[b]; }, sc.perm_digit);
+  // Short groups are numbered by their pair pattern (the comparisons, and
+  // so the number, are those of the sorting); longer ones are sorted.
+  if (t <= kPermTableLength && perm_table.length != t) perm_table_make(t);
+  switch (t) {
+    case 3: patterned_groups_add<3>(v, fill, last, counted); break;
+    case 4: patterned_groups_add<4>(v, fill, last, counted); break;
+    case 5: patterned_groups_add<5>(v, fill, last, counted); break;
+    default: {
+      double* group = sc.perm_group;
+      for (int k = 0; k < v.count; ++k) {
+        group[fill++] = v.x[k];
+        if (fill < t) continue;
+        fill = 0;
+        last = ordering_number(t, [&](int a, int b) { return group[a] > group[b]; }, sc.perm_digit);
+        sc.perm_counts[last] += 1;
+      }
+      break;
     }
-    sc.perm_counts[last] += 1;
   }
   sc.perm_fill = static_cast<std::int16_t>(fill);
   // The digits of the last group numbered by its pattern, as sorting it

@@ -11,18 +11,37 @@ namespace serieschk {
 namespace {
 
 // The count, sums and extremes of the series, and how many values it
-// begins and ends with that equal its first and its last.
+// begins and ends with that equal its first and its last (worked out for
+// the values in one go: the ends of a series are found by looking back from
+// its last value and, while every value so far is the same, on from the
+// first new one).
 struct SUMMARY {
   std::int32_t n = sc.obs_count, tail = sc.tail_run, lead = sc.lead_run;
   double sum = sc.value_sum, squares = sc.value_sum_sq, low = sc.value_min, high = sc.value_max;
-  void add(double x, double previous) {
+  void add(double x) {
     n += 1;
     sum += x;
     squares += x * x;
     if (x < low) low = x;
     if (x > high) high = x;
-    tail = n == 1 || x != previous ? 1 : tail + 1;
-    if (tail == n) lead = n;
+  }
+  // The runs of equal values at the ends after the values x[0, count) (count
+  // > 0) were added, value_before coming before them.
+  void ends_add(const double* x, int count, double value_before) {
+    const std::int32_t n_before = n - count, tail_before = tail;
+    // Equal values: x[k] continues the run of the value before it.
+    const auto continues = [&](int k) { return k > 0 ? x[k] == x[k - 1] : n_before > 0 && x[0] == value_before; };
+    int j = count - 1;
+    while (j > 0 && continues(j)) --j;
+    tail = j == 0 && continues(0) ? tail_before + count : count - j;
+    if (tail == n) {
+      lead = n;
+    } else if (tail_before == n_before) {
+      // The first run was still open: it ends among these values.
+      int k = 0;
+      while (k < count && (k == 0 ? n_before == 0 || continues(0) : continues(k))) ++k;
+      lead = n_before + k;
+    }
   }
   void store() const {
     sc.obs_count = n;
@@ -94,16 +113,23 @@ void sequence_add(const SERIES_VALUES& v) {
   GAPS gaps;
   const bool gap_test = sc.gap_max != 0;
   double previous = v.value_before;
-  for (int k = 0; k < v.count; ++k) {
+  int k = 0;
+  // The first two values of the series begin the runs.
+  for (; k < v.count && !runs.begun(); ++k) {
     const double x = v.x[k];
-    summary.add(x, previous);
-    if (runs.begun())
-      runs.add(x, previous, summary.n);
-    else
-      runs.begin(x, previous, summary.n);
+    summary.add(x);
+    runs.begin(x, previous, summary.n);
     if (gap_test) gaps.add(x);
     previous = x;
   }
+  for (; k < v.count; ++k) {
+    const double x = v.x[k];
+    summary.add(x);
+    runs.add(x, previous, summary.n);
+    if (gap_test) gaps.add(x);
+    previous = x;
+  }
+  if (v.count > 0) summary.ends_add(v.x, v.count, v.value_before);
   summary.store();
   runs.store();
   if (gap_test) gaps.store();

@@ -22,9 +22,10 @@ std::int16_t p_class(double p, std::int16_t m) {
   return static_cast<std::int16_t>(c);
 }
 
-// Lags are summed eight at a time, their sums held in registers as pairs of
-// lanes; each lane is a double of its own, multiplied and added as one.
-constexpr int kLagChunk = 8;
+// Lags are summed up to sixteen at a time, their sums held in registers as
+// pairs of lanes; each lane is a double of its own, multiplied and added as
+// one.
+constexpr int kLagChunk = 16;
 typedef double LanePair __attribute__((vector_size(16)));
 
 // The two doubles from p on, as a pair of lanes.
@@ -52,6 +53,27 @@ void autocorr_step(double x, std::int32_t n) {
   if (n <= lags) sc.lag_first[n - 1] = x;
   sc.lag_pos = static_cast<std::uint16_t>(p + 1 == lags ? 0 : p + 1);
   sc.lag_ring[sc.lag_pos] = x;
+}
+
+// The sums of the chunk of lags from `first` on over the `later` values of
+// the window after its first `lags`, from and into s (2 * kPairs entries,
+// the chunk's lags and, for an odd chunk, one beyond whose sum is dropped).
+// Pair p holds the sums of lags 2p + 1 and 2p (of the chunk) in that order,
+// the order of the two values they multiply in the window.
+template <int kPairs>
+void lag_chunk_add(const double* window, int lags, int later, int first, double* s) {
+  LanePair sums[kPairs];
+  for (int p = 0; p < kPairs; ++p) sums[p] = LanePair{s[2 * p + 1], s[2 * p]};
+  for (int m = 0; m < later; ++m) {
+    const double x = window[lags + m];
+    const LanePair xx = {x, x};
+    const double* b = window + lags + m - 1 - first;  // b[-j]: the value first + j + 1 places back
+    for (int p = 0; p < kPairs; ++p) sums[p] += pair_at(b - 2 * p - 1) * xx;
+  }
+  for (int p = 0; p < kPairs; ++p) {
+    s[2 * p] = sums[p][1];
+    s[2 * p + 1] = sums[p][0];
+  }
 }
 
 }  // namespace
@@ -107,26 +129,21 @@ void autocorr_add(const SERIES_VALUES& v) {
   for (int m = 0; m < lags; ++m) window[m] = sc.lag_ring[(sc.lag_pos + 1 + m) % lags];
   std::copy(v.x + k, v.x + v.count, window + lags);
   // Each lag's sum takes its products in the order of the values, as value
-  // after value would add them, eight lags at a time in registers, two to
-  // a pair of lanes; a chunk's sums beyond the last lag are worked out and
-  // dropped.
+  // after value would add them, a chunk of lags at a time in registers, two
+  // to a pair of lanes.
   for (int first = 0; first < lags; first += kLagChunk) {
     const int chunk = std::min(kLagChunk, lags - first);
     double s[kLagChunk] = {};
     std::copy(sc.lag_products + first, sc.lag_products + first + chunk, s);
-    // Pair p holds the sums of lags 2p + 1 and 2p (of the chunk) in that
-    // order, the order of the two values they multiply in the window.
-    LanePair sums[kLagChunk / 2];
-    for (int p = 0; p < kLagChunk / 2; ++p) sums[p] = LanePair{s[2 * p + 1], s[2 * p]};
-    for (int m = 0; m < later; ++m) {
-      const double x = window[lags + m];
-      const LanePair xx = {x, x};
-      const double* b = window + lags + m - 1 - first;  // b[-j]: the value first + j + 1 places back
-      for (int p = 0; p < kLagChunk / 2; ++p) sums[p] += pair_at(b - 2 * p - 1) * xx;
-    }
-    for (int p = 0; p < kLagChunk / 2; ++p) {
-      s[2 * p] = sums[p][1];
-      s[2 * p + 1] = sums[p][0];
+    switch ((chunk + 1) / 2) {
+      case 1: lag_chunk_add<1>(window, lags, later, first, s); break;
+      case 2: lag_chunk_add<2>(window, lags, later, first, s); break;
+      case 3: lag_chunk_add<3>(window, lags, later, first, s); break;
+      case 4: lag_chunk_add<4>(window, lags, later, first, s); break;
+      case 5: lag_chunk_add<5>(window, lags, later, first, s); break;
+      case 6: lag_chunk_add<6>(window, lags, later, first, s); break;
+      case 7: lag_chunk_add<7>(window, lags, later, first, s); break;
+      default: lag_chunk_add<8>(window, lags, later, first, s); break;
     }
     std::copy(s, s + chunk, sc.lag_products + first);
   }

@@ -1,6 +1,7 @@
 // The scan over the observations of the data set.
 #include "modules/serieschk/scan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -30,6 +31,25 @@ std::int16_t prind_read() {
   return pc::dos_atol(rt::spec_values[i]) != 0 ? 1 : 0;
 }
 
+// Values loaded a run at a time.
+constexpr std::int32_t kRunValues = 4096;
+double run_values[kRunValues];
+
+// The keyboard poll and the number of accepted observation j: a key
+// switches the display, which shows j while it is on.
+inline void observation_show(std::int32_t j) {
+  if (rt::key_waiting()) {
+    rt::key_read();
+    sc.prind = static_cast<std::int16_t>(1 - sc.prind);
+  }
+  if (sc.prind != 0) rt::number_run_show(j);
+}
+
+// Takes the loaded value x when it is present.
+inline void value_take(double x) {
+  if (value_present(x) && !block_take(block, x)) block_add(block);
+}
+
 }  // namespace
 
 void serieschk_scan() {
@@ -38,22 +58,37 @@ void serieschk_scan() {
   sc.prind = prind_read();
   rt::message_show("\n");
   rt::key_poll_start();
-  const std::int64_t first = sc.data.first_observation;
+  std::int64_t obs = sc.data.first_observation;
   const std::int64_t last = sc.data.last_observation;
-  for (std::int64_t obs = first; obs <= last; ++obs) {
+  // Where every observation counts and loads show nothing, the values come
+  // a run at a time.
+  while (obs <= last) {
+    const std::int32_t first = static_cast<std::int32_t>(obs);
+    const std::int32_t count = static_cast<std::int32_t>(std::min<std::int64_t>(kRunValues, last - obs + 1));
+    if (da::data_run_load(&sc.data, first, count, sc.variable, run_values) == 0) break;
+    for (std::int32_t i = 0; i < count;) {
+      // While the display is off, the observations whose polls find no key
+      // without asking are taken in one go.
+      const auto quiet = static_cast<std::int32_t>(sc.prind == 0 ? rt::key_polls_skip(static_cast<std::uint32_t>(count - i)) : 0);
+      if (quiet > 0) {
+        block_take_present(block, run_values + i, quiet);
+        i += quiet;
+        continue;
+      }
+      observation_show(first + i);
+      value_take(run_values[i]);
+      ++i;
+    }
+    obs += count;
+  }
+  for (; obs <= last; ++obs) {
     const std::int32_t j = static_cast<std::int32_t>(obs);
     if (da::obs_rejected(&sc.data, j) == 1) continue;
-    if (rt::key_waiting()) {
-      rt::key_read();
-      sc.prind = static_cast<std::int16_t>(1 - sc.prind);
-    }
-    if (sc.prind != 0) rt::number_run_show(j);
-    // A value that could not be loaded, or that is not a finite number,
-    // counts as missing.
+    observation_show(j);
+    // A value that could not be loaded counts as missing.
     double x = da::MISSING_VALUE;
     if (da::data_number_load(&sc.data, j, sc.variable, &x) < 0) continue;
-    if (x == da::MISSING_VALUE || !std::isfinite(x)) continue;
-    if (!block_take(block, x)) block_add(block);
+    value_take(x);
   }
   block_add(block);
   rt::number_run_settle();

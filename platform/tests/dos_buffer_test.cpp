@@ -177,4 +177,43 @@ TEST_F(DosBuffer, PushedBackBytesAndTheEndOfTheFile) {
   dos::fclose(f);
 }
 
+// A read that came back short marks the end of the file: reading on there
+// asks nothing more of the file, but a write of this process (through any
+// stream) and a seek away from the bytes read bring back what the file holds.
+TEST_F(DosBuffer, TheEndAShortReadFoundGivesWayToWritesAndSeeks) {
+  put("e.dat", "abc");
+  dos::File* f = dos::fopen("E.DAT", "rb");
+  ASSERT_NE(f, nullptr);
+  char got[16] = {};
+  EXPECT_EQ(dos::fread(got, 1, 10, f), 3u);
+  EXPECT_TRUE(dos::feof(f));
+  EXPECT_EQ(dos::fread(got, 1, 10, f), 0u);
+  // Another stream appends: the first reads on from where it stood.
+  dos::File* g = dos::fopen("E.DAT", "ab");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(dos::fputs("de", g), 0);
+  EXPECT_EQ(dos::fclose(g), 0);
+  ASSERT_EQ(dos::fseek(f, 0, SEEK_CUR), 0);
+  EXPECT_EQ(dos::fread(got, 1, 10, f), 2u);
+  EXPECT_EQ(std::string(got, 2), "de");
+  // The stream itself writes past the end it found, then reads it back.
+  dos::File* u = dos::fopen("E.DAT", "r+b");
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(dos::fread(got, 1, 10, u), 5u);
+  ASSERT_EQ(dos::fseek(u, 0, SEEK_CUR), 0);
+  EXPECT_EQ(dos::fwrite("fg", 1, 2, u), 2u);
+  ASSERT_EQ(dos::fseek(u, 3, SEEK_SET), 0);
+  EXPECT_EQ(dos::fread(got, 1, 10, u), 4u);
+  EXPECT_EQ(std::string(got, 4), "defg");
+  EXPECT_EQ(dos::fclose(u), 0);
+  // Changed from outside, the file is read again after a seek away.
+  put("e.dat", std::string(70000, 'z'));
+  ASSERT_EQ(dos::fseek(f, 0, SEEK_SET), 0);
+  std::string all(80000, '\0');
+  EXPECT_EQ(dos::fread(all.data(), 1, all.size(), f), 70000u);
+  EXPECT_EQ(all.substr(0, 70000), std::string(70000, 'z'));
+  EXPECT_TRUE(dos::feof(f));
+  dos::fclose(f);
+}
+
 }  // namespace

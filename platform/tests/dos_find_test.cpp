@@ -147,6 +147,33 @@ TEST_F(DosFind, FoundRecord) {
   EXPECT_EQ(fd.size, 0u);
 }
 
+// A search for names alone finds the same entries in the same order with
+// the same bits, but for read-only, and reads no size, time or date.
+TEST_F(DosFind, NamesOnlySearchesFindTheSameEntries) {
+  touch("AB.TXT", 2001, 2, 3, 4, 5, 7);
+  for (const char* pattern : {"*.*", "SUB\\*.*", "*.TXT", "C:\\SUB\\..\\?.TXT"}) {
+    for (std::uint8_t mask : {0x00, 0x02, 0x04, 0x10, 0x16}) {
+      std::vector<dos::FindData> all, names;
+      for (auto [facts, out] : {std::pair{dos::FindFacts::kAll, &all}, {dos::FindFacts::kNames, &names}}) {
+        dos::FindData fd;
+        for (int r = dos::findfirst(pattern, &fd, mask, facts); r == 0; r = dos::findnext(&fd)) {
+          out->push_back(fd);
+          out->back().pending = nullptr;  // a copy of the entry, not of the search
+        }
+      }
+      ASSERT_EQ(all.size(), names.size()) << pattern << " mask " << int(mask);
+      EXPECT_FALSE(all.empty()) << pattern << " mask " << int(mask);
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_STREQ(names[i].name, all[i].name) << pattern << " mask " << int(mask);
+        EXPECT_EQ(names[i].attrib, all[i].attrib & ~dos::kAttrReadOnly) << all[i].name;
+        EXPECT_EQ(names[i].size, 0u) << all[i].name;
+        EXPECT_EQ(names[i].time, 0) << all[i].name;
+        EXPECT_EQ(names[i].date, 0) << all[i].name;
+      }
+    }
+  }
+}
+
 TEST_F(DosFind, AbandonedAndRestartedSearchesFreeTheirState) {
   dos::FindData fd;
   ASSERT_EQ(dos::findfirst("*.*", &fd, 0x16), 0);

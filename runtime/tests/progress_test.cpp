@@ -179,6 +179,23 @@ TEST_F(NumberRun, TheKeyPollSeesTypedAheadKeysAtOnceAndLaterOnesSoon) {
   EXPECT_EQ(pc::getch(), 'c');
 }
 
+// Polls made in one go are those that would not have asked the keyboard:
+// the poll after them asks at the call it would have asked at.
+TEST_F(NumberRun, SkippedPollsLeaveTheQuestionsWhereTheyWere) {
+  bind({" CMD"});
+  rt::key_poll_start();
+  EXPECT_EQ(rt::key_polls_skip(5), 0u);  // the first poll asks
+  EXPECT_FALSE(rt::key_waiting());
+  pc::kbd_push('c');
+  EXPECT_EQ(rt::key_polls_skip(10), 10u);
+  for (std::uint32_t k = 11; k < rt::kKeyPollEvery; ++k) EXPECT_FALSE(rt::key_waiting()) << k;
+  EXPECT_EQ(rt::key_polls_skip(1000), 0u);
+  EXPECT_TRUE(rt::key_waiting());  // the 64th poll after the empty one
+  EXPECT_EQ(pc::getch(), 'c');
+  EXPECT_FALSE(rt::key_waiting());  // after a key the next poll asks again
+  EXPECT_EQ(rt::key_polls_skip(1000), rt::kKeyPollEvery - 1);
+}
+
 TEST_F(NumberRun, ScreenCountersRewriteWhatChanges) {
   bind({" CMD"});
   pc::video_reset();

@@ -30,6 +30,19 @@ struct Series : rt_test::ModuleFixture {
     for (double x : values) series_value_add(x);
     series_scan_finish();
   }
+  // What 0.5, 1.0 and 0.25 leave with the frequency test and a poker test
+  // of two classes from 0 to 1 on.
+  void check_switched_off() {
+    EXPECT_EQ(sc.freq.classes, 0);
+    EXPECT_EQ(sc.poker_size, 0);
+    EXPECT_EQ(sc.freq_counts[5], 1u);
+    EXPECT_EQ(screen_row(2), "Value 1 not in permitted range (0,1) in frequency test!");
+    EXPECT_EQ(screen_row(3), "Press any key!");
+    EXPECT_EQ(screen_row(4), "Value 1 not in permitted range (0,1) in Poker test!");
+    // The runs go on with every value.
+    EXPECT_EQ(sc.obs_count, 3);
+    EXPECT_EQ(sc.runs_up[0] + sc.runs_down[0], 2);
+  }
 };
 
 TEST_F(Series, CountsSumsAndExtremes) {
@@ -48,11 +61,26 @@ TEST_F(Series, CountsSumsAndExtremes) {
       {{0.5, 0.5, 0.5, 0.2, 0.7, 0.7}, 3, 2},
       {{0.1, 0.2, 0.3}, 1, 1},
       {{0.4, 0.4, 0.4, 0.4}, 4, 4},
+      {{0, 0, 0.3}, 2, 1},  // the first value opens a run, whatever came "before" it
+      {{0.3, 0, 0, 0}, 1, 3},
+      {{0.6, 0.6, 0.6, 0.6, 0.1}, 4, 1},
   };
   for (const Case& c : cases) {
     run(c.values);
     EXPECT_EQ(sc.lead_run, c.lead);
     EXPECT_EQ(sc.tail_run, c.tail);
+    // Added in two blocks, split anywhere.
+    for (std::size_t split = 0; split <= c.values.size(); ++split) {
+      accumulators_reset();
+      static SERIES_BLOCK block;
+      block_ready(block);
+      block_take_present(block, c.values.data(), static_cast<int>(split));
+      block_add(block);
+      block_take_present(block, c.values.data() + split, static_cast<int>(c.values.size() - split));
+      block_add(block);
+      EXPECT_EQ(sc.lead_run, c.lead) << "split at " << split;
+      EXPECT_EQ(sc.tail_run, c.tail) << "split at " << split;
+    }
   }
 }
 
@@ -103,13 +131,38 @@ TEST_F(Series, GapsBetweenHitsAndTheTrailingGap) {
 }
 
 TEST_F(Series, AutocorrelationProductsAndFirstValues) {
+  // Each lag's sum adds its products in the order of the series, however
+  // many lags are summed together, value by value or in a block.
+  std::vector<double> long_series;
+  for (int k = 0; k < 300; ++k) long_series.push_back(((k * 7919) % 1000 + 0.5) / 1000);
+  for (std::int16_t lags : {1, 10, 17, 37}) {
+    for (bool in_a_block : {false, true}) {
+      state_clear();
+      sc.max_lag_given = lags;
+      ASSERT_EQ(serieschk_tables_alloc(), 1);
+      accumulators_reset();
+      static SERIES_BLOCK block;
+      block_ready(block);
+      for (double x : long_series) {
+        if (!in_a_block) series_value_add(x);
+        else if (!block_take(block, x)) block_add(block);
+      }
+      block_add(block);
+      for (int i = 0; i < lags; ++i) {
+        double sum = 0;
+        for (std::size_t s = 0; s + i + 1 < long_series.size(); ++s) sum += long_series[s] * long_series[s + i + 1];
+        ASSERT_EQ(sc.lag_products[i], sum) << lags << " lags, lag " << i + 1 << (in_a_block ? " in a block" : "");
+      }
+    }
+  }
+  state_clear();
   sc.max_lag_given = 3;
   const std::vector<double> x = {0.1, 0.7, 0.3, 0.9, 0.2, 0.6, 0.4};
   run(x);
   for (int i = 0; i < 3; ++i) {
     double sum = 0;
     for (std::size_t s = 0; s + i + 1 < x.size(); ++s) sum += x[s] * x[s + i + 1];
-    EXPECT_DOUBLE_EQ(sc.lag_products[i], sum) << "lag " << i + 1;
+    EXPECT_EQ(sc.lag_products[i], sum) << "lag " << i + 1;
     EXPECT_EQ(sc.lag_first[i], x[i]);
   }
   // The ring ends on the last value, the ones before it below it.
@@ -208,15 +261,24 @@ TEST_F(Series, OutOfRangeValuesSwitchOneTestOff) {
   sc.poker = {0, 0.5, 2};
   keys({'x', 'y'});
   run({0.5, 1.0, 0.25});
-  EXPECT_EQ(sc.freq.classes, 0);
-  EXPECT_EQ(sc.poker_size, 0);
-  EXPECT_EQ(sc.freq_counts[5], 1u);
-  EXPECT_EQ(screen_row(2), "Value 1 not in permitted range (0,1) in frequency test!");
-  EXPECT_EQ(screen_row(3), "Press any key!");
-  EXPECT_EQ(screen_row(4), "Value 1 not in permitted range (0,1) in Poker test!");
-  // The runs go on with every value.
-  EXPECT_EQ(sc.obs_count, 3);
-  EXPECT_EQ(sc.runs_up[0] + sc.runs_down[0], 2);
+  check_switched_off();
+}
+
+// Taken in a run, the values refused show the same and switch off the same.
+TEST_F(Series, OutOfRangeValuesInARunSwitchOneTestOff) {
+  sc.freq = kFreqStandard;
+  sc.poker_size = 2;
+  sc.poker = {0, 0.5, 2};
+  keys({'x', 'y'});
+  ASSERT_EQ(serieschk_tables_alloc(), 1);
+  accumulators_reset();
+  static SERIES_BLOCK block;
+  block_ready(block);
+  const double values[] = {0.5, da::MISSING_VALUE, 1.0, NAN, 0.25};
+  block_take_present(block, values, 5);
+  block_add(block);
+  series_scan_finish();
+  check_switched_off();
 }
 
 // Every accumulator and table entry of the state, in one list.
@@ -262,21 +324,36 @@ TEST_F(Series, BlocksAddAsValueAfterValue) {
     values.push_back(kind == 0 ? 0.0 : kind == 1 ? 0.2 * (i % 5) : kind == 2 && i > 0 ? values.back() : u);
   }
   values.insert(values.begin() + 5000, 40, 0.5);
+  // Absent values, which the tests never see, among them: in a row, where a
+  // block would fill, and alone.
+  for (std::size_t at : {std::size_t{4094}, std::size_t{4095}, std::size_t{9000}}) {
+    values.insert(values.begin() + static_cast<std::ptrdiff_t>(at),
+                  {da::MISSING_VALUE, NAN, INFINITY, -INFINITY, da::MISSING_VALUE});
+  }
+  values.insert(values.begin() + 10, da::MISSING_VALUE);
+  values.insert(values.begin() + 9200, NAN);
+  std::size_t present = 0;
+  for (double x : values) present += value_present(x) ? 1 : 0;
+  ASSERT_EQ(present, values.size() - 17);
   struct Setting {
     std::int16_t perm, poker_size;
     CLASS_GRID poker, coupon;
     std::int16_t coupon_length;
+    bool freq = true;
   };
   const Setting settings[] = {
       {4, 5, kPokerStandard, kCouponStandard, 20},
       {6, 3, {0, 0.1, 10}, {0, 0.25, 4}, 9},
       {5, 70, {0, 1.0 / 70, 70}, {0, 1.0 / 66, 66}, 67},
+      {3, 0, {}, {}, 0, false},  // no grid: every double lies in a block's range
   };
   for (const Setting& set : settings) {
-    std::vector<double> one_by_one, blocks;
-    for (int pass = 0; pass < 2; ++pass) {
+    // Value by value, through a block value by value, and through a block
+    // in runs of uneven lengths.
+    std::vector<double> numbers[3];
+    for (int pass = 0; pass < 3; ++pass) {
       state_clear();
-      sc.freq = kFreqStandard;
+      if (set.freq) sc.freq = kFreqStandard;
       sc.max_lag_given = 10;
       sc.gap_lower = 0.25;
       sc.gap_upper = 0.5;
@@ -288,20 +365,29 @@ TEST_F(Series, BlocksAddAsValueAfterValue) {
       sc.coupon_max_len = set.coupon_length;
       ASSERT_EQ(serieschk_tables_alloc(), 1);
       accumulators_reset();
+      static SERIES_BLOCK block;
+      block_ready(block);
       if (pass == 0) {
-        for (double x : values) series_value_add(x);
-      } else {
-        static SERIES_BLOCK block;
-        block_ready(block);
         for (double x : values)
-          if (!block_take(block, x)) block_add(block);
-        block_add(block);
+          if (value_present(x)) series_value_add(x);
+      } else if (pass == 1) {
+        for (double x : values)
+          if (value_present(x) && !block_take(block, x)) block_add(block);
+      } else {
+        const std::size_t runs[] = {1, 63, 4095, 2, 5000};
+        for (std::size_t at = 0, r = 0; at < values.size(); r = (r + 1) % std::size(runs)) {
+          const std::size_t n = std::min(runs[r], values.size() - at);
+          block_take_present(block, values.data() + at, static_cast<int>(n));
+          at += n;
+        }
       }
+      block_add(block);
       series_scan_finish();
-      (pass == 0 ? one_by_one : blocks) = state_numbers();
+      numbers[pass] = state_numbers();
     }
-    EXPECT_EQ(one_by_one, blocks) << "PERMTEST=" << set.perm;
-    EXPECT_EQ(static_cast<std::size_t>(sc.obs_count), values.size());
+    EXPECT_EQ(numbers[0], numbers[1]) << "PERMTEST=" << set.perm;
+    EXPECT_EQ(numbers[0], numbers[2]) << "PERMTEST=" << set.perm;
+    EXPECT_EQ(static_cast<std::size_t>(sc.obs_count), present);
   }
 }
 
