@@ -132,6 +132,29 @@ std::size_t stretch_append(char* out, std::size_t used, std::size_t limit, const
   return used;
 }
 
+// Shows value, 0 or more, in a counter whose digits are stored straight into
+// the screen and that holds a value of 0 or more; false when the text would
+// change its number of digits (the caller redraws it all).
+bool counter_jump(SCREEN_COUNTER& c, std::int64_t value) {
+  char digits[20];
+  int n = 0;
+  for (auto v = static_cast<std::uint64_t>(value); n < 20; v /= 10) {
+    digits[19 - n++] = static_cast<char>('0' + v % 10);
+    if (v < 10) break;
+  }
+  if (n != c.length) return false;
+  std::uint8_t* first = c.last_cell - 2 * (c.length - 1);
+  for (int i = 0; i < n; ++i) {
+    const char d = digits[20 - n + i];
+    if (c.text[i] != d) {
+      c.text[i] = d;
+      first[2 * i] = static_cast<std::uint8_t>(d);
+    }
+  }
+  c.value = value;
+  return true;
+}
+
 }  // namespace
 
 void counter_place(SCREEN_COUNTER& c, std::int16_t row, std::int16_t column, std::int16_t width, std::uint8_t shadow,
@@ -151,6 +174,7 @@ void counter_redraw(SCREEN_COUNTER& c, std::int64_t value) {
     c.value = value;
     if (counter_step(c)) return;
   }
+  if (c.drawn && c.last_cell && value >= 0 && c.value >= 0 && counter_jump(c, value)) return;
   const int previous = c.drawn ? counter_cells(c) : 0;
   c.value = value;
   c.length = std::snprintf(c.text, sizeof c.text, "%lld", static_cast<long long>(value));

@@ -41,6 +41,8 @@ inline bool key_waiting() {
   key_poll.countdown = found ? 1 : kKeyPollEvery;
   return found;
 }
+// How many polls can be made before the next one that asks the keyboard.
+inline std::uint32_t key_polls_quiet() { return key_poll.countdown - 1; }
 // Makes at most n of the polls that come before the next one that asks the
 // keyboard (each of them finds no key) at once. Returns how many it made:
 // fewer than n only when the poll after them asks.
@@ -132,6 +134,17 @@ inline void number_run_show(std::int32_t j) {
   r.next = static_cast<std::int64_t>(j) + 1;
   counter_show(r.counter, j);
   if (host.space_break_enabled && key_waiting()) space_break();
+}
+// Shows the count observation numbers j, j + 1, ... as the next numbers of
+// the run, as number_run_show would one by one, for a pass whose key polls
+// between them were all made quietly (key_polls_skip): no space break is
+// offered. count must be positive.
+inline void number_run_show_stretch(std::int32_t j, std::int32_t count) {
+  NUMBER_RUN& r = number_run;
+  if (!number_run_pending || j != r.next || host.message_shadow != r.shadow || host.scroll_top_row != r.scroll_top)
+    number_run_prepare(j);
+  r.next = static_cast<std::int64_t>(j) + count;
+  counter_show(r.counter, r.next - 1);
 }
 // Draws what showing every number of the run would have left on the screen,
 // puts the cursor there and ends the run; nothing when no run is open.

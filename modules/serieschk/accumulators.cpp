@@ -203,29 +203,34 @@ void block_add(SERIES_BLOCK& block) {
   block.count = 0;
 }
 
-void block_take_present(SERIES_BLOCK& block, const double* x, int n) {
+int block_take_waiting(SERIES_BLOCK& block, const double* x, int n) {
   // Most often every value is present, lies inside the range (outside lie
   // the values that are not finite; the missing value may lie inside) and
   // waits.
   if (n > 0 && block.count + n < kBlockValues && all_waiting(x, n, block.low, block.high)) {
     std::copy(x, x + n, block.values + block.count);
     block.count += n;
-    return;
+    return n;
   }
-  for (int k = 0; k < n;) {
-    // The values that block_take lets wait.
-    const double low = block.low, high = block.high;
-    const int limit = kBlockValues - 1;
-    int count = block.count;
-    for (; k < n && count < limit; ++k) {
-      const double y = x[k];
-      if (y >= low && y <= high && y != da::MISSING_VALUE) {
-        block.values[count++] = y;
-      } else if (value_present(y)) {
-        break;
-      }
+  const double low = block.low, high = block.high;
+  const int limit = kBlockValues - 1;
+  int count = block.count;
+  int k = 0;
+  for (; k < n && count < limit; ++k) {
+    const double y = x[k];
+    if (y >= low && y <= high && y != da::MISSING_VALUE) {
+      block.values[count++] = y;
+    } else if (value_present(y)) {
+      break;
     }
-    block.count = count;
+  }
+  block.count = count;
+  return k;
+}
+
+void block_take_present(SERIES_BLOCK& block, const double* x, int n) {
+  for (int k = 0; k < n;) {
+    k += block_take_waiting(block, x + k, n - k);
     if (k == n) return;
     // x[k] fills the block or lies outside its range: the block is added.
     if (value_present(x[k]) && !block_take(block, x[k])) block_add(block);

@@ -66,6 +66,11 @@ inline bool value_present(double x) { return x != da::MISSING_VALUE && std::isfi
 // the block wherever block_take asks for that, as a loop of the two would;
 // the values after the block's last addition wait in it.
 void block_take_present(SERIES_BLOCK& block, const double* x, int n);
+// Takes the values of x[0, n) that wait into a ready block, as
+// block_take_present would, and stops before the first present value that
+// lies outside the range or would fill the block. Returns how many values
+// it went through: n, or the index of that value.
+int block_take_waiting(SERIES_BLOCK& block, const double* x, int n);
 // Adds the block's values, in order, to the summary sums and to each test
 // that is on, and makes it ready again. Every value but the last lies in
 // the block's range.

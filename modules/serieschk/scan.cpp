@@ -67,12 +67,25 @@ void serieschk_scan() {
     const std::int32_t count = static_cast<std::int32_t>(std::min<std::int64_t>(kRunValues, last - obs + 1));
     if (da::data_run_load(&sc.data, first, count, sc.variable, run_values) == 0) break;
     for (std::int32_t i = 0; i < count;) {
-      // While the display is off, the observations whose polls find no key
-      // without asking are taken in one go.
-      const auto quiet = static_cast<std::int32_t>(sc.prind == 0 ? rt::key_polls_skip(static_cast<std::uint32_t>(count - i)) : 0);
-      if (quiet > 0) {
-        block_take_present(block, run_values + i, quiet);
-        i += quiet;
+      // The observations whose polls find no key without asking are taken
+      // in one go. An observation shown polls twice when a space may break
+      // in; shown numbers come as one stretch, which ends with a value the
+      // block cannot let wait, so that its messages follow its number.
+      const std::uint32_t polls = sc.prind != 0 && rt::host.space_break_enabled ? 2 : 1;
+      const auto most = static_cast<std::int32_t>(std::min<std::uint32_t>(count - i, rt::key_polls_quiet() / polls));
+      if (most > 0 && sc.prind == 0) {
+        rt::key_polls_skip(static_cast<std::uint32_t>(most));
+        block_take_present(block, run_values + i, most);
+        i += most;
+        continue;
+      }
+      if (most > 0) {
+        const std::int32_t waited = block_take_waiting(block, run_values + i, most);
+        const std::int32_t shown = waited < most ? waited + 1 : waited;
+        rt::key_polls_skip(static_cast<std::uint32_t>(shown) * polls);
+        rt::number_run_show_stretch(first + i, shown);
+        if (waited < most) value_take(run_values[i + waited]);
+        i += shown;
         continue;
       }
       observation_show(first + i);
