@@ -128,10 +128,6 @@ std::uint16_t edit_line_resolve(const char* text, std::uint16_t min, LineNotFoun
   return 0;
 }
 
-std::uint16_t edit_line_resolve(const char* text, std::uint16_t min, std::int16_t report) {
-  return edit_line_resolve(text, min, report ? LineNotFound::kReported : LineNotFound::kQuiet);
-}
-
 std::int16_t split_words(char* text, char** words, std::int16_t max) {
   if (max <= 0) return 0;
   const std::size_t len = std::strlen(text);

@@ -31,9 +31,6 @@ enum class LineNotFound : std::uint8_t { kQuiet, kReported };
 // The line a reference names, not below min, or 0 when it does not resolve
 // (the message shown as told above).
 std::uint16_t edit_line_resolve(const char* reference, std::uint16_t min, LineNotFound not_found);
-// The same with the choice as a number, nonzero for kReported: the spelling
-// SERIESCHK's command still uses.
-std::uint16_t edit_line_resolve(const char* reference, std::uint16_t min, std::int16_t report);
 // Shows "Line '<reference>' not found!" in colour '7' and waits for a key.
 void line_not_found_report(const char* reference);
 // The last edit line whose text columns are not all blank, 0 when none.

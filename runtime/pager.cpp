@@ -87,8 +87,6 @@ int pager_page_end(PageEnd end) {
   return pager_open_page();
 }
 
-int pager_page_end(std::int16_t kind) { return pager_page_end(kind == 1 ? PageEnd::kMore : PageEnd::kLast); }
-
 int pager_page(std::span<const char* const> lines, PageEnd end) {
   for (const char* line : lines) pager_line(line);
   return pager_page_end(end);

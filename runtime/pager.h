@@ -44,9 +44,6 @@ void pager_line(const char* text);
 // any key but ENTER) the page file is closed and the result is
 // pager_open_page's.
 int pager_page_end(PageEnd end);
-// The same with the kind as a number, 1 for kMore and any other for kLast:
-// the spelling the help texts of SEARCH and SERIESCHK still use.
-int pager_page_end(std::int16_t kind);
 // Pages the lines (pager_line each) and ends the page; returns
 // pager_page_end's result.
 int pager_page(std::span<const char* const> lines, PageEnd end);

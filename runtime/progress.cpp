@@ -255,7 +255,7 @@ void number_run_settle() {
   const std::int16_t shadow = host.message_shadow, scroll_top = host.scroll_top_row;
   host.message_shadow = r.shadow;
   host.scroll_top_row = r.scroll_top;
-  screen_print(stream, 0);
+  screen_print(stream, AfterPrint::kStay);
   host.message_shadow = shadow;
   host.scroll_top_row = scroll_top;
 }

@@ -172,7 +172,6 @@ void screen_print(const char* text, AfterPrint after) {
   if (after == AfterPrint::kNewRow) new_row();
 }
 
-void screen_print(const char* text, int new_line) { screen_print(text, new_line ? AfterPrint::kNewRow : AfterPrint::kStay); }
 
 void message_show(const char* text) {
   char copy[256];

@@ -40,9 +40,6 @@ enum class AfterPrint : std::uint8_t { kStay, kNewRow };
 // Prints text at the cursor in message_shadow, wrapping at the module row's
 // end and scrolling at the bottom, then moves the cursor as told.
 void screen_print(const char* text, AfterPrint after);
-// The same with the choice as a number, nonzero for kNewRow: the spelling
-// SERIESCHK and the number run still use.
-void screen_print(const char* text, int new_line);
 // Shows a message (its first 255 characters): each '\n' starts a new row.
 // Then offers the space break.
 void message_show(const char* text);

@@ -66,11 +66,11 @@ constexpr const char* kPage5[] = {
 
 // Pages one help page after its heading lines; returns the pager's result.
 template <std::size_t N>
-int help_page(const char* const (&lines)[N], std::int16_t kind) {
+int help_page(const char* const (&lines)[N], rt::PageEnd end) {
   rt::pager_line("SEARCH <character string> ");
   rt::pager_line("");
   for (const char* line : lines) rt::pager_line(line);
-  return rt::pager_page_end(kind);
+  return rt::pager_page_end(end);
 }
 
 }  // namespace
@@ -78,11 +78,11 @@ int help_page(const char* const (&lines)[N], std::int16_t kind) {
 // No result; the pager's ENTER or a page load may end the module.
 void search_help() {
   rt::pager_start();
-  help_page(kPage1, 1);
-  help_page(kPage2, 1);
-  help_page(kPage3, 1);
-  help_page(kPage4, 1);
-  help_page(kPage5, 2);
+  help_page(kPage1, rt::PageEnd::kMore);
+  help_page(kPage2, rt::PageEnd::kMore);
+  help_page(kPage3, rt::PageEnd::kMore);
+  help_page(kPage4, rt::PageEnd::kMore);
+  help_page(kPage5, rt::PageEnd::kLast);
 }
 
 }  // namespace search

@@ -7,22 +7,11 @@
 #include "screenlib/case_text.h"
 
 namespace search {
-namespace {
-
-// The builds of the libraries this module links: scrolling and clearing do
-// not read the display-off flag.
-rt::ModuleSettings search_settings() {
-  rt::ModuleSettings s;
-  s.display_off = rt::DisplayOff::kIgnored;
-  return s;
-}
-
-}  // namespace
 
 // 0 without the host argument, -1 when the search did not run (every
 // failure has been shown), else 1.
 std::int16_t search_main(int argc, char** argv) {
-  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, search_settings())) return 0;
+  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, rt::kDisplayOffIgnored)) return 0;
   if (!sl::specs_load_upper()) return -1;
   if (search_string_get() < 0) return -1;
   if (search_run() < 0) return -1;

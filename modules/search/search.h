@@ -39,16 +39,6 @@ constexpr int kEditFieldHeaderBytes = 18;
 constexpr std::uint32_t kMaxInsertedLines = 1499;
 constexpr std::size_t kTextBlockSize = 64 * 1024;
 
-// An open stream, closed when its owner lets it go. A close whose result
-// counts is made by hand: dos::fclose(owner.release()).
-struct StreamClose {
-  void operator()(dos::File* f) const { dos::fclose(f); }
-};
-using Stream = std::unique_ptr<dos::File, StreamClose>;
-// Gives up a directory search (frees its state) when it goes out of scope:
-// const SearchEnd end(&found, &dos::find_close).
-using SearchEnd = std::unique_ptr<dos::FindData, decltype(&dos::find_close)>;
-
 // A text file read line by line from its binary stream (text_lines.cpp).
 struct TEXT_LINES {
   dos::File* file;
@@ -93,11 +83,11 @@ struct SEARCH_STATE {
   std::int16_t last_column;
   char output_file_name[kPathSize];
   char temp_file_name[kPathSize];
-  Stream output_file;
-  Stream temp_file;
+  dos::OwnedFile output_file;
+  dos::OwnedFile temp_file;
   char own_names[2][kNamePatternSize];  // last components of SRCH.OUT's and the output file's names
   bool own_here[2];                // each lies in the folder whose files are being searched
-  Stream file;                     // the walk's stream: the file being searched, binary
+  dos::OwnedFile file;             // the walk's stream: the file being searched, binary
   char header[kEditFieldHeaderBytes + 1];  // its first 18 bytes
   TEXT_LINES text;                 // its lines when it is a text file
   std::int16_t write_failed;       // a result line could not be written: the walk ends

@@ -141,7 +141,7 @@ std::int16_t search_walk() {
 
   if (srch.subdirectories) {
     dos::FindData dir;
-    const SearchEnd end(&dir, &dos::find_close);
+    const dos::FindEnd end(&dir);
     for (int more = dos::findfirst(srch.dir_pattern, &dir, dos::kAttrDirectory, dos::FindFacts::kNames); more == 0;
          more = dos::findnext(&dir)) {
       if (walk_key_check()) return srch.last_key;
@@ -153,7 +153,7 @@ std::int16_t search_walk() {
   }
 
   dos::FindData file;
-  const SearchEnd end(&file, &dos::find_close);
+  const dos::FindEnd end(&file);
   // Only the names matter here: each file's own facts are met when it is
   // opened.
   if (dos::findfirst(srch.file_pattern, &file, 0, dos::FindFacts::kNames) != 0) return srch.last_key;

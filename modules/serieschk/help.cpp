@@ -60,19 +60,13 @@ const char* const kPage3[] = {
     "Certain run tests are performed in any case.",
 };
 
-template <std::size_t N>
-void page(const char* const (&lines)[N], std::int16_t kind) {
-  for (const char* line : lines) rt::pager_line(line);
-  rt::pager_page_end(kind);
-}
-
 }  // namespace
 
 void serieschk_help() {
   rt::pager_start();
-  page(kPage1, 1);
-  page(kPage2, 1);
-  page(kPage3, 2);
+  rt::pager_page(kPage1, rt::PageEnd::kMore);
+  rt::pager_page(kPage2, rt::PageEnd::kMore);
+  rt::pager_page(kPage3, rt::PageEnd::kLast);
 }
 
 }  // namespace serieschk

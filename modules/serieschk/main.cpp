@@ -47,7 +47,7 @@ int serieschk_run() {
   if (series_settings_read(rt::host.results_level) < 0) return 0;
   rt::report_next_line = 0;
   if (rt::command_word_count >= 4) {
-    rt::report_next_line = rt::edit_line_resolve(command_words[3], 1, 1);
+    rt::report_next_line = rt::edit_line_resolve(command_words[3], 1, rt::LineNotFound::kReported);
     if (rt::report_next_line == 0) return 0;
   }
   if (da::data_set_open_read(command_words[1], &sc.data) < 0) return 0;

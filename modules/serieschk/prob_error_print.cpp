@@ -20,7 +20,7 @@ const char* const kProbErrorTexts[] = {
 
 void prob_error_print(std::int16_t i) {
   if (i < 0 || i >= static_cast<std::int16_t>(sizeof kProbErrorTexts / sizeof kProbErrorTexts[0])) return;
-  rt::screen_print(kProbErrorTexts[i], 1);
+  rt::screen_print(kProbErrorTexts[i], rt::AfterPrint::kNewRow);
 }
 
 }  // namespace serieschk
