@@ -67,6 +67,20 @@ bool header_read(dos::File* f, MatrixShape& shape) {
   return true;
 }
 
+// Holds the rows at those the file has: a row that begins at or past the
+// end of the file is not there, while a last, partial one is (the elements
+// it lacks load as missing). A size that cannot be learnt leaves the rows as
+// the header gives them.
+void rows_bound(dos::File* f, MatrixShape& shape) {
+  if (dos::fseek(f, 0, SEEK_END) != 0) return;
+  const std::int64_t size = dos::ftell(f);
+  if (size < 0) return;
+  const std::int64_t row_size = (std::int64_t{shape.columns} + 1) * MATRIX_ELEMENT_SIZE;
+  const std::int64_t bytes = size - shape.row_offset;
+  const std::int64_t rows = bytes > 0 ? (bytes + row_size - 1) / row_size : 0;
+  if (rows < shape.rows) shape.rows = static_cast<std::int32_t>(rows);
+}
+
 template <typename T>
 std::size_t aligned(std::size_t offset) {
   return (offset + alignof(T) - 1) / alignof(T) * alignof(T);
@@ -146,6 +160,7 @@ std::int16_t data_set_from_matrix(const char* name, DATA_SET* d) {
     f.reset();
     return static_cast<std::int16_t>(matrix_not_suitable_report(path));
   }
+  rows_bound(f.get(), shape);
   const auto m = static_cast<std::int16_t>(shape.columns + 1);
   d->kind = DATA_KIND_MATRIX;
   d->file.stream = f.release();

@@ -113,6 +113,8 @@ TEST_F(MatrixFile, ReadsPastTheEndGiveMissingValuesAndBlankLabels) {
   bytes.resize(bytes.size() - 8 - 16 - 4);  // row 3 and half of row 2's last value gone
   put("CUT.M", bytes);
   ASSERT_EQ(da::data_set_open_read("CUT.M", &d), 1);
+  // Row 3 begins at the end of the file: the matrix has two rows.
+  EXPECT_EQ(d.observation_count, 2);
   EXPECT_EQ(number(2, 1), 3.5);
   EXPECT_EQ(number(2, 2), da::MISSING_VALUE);
   EXPECT_EQ(number(3, 1), da::MISSING_VALUE);
@@ -124,6 +126,20 @@ TEST_F(MatrixFile, ReadsPastTheEndGiveMissingValuesAndBlankLabels) {
   EXPECT_EQ(number(1, 3), da::MISSING_VALUE);
   EXPECT_EQ(number(1, -1), da::MISSING_VALUE);
   EXPECT_EQ(label(0), "        ");
+}
+
+TEST_F(MatrixFile, AHeaderClaimingMoreRowsThanTheFileHoldsGetsTheRowsThereAre) {
+  bind_data();
+  for (const char* header : {"MATRIX77D 80000000 2 0 8 8 0", "MATRIX77D 7 2 0 8 8 0"}) {
+    da_test::MatrixFileSpec s = sample();
+    s.header = header;
+    put("MANY.M", matrix_file_bytes(s));
+    ASSERT_EQ(da::data_set_open_read("MANY.M", &d), 1) << header;
+    EXPECT_EQ(d.observation_count, 3) << header;
+    EXPECT_EQ(d.last_observation, 3) << header;
+    EXPECT_EQ(number(3, 2), 1e306) << header;
+    da::data_set_close(&d);
+  }
 }
 
 TEST_F(MatrixFile, RefusesUnsuitableHeaders) {
