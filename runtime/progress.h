@@ -124,27 +124,23 @@ extern NUMBER_RUN number_run;
 // the stretch being shown when j does not follow it (the out-of-line part
 // of number_run_show).
 void number_run_prepare(std::int32_t j);
-// Shows observation number j and a blank as the next number of the run (a
-// run begins at the cursor when none is open), then offers the space break
-// as message_show does, when key_waiting() finds a key.
-inline void number_run_show(std::int32_t j) {
-  NUMBER_RUN& r = number_run;
-  if (!number_run_pending || j != r.next || host.message_shadow != r.shadow || host.scroll_top_row != r.scroll_top)
-    number_run_prepare(j);
-  r.next = static_cast<std::int64_t>(j) + 1;
-  counter_show(r.counter, j);
-  if (host.space_break_enabled && key_waiting()) space_break();
-}
-// Shows the count observation numbers j, j + 1, ... as the next numbers of
-// the run, as number_run_show would one by one, for a pass whose key polls
-// between them were all made quietly (key_polls_skip): no space break is
-// offered. count must be positive.
+// Shows the count observation numbers j, j + 1, ... and a blank after each
+// as the next numbers of the run (a run begins at the cursor when none is
+// open). count must be positive.
 inline void number_run_show_stretch(std::int32_t j, std::int32_t count) {
   NUMBER_RUN& r = number_run;
   if (!number_run_pending || j != r.next || host.message_shadow != r.shadow || host.scroll_top_row != r.scroll_top)
     number_run_prepare(j);
   r.next = static_cast<std::int64_t>(j) + count;
   counter_show(r.counter, r.next - 1);
+}
+// Shows observation number j and a blank as the next number of the run,
+// then offers the space break as message_show does, when key_waiting()
+// finds a key. (A pass whose polls between numbers were all made quietly,
+// by key_polls_skip, shows them as one stretch.)
+inline void number_run_show(std::int32_t j) {
+  number_run_show_stretch(j, 1);
+  if (host.space_break_enabled && key_waiting()) space_break();
 }
 // Draws what showing every number of the run would have left on the screen,
 // puts the cursor there and ends the run; nothing when no run is open.
