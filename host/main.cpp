@@ -246,16 +246,6 @@ bool terminal_step(Run& r) {
   return true;
 }
 
-// A module that was ended could not hand the recording's position back:
-// the keys it recorded are in the file, so the next run goes on at its end.
-void recording_position_keep(Run& r) {
-  if (host_value(r.layout, pc::host_entry_index("kelmo_mode")) != 1) return;
-  const dos::OwnedFile f(dos::fopen(r.settings.kelmo_file_name.c_str(), "rb"));
-  if (!f) return;
-  const long end = stream_end(f.get());
-  if (end >= 0) host_value_set(r.layout, pc::host_entry_index("kelmo_file_position"), static_cast<std::int32_t>(end));
-}
-
 bool module_step(Run& r) {
   const std::string argument = std::to_string(r.layout.table);
   const pid_t child = module_start(r.program, argument);
@@ -266,7 +256,6 @@ bool module_step(Run& r) {
   how.timeout = r.o.timeout >= 0 ? r.o.timeout : (r.batch ? kBatchTimeout : 0);
   r.code = module_supervise(child, how);
   dos::remove_partial_files();
-  if (r.code == kExitNoKeys || r.code == kExitAbnormal) recording_position_keep(r);
   return r.code != kStopped;
 }
 

@@ -51,10 +51,11 @@ void write_byte(int c) {
   dos::fflush(g_stream);
 }
 
-// At the end of the program: the position reached and the kelmo entries go
-// back to the host, so that the next module of the session goes on from
-// there.
-void hand_back_at_exit() {
+// The position reached and the kelmo entries go back to the host, so that
+// the next module of the session goes on from there: after every key played
+// or recorded (a module that is ended hands back where it was) and at the
+// end of the program.
+void hand_back() {
   if (g_stream) rt::host.kelmo_file_position = static_cast<std::int32_t>(g_position);
   rt::host_kelmo_write_back();
 }
@@ -150,7 +151,7 @@ void kelmo_file_open() {
     return;
   }
   g_position = rt::host.kelmo_file_position;
-  if (!g_hand_back) std::atexit(hand_back_at_exit);
+  if (!g_hand_back) std::atexit(hand_back);
   g_hand_back = true;
 }
 
@@ -170,9 +171,10 @@ void kelmo_stream_ensure() {
 // True while the stream is open.
 bool kelmo_stream_open() { return g_stream != nullptr; }
 
-// Returns the key played, 255 for none yet, 0 at the end of playback.
-std::int16_t kelmo_next_key() {
-  if (!g_stream) return 0;
+namespace {
+
+// The next key of the stream, as kelmo_next_key returns it.
+std::int16_t next_key_play() {
   int c;
   do {
     c = read_byte();
@@ -213,9 +215,21 @@ std::int16_t kelmo_next_key() {
   return key;
 }
 
+}  // namespace
+
+// Returns the key played, 255 for none yet, 0 at the end of playback.
+std::int16_t kelmo_next_key() {
+  if (!g_stream) return 0;
+  const std::int16_t key = next_key_play();
+  hand_back();
+  return key;
+}
+
 // No result; the key's byte is written when a stream is open.
 void kelmo_record_key(std::int16_t key) {
-  if (g_stream) write_byte(key & 0xFF);
+  if (!g_stream) return;
+  write_byte(key & 0xFF);
+  hand_back();
 }
 
 // No result; the code has taken effect (a wait, a setting, or the unknown

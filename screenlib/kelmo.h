@@ -4,12 +4,13 @@
 // to the module's copies while it runs.
 //
 // The stream is opened when a key first needs it and stays open for the
-// run; a recorded key is on the file as soon as it is written. When a
-// program that opened the stream ends, the position reached and the other
-// kelmo entries are handed back to the host (rt::host_kelmo_write_back), so
-// that the next module of the session goes on where this one stopped: with
-// the rest of the playback, after the keys recorded, or without a kelmo once
-// playback has ended.
+// run; a recorded key is on the file as soon as it is written. After every
+// key played or recorded, and when the program ends, the position reached
+// and the other kelmo entries are handed back to the host
+// (rt::host_kelmo_write_back), so that the next module of the session goes
+// on where this one stopped, even when this one was ended: with the rest of
+// the playback, after the keys recorded, or without a kelmo once playback
+// has ended.
 #pragma once
 
 #include <cstdint>

@@ -76,6 +76,23 @@ TEST(HostKelmo, KeysRecordedInOneRunArePlayedInTheNext) {
   EXPECT_EQ(state_value(after.state, "kelmo_mode"), "0");
 }
 
+TEST(HostKelmo, AModuleEndedDuringPlaybackHandsBackWhereItWas) {
+  // After 'a', an unknown code waits for a keyboard key, and the batch run
+  // has none: the module is ended there. The next run of the session plays
+  // on after the code.
+  Scratch s;
+  const std::string played = "a\x01TX";
+  s.write("K.KEY", played + ".");
+  std::vector<std::string> args = {"--session", "S.TXT", "--kelmo-play", "K.KEY", "--keys", ""};
+  e2e::Run ended = run_melta(s, {" CHARTAB"}, args);
+  EXPECT_EQ(ended.code, 3) << ended.err;
+  EXPECT_EQ(state_value(ended.state, "kelmo_mode"), "2");
+  EXPECT_EQ(state_value(ended.state, "kelmo_file_position"), std::to_string(played.size()));
+  e2e::Run rest = run_melta(s, {" CHARTAB"}, {"--session", "S.TXT", "--keys", ""});
+  EXPECT_EQ(rest.code, 1) << rest.err;
+  EXPECT_EQ(state_value(rest.state, "kelmo_file_position"), std::to_string(played.size() + 1));
+}
+
 TEST(HostKelmo, EveryKeyOfTheHostKeyCodeTableArrivesAsItsCode) {
   Scratch s;
   struct Key {
