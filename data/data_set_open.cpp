@@ -200,7 +200,7 @@ std::int32_t data_run_load(DATA_SET* d, std::int32_t first, std::int32_t count, 
   return count;
 }
 
-std::int16_t data_alpha_load(DATA_SET* d, std::int32_t j, std::int16_t v, char* text) {
+std::int16_t data_alpha_load(DATA_SET* d, std::int32_t j, std::int16_t v, rt::LineText& text) {
   text[0] = 0;
   if (d->kind == DATA_KIND_VALUES) {
     rt::message_show("\ndata_alpha_load not in samples!");

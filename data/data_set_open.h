@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "data/data_set.h"
+#include "runtime/line_text.h"
 
 namespace da {
 
@@ -55,10 +56,10 @@ std::int16_t data_number_load(DATA_SET* d, std::int32_t j, std::int16_t v, doubl
 // the records; returns count. For any other data set loads nothing and
 // returns 0: its observations are then tested and loaded one by one.
 std::int32_t data_run_load(DATA_SET* d, std::int32_t first, std::int32_t count, std::int16_t v, double* x);
-// Copies the text of variable v in observation j into text (256 bytes).
+// Copies the text of variable v in observation j into text.
 // Returns 1, or -1 with the empty text after a report: "\ndata_alpha_load not
 // in samples!" (no key awaited) for a value list, the reader's report for the
 // others.
-std::int16_t data_alpha_load(DATA_SET* d, std::int32_t j, std::int16_t v, char* text);
+std::int16_t data_alpha_load(DATA_SET* d, std::int32_t j, std::int16_t v, rt::LineText& text);
 
 }  // namespace da

@@ -234,7 +234,7 @@ std::int16_t data_table_number_load(DATA_SET* d, std::int16_t j, std::int16_t v,
   return 1;
 }
 
-std::int16_t data_table_text_load(DATA_SET* d, std::int16_t j, std::int16_t v, char* text) {
+std::int16_t data_table_text_load(DATA_SET* d, std::int16_t j, std::int16_t v, rt::LineText& text) {
   text[0] = 0;
   const char* value = nullptr;
   if (table_value_find(d, j, v, &value) < 0) return -1;

@@ -37,10 +37,10 @@ void data_table_free(MELTA_DATA_MATRIX* t);
 // a missing text). Returns 1, or -1 after the failure has been shown; a
 // failed load leaves MISSING_VALUE.
 std::int16_t data_table_number_load(DATA_SET* d, std::int16_t j, std::int16_t v, double* x);
-// Loads variable v of observation j of d's table as a text into text (256
-// bytes). Returns 1, or -1 after the failure has been shown; a failed load
+// Loads variable v of observation j of d's table as a text into text.
+// Returns 1, or -1 after the failure has been shown; a failed load
 // leaves the empty text.
-std::int16_t data_table_text_load(DATA_SET* d, std::int16_t j, std::int16_t v, char* text);
+std::int16_t data_table_text_load(DATA_SET* d, std::int16_t j, std::int16_t v, rt::LineText& text);
 // 1 when a field's text is missing: empty or all blanks, or its first '-' is
 // followed by a blank or another '-' or stands last; else 0.
 int text_is_missing(const char* text);

@@ -13,7 +13,7 @@ namespace {
 // Observations and variables tried from the first on, so that a huge count
 // costs no time.
 constexpr std::int32_t kFirstFew = 40;
-constexpr std::size_t kTextSize = 256;  // what data_alpha_load may fill
+constexpr std::size_t kTextSize = sizeof(rt::LineText);  // what data_alpha_load may fill
 
 }  // namespace
 
@@ -68,7 +68,7 @@ void data_set_check_loads(da::DATA_SET* d, const std::vector<std::int32_t>& obse
       }
       if (texts) {
         GuardedBuffer text(kTextSize);
-        texts = da::data_alpha_load(d, j, var, text.data()) >= 0;
+        texts = da::data_alpha_load(d, j, var, *reinterpret_cast<rt::LineText*>(text.data())) >= 0;
         FUZZ_CHECK(text.holds_text());
       }
       if (!numbers && !texts) break;
