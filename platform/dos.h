@@ -142,12 +142,14 @@ using OwnedFile = std::unique_ptr<File, StreamClose>;
 
 // 0 or -1; refuses directories and read-only files.
 int remove(const char* name);
-// 0 or -1; stays on one drive and never replaces an existing file.
+// 0 or -1; stays on one drive and never replaces an existing file. A file
+// that is a link on the host is renamed within its own folder only.
 int rename(const char* from, const char* to);
 // Puts the file from in the place of the existing file to, in one step (a
 // finished new version taking the place of the old one, with its
 // permissions; other names of the old one keep it). 0 or -1; stays on one
-// drive, and refuses a read-only or directory target.
+// drive, and refuses a read-only or directory target, and a from that is a
+// link on the host in another folder than the target.
 int replace(const char* from, const char* to);
 // Attribute byte of an existing file or directory, or -1: read-only from the
 // owner write bit, directory from the file type; hidden, system and archive

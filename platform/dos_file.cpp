@@ -16,6 +16,17 @@ bool split(const detail::Target& t, detail::Fd& dir, std::string& leaf) {
   return dir.fd >= 0 && detail::folder_writable(t.drive, dir.fd);
 }
 
+// True when leaf in the folder `from` is a link and `to` is another folder:
+// a link is only renamed in its own folder, since the name it leads by may
+// not lead anywhere from another (it is then refused, and the file stays).
+bool link_leaves_folder(int from, const std::string& leaf, int to) {
+  struct stat entry {}, a {}, b {};
+  if (fstatat(from, leaf.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return true;
+  if (!S_ISLNK(entry.st_mode)) return false;
+  if (fstat(from, &a) != 0 || fstat(to, &b) != 0) return true;
+  return a.st_dev != b.st_dev || a.st_ino != b.st_ino;
+}
+
 }  // namespace
 
 int remove(const char* name) {
@@ -39,6 +50,7 @@ int rename(const char* from, const char* to) {
   detail::Fd sdir, ddir;
   std::string sleaf, dleaf;
   if (!split(s, sdir, sleaf) || !split(d, ddir, dleaf)) return -1;
+  if (link_leaves_folder(sdir.fd, sleaf, ddir.fd)) return -1;
   return renameat2(sdir.fd, sleaf.c_str(), ddir.fd, dleaf.c_str(), RENAME_NOREPLACE) == 0 ? 0 : -1;
 }
 
@@ -55,6 +67,7 @@ int replace(const char* from, const char* to) {
   if (!split(s, sdir, sleaf) || !detail::place_of(d, place) || !detail::folder_writable(d.drive, place.dir.fd))
     return -1;
   if (fstatat(place.dir.fd, place.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode)) return -1;
+  if (link_leaves_folder(sdir.fd, sleaf, place.dir.fd)) return -1;
   // The new version keeps the old one's permissions.
   detail::Fd file(openat(sdir.fd, sleaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (file.fd >= 0) fchmod(file.fd, old.st_mode & 07777);

@@ -265,6 +265,17 @@ TEST_F(DosHost, RemoveAndRename) {
   EXPECT_EQ(get(c + "/b.txt"), "new");
   EXPECT_FALSE(std::filesystem::exists(c + "/new.tmp"));
 
+  // A link to a file of the drive keeps leading to it: it is renamed in its
+  // own folder, and never moved to another.
+  put(c + "/dir/f.txt", "f");
+  ASSERT_EQ(symlink("f.txt", (c + "/dir/link.txt").c_str()), 0);
+  put(c + "/old.txt", "old");
+  EXPECT_EQ(dos::rename("DIR\\LINK.TXT", "LINK.TXT"), -1);
+  EXPECT_EQ(dos::replace("DIR\\LINK.TXT", "OLD.TXT"), -1);
+  EXPECT_EQ(get(c + "/old.txt"), "old");
+  EXPECT_EQ(dos::rename("DIR\\LINK.TXT", "DIR\\SAME.TXT"), 0);
+  EXPECT_EQ(read_dos("DIR\\SAME.TXT"), "f");
+
   EXPECT_EQ(dos::remove("RO.TXT"), -1);  // read-only, even for root
   EXPECT_EQ(dos::remove("DIR"), -1);
   EXPECT_EQ(dos::remove("MISSING"), -1);
