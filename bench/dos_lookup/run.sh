@@ -31,7 +31,6 @@ for n in "${sizes[@]}"; do
   hits=$(wc -l <"$dir/OUT.LST")
   peer=$(grep -rnF needle "$dir/D" | wc -l)
   [ "$hits" -eq "$n" ] && [ "$peer" -eq "$n" ] || { echo "hits differ: SEARCH $hits, grep $peer, files $n" >&2; exit 1; }
-  t_search=$(bench_median "$runs" search_run "$dir")
-  t_grep=$(bench_median "$runs" grep -rnF needle "$dir/D")
+  { read -r t_search; read -r t_grep; } < <(bench_medians "$runs" search_run "$dir" -- grep -rnF needle "$dir/D")
   awk -v n="$n" -v s="$t_search" -v g="$t_grep" 'BEGIN { printf "%-8d %10.4f %12.2f %10.4f %8.2f\n", n, s, 1e6 * s / n, g, s / g }'
 done

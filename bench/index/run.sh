@@ -64,8 +64,7 @@ compare() {
     [ "$with" -eq "$count" ] || { echo "only $with of $count data files have their comment" >&2; exit 1; }
     echo "  every data file has its comment"
   fi
-  ti=$(bench_median "$runs" index_run "$dir")
-  tl=$(bench_median "$runs" ls_run "$dir")
+  { read -r ti; read -r tl; } < <(bench_medians "$runs" index_run "$dir" -- ls_run "$dir")
   bench_row "  INDEX" "$ti"
   bench_row "  ls -l" "$tl"
   echo "  INDEX / ls -l: $(bench_ratio "$ti" "$tl")"

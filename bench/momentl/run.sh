@@ -6,9 +6,10 @@
 # datamash computes mean, sstdev, min, max, sskew and skurt of each column.
 # The two sides' numbers are compared first (MOMENTL's skewness and kurtosis
 # converted to datamash's sample definitions), then each side is timed
-# (median of RUNS runs after a warm-up) and the ratio printed. MOMENTL is
-# also timed with the numbers switched off by a key, which shows what the
-# display costs, and its peak memory is shown for N/10 and N observations.
+# (median of RUNS runs after a warm-up, the sides taking turns) and the
+# ratio printed. MOMENTL is also timed with the numbers switched off by a
+# key, which shows what the display costs, and its peak memory is shown for
+# N/10 and N observations.
 #
 #   bench/momentl/run.sh [N]
 #   BUILD=folder (default build), RUNS=n (default 5),
@@ -71,9 +72,8 @@ awk -v n="$n" -v sides="MOMENTL and datamash" "$bench_awk_near"'
   }' "$work/datamash.txt" "$work/$n/R.TXT"
 echo "MOMENTL and datamash agree on the mean, stddev, min, max, skewness and kurtosis of the 4 variables"
 
-t_momentl=$(bench_median "$runs" momentl_run "$n")
-t_quiet=$(bench_median "$runs" momentl_run "$n" --typeahead x)
-t_datamash=$(bench_median "$runs" datamash_run "$work/$n/BENCH.TSV")
+{ read -r t_momentl; read -r t_quiet; read -r t_datamash; } < <(bench_medians "$runs" momentl_run "$n" -- \
+  momentl_run "$n" --typeahead x -- datamash_run "$work/$n/BENCH.TSV")
 peak_small=$(momentl_peak "$small")
 peak_full=$(momentl_peak "$n")
 

@@ -8,9 +8,9 @@
 # standard deviations (mean and sstdev of each column, one pass) and the same
 # class frequencies (each column binned by bin:1 and counted by groups).
 # Both sides' numbers are compared first, then each side is timed (median of
-# RUNS runs after a warm-up) and the ratio printed, also against the means
-# and standard deviations alone; MOMFREQ's peak memory is shown for N/10 and
-# N observations.
+# RUNS runs after a warm-up, the sides taking turns) and the ratio printed,
+# also against the means and standard deviations alone; MOMFREQ's peak
+# memory is shown for N/10 and N observations.
 #
 #   bench/momfreq/run.sh [N]
 #   BUILD=folder (default build), RUNS=n (default 5),
@@ -75,9 +75,8 @@ awk -v n="$n" -v sides="MOMFREQ and datamash" "$bench_awk_near"'
   "$work/moments.txt" "$work/frequencies.txt" "$work/$n/R.TXT"
 echo "MOMFREQ and datamash agree on the means, standard deviations and class frequencies of the 4 variables"
 
-t_momfreq=$(bench_median "$runs" momfreq_run "$n")
-t_datamash=$(bench_median "$runs" datamash_all "$tsv")
-t_moments=$(bench_median "$runs" datamash_moments "$tsv")
+{ read -r t_momfreq; read -r t_datamash; read -r t_moments; } < <(bench_medians "$runs" momfreq_run "$n" -- \
+  datamash_all "$tsv" -- datamash_moments "$tsv")
 peak_small=$(momfreq_peak "$small")
 peak_full=$(momfreq_peak "$n")
 

@@ -66,8 +66,7 @@ compare() {
   cmp -s "$work/OUT.TXT" "$work/sed.out" || { echo "RETEXT and sed differ" >&2; exit 1; }
   cmp -s "$work/OUT.TXT" "$work/IN.TXT" && { echo "nothing was replaced" >&2; exit 1; }
   echo "  same converted file from RETEXT and sed ($(wc -c <"$work/OUT.TXT") bytes)"
-  t_retext=$(bench_median "$runs" retext_run "$kind")
-  t_sed=$(bench_median "$runs" sed_run "$program")
+  { read -r t_retext; read -r t_sed; } < <(bench_medians "$runs" retext_run "$kind" -- sed_run "$program")
   bench_row "  RETEXT" "$t_retext"
   bench_row "  sed" "$t_sed"
   echo "  RETEXT / sed: $(bench_ratio "$t_retext" "$t_sed")"
