@@ -6,7 +6,6 @@
 
 #include "modules/search/search.h"
 #include "platform/keyboard.h"
-#include "screenlib/case_text.h"
 
 namespace search {
 
@@ -32,12 +31,10 @@ std::int16_t search_edit_file(const char* name) {
     }
     progress_line(j);
     if (dos::fseek(srch.file.get(), static_cast<long>(j * record_length), SEEK_SET) != 0) break;
-    if (dos::fread(srch.line_buffer, 1, record_length, srch.file.get()) < record_length) break;
-    srch.line_buffer[record_length] = 0;
-    std::memcpy(srch.line_copy, srch.line_buffer, sizeof srch.line_copy);
-    if (srch.ignore_case) sl::text_to_upper(srch.line_buffer);
-    if (srch.columns_on) line_columns_cut(srch.first_column, srch.last_column);
-    search_line_occurrences(static_cast<std::uint32_t>(j), srch.first_column, FileKind::kEditField, name);
+    if (dos::fread(srch.line_copy, 1, record_length, srch.file.get()) < record_length) break;
+    srch.line_copy[record_length] = 0;
+    line_search_begin(static_cast<std::uint32_t>(j), srch.first_column, srch.last_column, FileKind::kEditField, name);
+    line_search_part(srch.line_copy, record_length);
     if (search_stopped()) return srch.last_key;
   }
   return srch.last_key;

@@ -1,10 +1,15 @@
 // The occurrences of the search string on one line: the count, the hit on
-// the screen, the result line and the pause.
+// the screen, the result line and the pause. A line is searched in the
+// parts it is read in (a text line longer than 255 characters comes in
+// several); the last characters of each part are searched again in front of
+// the next, so that a string across two parts is found, and each
+// occurrence is counted once: in the part where it ends.
 #include <cstdio>
 #include <cstring>
 
 #include "modules/search/search.h"
 #include "runtime/screen.h"
+#include "screenlib/case_text.h"
 
 namespace search {
 
@@ -49,58 +54,129 @@ void hit_show(std::uint32_t line_number, std::int32_t column, FileKind kind) {
   }
 }
 
-}  // namespace
-
-// No result; line_buffer may be shortened.
-void line_columns_cut(std::int32_t c1, std::int32_t c2) {
-  const std::int32_t length = static_cast<std::int32_t>(std::strlen(srch.line_buffer));
-  if (c1 < 0) c1 = 0;
-  if (c1 >= length || c2 < c1) {
-    srch.line_buffer[0] = 0;
-    return;
-  }
-  const std::int32_t end = c2 + 1 < length ? c2 + 1 : length;
-  std::memmove(srch.line_buffer, srch.line_buffer + c1, static_cast<std::size_t>(end - c1));
-  srch.line_buffer[end - c1] = 0;
-}
-
 // The first occurrence of search_string in the n characters at text, or
 // nullptr.
 const char* occurrence_find(const char* text, std::size_t n) {
   return static_cast<const char*>(memmem(text, n, srch.search_string, static_cast<std::size_t>(srch.search_length)));
 }
 
-// last_key: EXIT or '.' when the user stopped at a pause; a result line that
-// could not be written has set write_failed.
-std::int16_t search_line_occurrences(std::uint32_t line_number, std::int32_t offset, FileKind kind,
-                                     const char* name) {
+}  // namespace
+
+void line_search_begin(std::uint32_t line_number, std::int32_t c1, std::int32_t c2, FileKind kind,
+                       const char* name) {
+  LINE_SEARCH& l = srch.line;
+  l.number = line_number;
+  l.kind = kind;
+  l.name = name;
+  l.first = 0;
+  l.end = SIZE_MAX;
+  if (srch.columns_on) {
+    l.first = static_cast<std::size_t>(c1 < 0 ? 0 : c1);
+    l.end = c2 < c1 ? l.first : static_cast<std::size_t>(c2) + 1;
+  }
+  l.given = 0;
+  l.carry = 0;
+  l.done = false;
+  l.written = false;
+}
+
+namespace {
+
+// Puts the characters of the next part that lie within the line's columns,
+// and before its first NUL, behind the carry in line_buffer. Returns their
+// number; the line is done once its columns or a NUL end in this part.
+std::size_t part_take(const char* text, std::size_t n, std::size_t& first_position) {
+  LINE_SEARCH& l = srch.line;
+  const std::size_t start = l.given;
+  l.given += n;
+  if (!l.done && start >= l.end) l.done = true;
+  if (l.done) return 0;
   // The line ends at its first NUL, as every text of the module does.
-  const std::int32_t line_length = static_cast<std::int32_t>(std::strlen(srch.line_buffer));
-  const char* hit = occurrence_find(srch.line_buffer, static_cast<std::size_t>(line_length));
-  bool first = true;
+  std::size_t stop = (l.end < l.given ? l.end : l.given) - start;
+  if (const void* nul = std::memchr(text, 0, stop)) {
+    stop = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+    l.done = true;
+  }
+  if (l.given >= l.end) l.done = true;
+  const std::size_t skip = l.first > start ? l.first - start : 0;
+  if (skip >= stop) return 0;
+  const std::size_t m = stop - skip;
+  std::memcpy(srch.line_buffer + l.carry, text + skip, m);
+  srch.line_buffer[l.carry + m] = 0;
+  first_position = start + skip;
+  return m;
+}
+
+// Keeps the last characters of the length characters in line_buffer, as
+// many as a string across them and the next part may begin with.
+void carry_keep(std::size_t length) {
+  LINE_SEARCH& l = srch.line;
+  const std::size_t want = static_cast<std::size_t>(srch.search_length - 1);
+  const std::size_t keep = length < want ? length : want;
+  std::memmove(srch.line_buffer, srch.line_buffer + length - keep, keep);
+  l.carry = keep;
+}
+
+}  // namespace
+
+std::int16_t line_search_part(const char* text, std::size_t n) {
+  LINE_SEARCH& l = srch.line;
+  std::size_t position = 0;
+  const std::size_t m = part_take(text, n, position);
+  if (m == 0) return srch.last_key;
+  if (srch.ignore_case) sl::text_to_upper(srch.line_buffer + l.carry);
+  const std::size_t length = l.carry + m;
+  // Column 1 of the line is its first character (the control column of an
+  // edit-field record).
+  const std::size_t base = position - l.carry + 1;
+  const char* hit = occurrence_find(srch.line_buffer, length);
   if (hit) progress_hidden();
   while (hit) {
-    const std::int32_t rest = static_cast<std::int32_t>(srch.line_buffer + line_length - hit);
+    const std::size_t at = static_cast<std::size_t>(hit - srch.line_buffer);
     srch.found_count += 1;
     count_show();
     message_text_clear();
     if (srch.run_mode == 0) {
-      std::int32_t column = line_length - rest + 1;
-      if (srch.columns_on) column += offset;
-      hit_show(line_number, column, kind);
+      const std::size_t column = base + at;
+      hit_show(l.number, column > kRowWidth ? kRowWidth + 1 : static_cast<std::int32_t>(column), l.kind);
     }
-    if (first) {
-      if (!search_result_write(line_number, srch.line_copy, name)) return srch.last_key;
-      first = false;
+    if (!l.written) {
+      l.written = true;
+      if (!search_result_write(l.number, srch.line_copy, l.name)) {
+        l.done = true;
+        return srch.last_key;
+      }
     }
     srch.last_key = search_pause();
-    if (search_stop_key(srch.last_key)) return srch.last_key;
-    if (!srch.all_matches) break;
+    if (search_stop_key(srch.last_key) || !srch.all_matches) {
+      l.done = true;
+      return srch.last_key;
+    }
     // The search goes on from the character after the start of this
     // occurrence, so overlapping occurrences count.
-    hit = occurrence_find(hit + 1, static_cast<std::size_t>(rest - 1));
+    hit = occurrence_find(hit + 1, length - at - 1);
   }
+  if (!l.done) carry_keep(length);
   return srch.last_key;
+}
+
+void line_search_pass(const char* text, std::size_t n) {
+  std::size_t position = 0;
+  const std::size_t m = part_take(text, n, position);
+  if (m != 0 && !srch.line.done) carry_keep(srch.line.carry + m);
+}
+
+bool line_search_spans(const char* text, std::size_t n) {
+  const LINE_SEARCH& l = srch.line;
+  if (l.done || l.carry == 0) return false;
+  // The carry and as many characters of the part as a string across them
+  // can reach.
+  char joint[2 * rt::kLineSize];
+  const std::size_t reach = static_cast<std::size_t>(srch.search_length - 1);
+  const std::size_t head = n < reach ? n : reach;
+  std::memcpy(joint, srch.line_buffer, l.carry);
+  std::memcpy(joint + l.carry, text, head);
+  return occurrence_find(joint, l.carry + head) != nullptr;
 }
 
 }  // namespace search

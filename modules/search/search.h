@@ -64,6 +64,21 @@ struct TEXT_PIECE {
   std::size_t length;
 };
 
+// Which reader found a hit: the text of the screen and the column arithmetic.
+enum class FileKind { kText, kEditField };
+
+// The line being searched, given in the parts it is read in.
+struct LINE_SEARCH {
+  std::uint32_t number;
+  FileKind kind;
+  const char* name;            // the file's bare name
+  std::size_t first, end;      // the positions searched: first .. end - 1 (COLS)
+  std::size_t given;           // characters of the line given so far
+  std::size_t carry;           // characters kept from the parts before, at the start of line_buffer
+  bool done;                   // nothing more of the line is searched
+  bool written;                // its result line is written
+};
+
 struct SEARCH_STATE {
   rt::LineText search_string;      // as typed; upper case with ignore_case
   std::int16_t search_length;
@@ -103,16 +118,16 @@ struct SEARCH_STATE {
   std::int16_t saved_cursor_row;
   std::int16_t saved_cursor_column;
   std::int16_t string_end_column;
-  rt::LineText line_buffer;        // the line being searched, case-folded and cut
-  rt::LineText line_copy;          // the line as read
+  LINE_SEARCH line;
+  // The part of the line being searched, case-folded and cut, behind the
+  // last characters of the part before it.
+  char line_buffer[2 * rt::kLineSize];
+  rt::LineText line_copy;          // the line as read: its first 255 characters
   char message_text[kMessageSize];
   char count_text[kCountTextSize];
 };
 
 extern SEARCH_STATE srch;
-
-// Which reader found a hit: the text of the screen and the column arithmetic.
-enum class FileKind { kText, kEditField };
 
 // The screen rows of a hit's display: its caption and the line.
 struct HIT_ROWS {
@@ -184,15 +199,24 @@ std::int16_t search_text_file(const char* name);
 std::int16_t search_edit_file(const char* name);
 
 // occurrences.cpp
-// Replaces line_buffer by its characters c1 .. c2 (an empty text when the
-// line is shorter than c1 + 1).
-void line_columns_cut(std::int32_t c1, std::int32_t c2);
-// Counts, shows and writes the occurrences of search_string in line_buffer
-// (line_copy holds the line as read); `offset` is the column of the first
-// character of line_buffer in the line when a column range is in force.
-// Returns last_key: EXIT or '.' when the user stopped at a pause.
-std::int16_t search_line_occurrences(std::uint32_t line_number, std::int32_t offset, FileKind kind,
-                                     const char* name);
+// Starts the search of line `line_number` of the file `name`: the columns
+// c1 .. c2 of it with a column range (column 0 its first character), else
+// all. line_copy is to hold the line as read by the time a hit is met.
+void line_search_begin(std::uint32_t line_number, std::int32_t c1, std::int32_t c2, FileKind kind,
+                       const char* name);
+// Counts, shows and writes the occurrences of search_string that end in
+// the next n characters of the line (as read; a text line's newline comes
+// with its last part). The line is searched no further after its first
+// occurrence (without DETAILED), a NUL, the end of its columns or a stop. Returns last_key:
+// EXIT or '.' when the user stopped at a pause; a result line that could
+// not be written has set write_failed.
+std::int16_t line_search_part(const char* text, std::size_t n);
+// Goes over the next n characters of the line without searching them
+// (none of them can end an occurrence), keeping what the next part needs.
+void line_search_pass(const char* text, std::size_t n);
+// False when no occurrence can run from the parts before into the next n
+// characters; true when one may.
+bool line_search_spans(const char* text, std::size_t n);
 
 // pause.cpp
 // Shows "SEARCH: ENTER=Next ESC=Toggle run mode EXIT=Cancel at anytime" on

@@ -1,12 +1,12 @@
-// Text files, searched line by line; a line longer than 255 characters is
-// read as several lines.
+// Text files, searched line by line. A line longer than 255 characters is
+// read in parts of 255 but numbered, counted and searched as one line; the
+// last line is searched also when no newline ends it.
 #include <cstdio>
 #include <cstring>
 
 #include "modules/search/search.h"
 #include "platform/keyboard.h"
 #include "runtime/screen.h"
-#include "screenlib/case_text.h"
 #include "screenlib/error_wait.h"
 
 namespace search {
@@ -23,17 +23,16 @@ std::int16_t read_error(const char* what) {
   return -1;
 }
 
-// Puts the piece into line_buffer and line_copy (the line as read, without
-// its newline), then folds the case and cuts the columns of line_buffer.
-void line_take(const TEXT_PIECE& piece, std::int32_t c1, std::int32_t c2) {
-  std::memcpy(srch.line_buffer, piece.text, piece.length);
-  srch.line_buffer[piece.length] = 0;
-  std::memcpy(srch.line_copy, srch.line_buffer, piece.length + 1);
-  if (srch.ignore_case) sl::text_to_upper(srch.line_buffer);
-  if (srch.columns_on) line_columns_cut(c1, c2);
-  // Only a newline is dropped: a piece of a long line keeps its last
-  // character.
-  if (srch.line_copy[piece.length - 1] == '\n') srch.line_copy[piece.length - 1] = 0;
+// True when the user stopped at the pause for a waiting key.
+bool key_stop() {
+  if (!pc::kbhit()) return false;
+  srch.last_key = search_pause();
+  return search_stop_key(srch.last_key);
+}
+
+// The characters of a piece without its newline.
+std::size_t piece_text_length(const TEXT_PIECE& piece) {
+  return piece.length - (piece.text[piece.length - 1] == '\n' ? 1 : 0);
 }
 
 }  // namespace
@@ -77,19 +76,39 @@ std::int16_t search_text_file(const char* name) {
   std::snprintf(prefix, sizeof prefix, "Searching in text file %s at line ", srch.file_pattern);
   progress_start(prefix);
   for (;;) {
-    if (text.at_end) return srch.last_key;
+    // piece is the first part of a line.
     srch.lines_read += 1;
-    if (pc::kbhit()) {
-      srch.last_key = search_pause();
-      if (search_stop_key(srch.last_key)) return srch.last_key;
-    }
+    if (key_stop()) return srch.last_key;
     line_number += 1;
     progress_line(line_number);
-    if (!skip_lines || text_piece_may_hold(text, srch.search_string, static_cast<std::size_t>(srch.search_length))) {
-      line_take(piece, c1, c2);
-      search_line_occurrences(static_cast<std::uint32_t>(line_number), c1, FileKind::kText, name);
-      if (search_stopped()) return srch.last_key;
+    line_search_begin(static_cast<std::uint32_t>(line_number), c1, c2, FileKind::kText, name);
+    bool first_part = true;
+    for (;;) {
+      // The newline is searched with the line, as text mode reads it.
+      const std::size_t n = piece_text_length(piece);
+      const bool last_part = n < piece.length || text.at_end;
+      const bool search = !skip_lines ||
+                          text_piece_may_hold(text, srch.search_string, static_cast<std::size_t>(srch.search_length)) ||
+                          line_search_spans(piece.text, piece.length);
+      // The line as read is its first part without the newline, kept
+      // whenever a later part may show it.
+      if (first_part && (search || !last_part)) {
+        std::memcpy(srch.line_copy, piece.text, n);
+        srch.line_copy[n] = 0;
+      }
+      first_part = false;
+      if (search) {
+        line_search_part(piece.text, piece.length);
+        if (search_stopped()) return srch.last_key;
+      } else if (!last_part) {
+        line_search_pass(piece.text, piece.length);
+      }
+      if (last_part) break;
+      piece = text_piece_read(text);
+      if (piece.length == 0) return text.failed ? read_error("fgets") : -1;
+      if (key_stop()) return srch.last_key;
     }
+    if (text.at_end) return srch.last_key;
     piece = text_piece_read(text);
     if (piece.length == 0) return text.failed ? read_error("fgets") : -1;
   }

@@ -207,24 +207,95 @@ TEST(Search, DetailedCountsOverlappingOccurrences) {
 
 TEST(Search, TextFileLinesAndWhatIsNotSearched) {
   Scratch s;
-  const std::string piece1 = "abc" + std::string(252, '-');
-  const std::string piece2 = "abc" + std::string(252, '+');
-  const std::string piece3 = "abc" + std::string(87, '=');
+  const std::string long_line = "abc" + std::string(252, '-') + "abc" + std::string(252, '+') + "abc" + std::string(87, '=');
   files_write(s, {
                      {"D/A.TXT", "abc"},                                   // only line without a newline
                      {"D/B.TXT", std::string(251, 'x') + "abc\nabc\n"},    // first line of 254 characters
-                     {"D/C.TXT", "first\n" + piece1 + piece2 + piece3 + "\nlast abc"},
+                     {"D/C.TXT", "first\n" + long_line + "\nlast abc"},
                      {"D/D.TXT", "dos abc\r\nend\r\n"},
                      {"D/E.BIN", std::string("\0abc\n", 5)},
                  });
   e2e::Run r = run_search(s, {" SEARCH abc", " RUN=1 OUTFILE=C:\\OUT.LST"});
   EXPECT_EQ(r.code, 1) << r.err;
-  // The pieces of a long line keep their last characters.
-  EXPECT_EQ(s.read("OUT.LST"), "SHOW C.TXT,2 / " + piece1 + "\nSHOW C.TXT,3 / " + piece2 + "\nSHOW C.TXT,4 / " +
-                                   piece3 + "\nSHOW D.TXT,1 / dos abc\n");
-  EXPECT_EQ(screen_row(r.screen, 3), " 4 occurences found (5 files scanned, 6 lines read).");
+  // A line of 600 characters is one line, shown by its first 255; the last
+  // line counts without a newline.
+  EXPECT_EQ(s.read("OUT.LST"), "SHOW C.TXT,2 / " + long_line.substr(0, 255) + "\nSHOW C.TXT,3 / last abc\nSHOW D.TXT,1 / dos abc\n");
+  EXPECT_EQ(screen_row(r.screen, 3), " 3 occurences found (5 files scanned, 5 lines read).");
   // With OUTFILE the edit field is left alone.
   EXPECT_EQ(r.field, " SEARCH abc\n RUN=1 OUTFILE=C:\\OUT.LST\n");
+}
+
+TEST(Search, LongLinesAndTheLastLineAreSearchedWhole) {
+  // Lines as grep counts them: the editor's line numbers (SHOW T.TXT,4),
+  // whatever a line's length and wherever the string lies in it.
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string command;
+    std::string specs;
+    std::string hits;  // OUT.LST
+    std::string summary;
+  };
+  const std::string x300(300, 'x');
+  const std::string across = std::string(253, 'x') + "zzz" + std::string(50, 'y');  // zzz is characters 254-256
+  const std::string far = std::string(590, 'x') + "zzz";
+  const Case cases[] = {
+      {"a last line without a newline", "first line\nlast zzz", " SEARCH zzz", "", "SHOW T.TXT,2 / last zzz\n",
+       " 1 occurences found (1 files scanned, 2 lines read)."},
+      {"a last line ended by Ctrl-Z", "first line\nlast zzz\x1A" "after zzz\n", " SEARCH zzz", "",
+       "SHOW T.TXT,2 / last zzz\n", " 1 occurences found (1 files scanned, 2 lines read)."},
+      {"a line of 300 characters before the hit", "one\n" + x300 + "\nthree\nzzz four\n", " SEARCH zzz", "",
+       "SHOW T.TXT,4 / zzz four\n", " 1 occurences found (1 files scanned, 4 lines read)."},
+      {"a string across the 255th character", "one\n" + across + "\nzzz\n", " SEARCH zzz", "",
+       "SHOW T.TXT,2 / " + across.substr(0, 255) + "\nSHOW T.TXT,3 / zzz\n",
+       " 2 occurences found (1 files scanned, 3 lines read)."},
+      {"a string far into a long last line", "one\r\n" + far, " SEARCH zzz", "", "SHOW T.TXT,2 / " + far.substr(0, 255) + "\n",
+       " 1 occurences found (1 files scanned, 2 lines read)."},
+      {"a long line with CR LF", "one\r\n" + far + "\r\nzzz\r\n", " SEARCH zzz", "",
+       "SHOW T.TXT,2 / " + far.substr(0, 255) + "\nSHOW T.TXT,3 / zzz\n", " 2 occurences found (1 files scanned, 3 lines read)."},
+      {"DETAILED counts each occurrence across the parts once", "one\n" + std::string(253, 'b') + "aaaa" + std::string(300, 'a') + "\n",
+       " SEARCH aa", " SEARCH=DETAILED", "SHOW T.TXT,2 / " + std::string(253, 'b') + "aa\n",
+       " 303 occurences found (1 files scanned, 2 lines read)."},
+      {"COLS beyond the 255th character", "one\nzzz" + std::string(297, 'x') + "zzz\n", " SEARCH zzz", " COLS=300,310",
+       "SHOW T.TXT,2 / zzz" + std::string(252, 'x') + "\n", " 1 occurences found (1 files scanned, 2 lines read)."},
+      {"COLS ending before a string across them", "one\n" + across + "\n", " SEARCH zzz", " COLS=1,255", "", ""},
+      {"a NUL ends the line", "one\n" + std::string(300, 'x') + std::string(1, '\0') + "zzz\n", " SEARCH zzz", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    // The reader that skips lines which cannot hold the string, and the one
+    // that folds the case of every line.
+    const bool method = c.specs.find("SEARCH=") != std::string::npos;
+    for (const std::string fold : {"", method ? ",NOCASE" : " SEARCH=NOCASE"}) {
+      Scratch s;
+      files_write(s, {{"D/T.TXT", c.file}});
+      e2e::Run r = run_search(s, {c.command, " RUN=1 OUTFILE=C:\\OUT.LST" + c.specs + fold}, {"--keys", "x"});
+      EXPECT_EQ(r.code, 1) << c.what << fold << r.err;
+      EXPECT_EQ(s.read("OUT.LST"), c.hits) << c.what << fold;
+      EXPECT_EQ(screen_row(r.screen, c.summary.empty() ? 25 : 3), c.summary.empty() ? "Not found! (Press any key!)" : c.summary)
+          << c.what << fold;
+    }
+  }
+}
+
+TEST(Search, AHitInALongLineIsShownOnItsLine) {
+  // The hit on screen: highlighted where it starts within the first 80
+  // columns, else marked by the triangle.
+  struct Case {
+    std::string line;
+    std::string row4;
+  };
+  const Case cases[] = {
+      {"ab zzz" + std::string(300, 'x'), "ab zzz" + std::string(74, 'x')},
+      {std::string(253, 'x') + "zzz", std::string(79, 'x') + "\u25BA"},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    files_write(s, {{"D/A.TXT", "one\n" + c.line + "\n"}});
+    e2e::Run r = run_search(s, {" SEARCH zzz"});
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_EQ(screen_row(r.screen, 3), "In text file C:\\D\\A.TXT at line 2:");
+    EXPECT_EQ(screen_row(r.screen, 4), c.row4);
+  }
 }
 
 TEST(Search, EditFieldFilesAreSearchedByTheirHeader) {
