@@ -1,6 +1,7 @@
 #include "platform/ports.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,10 +41,27 @@ int port_log_open(const char* variable, LogWrites writes) {
   return fd;
 }
 
+ssize_t port_write(int fd, const void* bytes, std::size_t n) {
+  sigset_t pipe_signal, old;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &old);
+  const ssize_t w = write(fd, bytes, n);
+  const int error = errno;
+  if (w < 0 && error == EPIPE && !sigismember(&old, SIGPIPE)) {
+    // The signal this write raised waits, blocked: take it.
+    const timespec now{};
+    sigtimedwait(&pipe_signal, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = error;
+  return w;
+}
+
 bool port_log_write(int fd, const char* bytes, std::size_t n) {
   if (fd < 0) return false;
   while (n > 0) {
-    const ssize_t w = write(fd, bytes, n);
+    const ssize_t w = port_write(fd, bytes, n);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return false;
     bytes += w;

@@ -7,6 +7,8 @@
 // value in upper-case hexadecimal, the value in two digits).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -33,9 +35,12 @@ enum class LogWrites { kBlocking, kNonBlocking };
 // Opens the host file named by the environment variable for appending
 // (created when missing; a device such as a pseudo-terminal is opened as it
 // is). The open itself never waits: a FIFO without a reader cannot be
-// opened. Returns the descriptor, or -1 when the variable is unset or empty
-// or the file cannot be opened.
+// opened (errno ENXIO). Returns the descriptor, or -1 when the variable is
+// unset or empty (errno untouched) or the file cannot be opened.
 int port_log_open(const char* variable, LogWrites writes = LogWrites::kBlocking);
+// One write(2) to the descriptor, as it returns; a reader of a pipe or FIFO
+// that has gone fails it with EPIPE and never raises SIGPIPE.
+ssize_t port_write(int fd, const void* bytes, std::size_t n);
 // Writes all n bytes to the descriptor (nothing when it is negative).
 // Returns false when they could not all be written.
 bool port_log_write(int fd, const char* bytes, std::size_t n);

@@ -2,8 +2,7 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <cerrno>
 
 #include "platform/ports.h"
 
@@ -12,6 +11,7 @@ namespace {
 
 constexpr int kUartCount = sizeof kUartBases / sizeof kUartBases[0];
 constexpr int kNotOpened = -2;
+constexpr int kNoReader = -3;
 
 // The registers a UART keeps.
 struct UartState {
@@ -35,20 +35,36 @@ int uart_of(std::uint16_t port, std::uint16_t& reg) {
   return -1;
 }
 
-// True when MELTA_UART_STUCK=1 asks for a holding register that never
-// empties.
-bool uart_stuck() {
-  const char* v = std::getenv("MELTA_UART_STUCK");
-  return v && std::strcmp(v, "1") == 0;
+// Opens the device of MELTA_UART: its descriptor, kNoReader for a FIFO that
+// nobody reads (or a device node without its device), or -1 when there is
+// none to keep the bytes.
+int device_open() {
+  errno = 0;
+  const int fd = detail::port_log_open("MELTA_UART", detail::LogWrites::kNonBlocking);
+  return fd < 0 && errno == ENXIO ? kNoReader : fd;
+}
+
+// True when the device took the byte. A reader of the FIFO that has gone
+// leaves it without one: it is opened anew at the next offer.
+bool device_take(std::uint8_t byte) {
+  if (detail::port_write(g_device_fd, &byte, 1) == 1) return true;
+  if (errno == EPIPE) {
+    close(g_device_fd);
+    g_device_fd = kNoReader;
+  }
+  return false;
 }
 
 // Offers the held byte to the device, without waiting. Returns true when
 // the holding register is empty afterwards: nothing was held, the device
-// took the byte, or there is no device and the byte is gone.
+// took the byte, or there is no device and the byte is gone. A FIFO without
+// a reader is a port without a cable: the byte stays, and the FIFO is asked
+// again at the next offer, so a reader that comes takes it.
 bool holding_empties(UartState& u) {
   if (!u.held) return true;
-  if (g_device_fd == kNotOpened) g_device_fd = detail::port_log_open("MELTA_UART", detail::LogWrites::kNonBlocking);
-  if (g_device_fd < 0 || write(g_device_fd, &u.holding, 1) == 1) u.held = false;
+  if (g_device_fd == kNotOpened || g_device_fd == kNoReader) g_device_fd = device_open();
+  if (g_device_fd == kNoReader) return false;
+  if (g_device_fd < 0 || device_take(u.holding)) u.held = false;
   return !u.held;
 }
 
@@ -59,7 +75,7 @@ bool uart_in(std::uint16_t port, std::uint8_t& value) {
   const int u = uart_of(port, reg);
   if (u < 0) return false;
   if (reg == kUartLineStatus) {
-    const bool empty = !uart_stuck() && holding_empties(g_uarts[u]);
+    const bool empty = holding_empties(g_uarts[u]);
     value = empty ? kUartHoldingEmpty | kUartTransmitterEmpty : 0x00;
   } else if (reg == kUartLineControl) {
     value = g_uarts[u].line_control;

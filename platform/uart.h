@@ -2,21 +2,17 @@
 // and 2E8h. Only the transmit side exists: a byte written to the
 // transmitter holding register (the base, with the divisor latch bit of the
 // line control register clear) goes to the host file named by MELTA_UART (a
-// file, or a device such as a pseudo-terminal), appended without waiting;
-// nothing is kept when the variable is unset or the file cannot be opened
-// (a FIFO without a reader among them), just as a byte sent from a port
-// without a cable is gone. A byte the device does not take at once (a
-// terminal whose output is stopped, a full FIFO) stays in the holding
-// register, and each read of the line status register (base + 5) offers it
-// again; a byte written over it replaces it, as on the chip. The line status
-// register reports the holding register and the transmitter empty (60h)
-// when no byte is held, else 00h. Nothing here ever waits. The other
-// registers read 00h and ignore writes, except the line control register,
-// which keeps its value.
-//
-// For tests of programs that wait for the transmitter, MELTA_UART_STUCK=1
-// makes the line status register read 00h: the holding register never
-// empties.
+// file, or a device such as a pseudo-terminal or a FIFO), appended without
+// waiting; nothing is kept when the variable is unset or the file cannot be
+// opened, just as a byte sent from a port without a modem is gone. A byte
+// the device does not take at once (a terminal whose output is stopped, a
+// full FIFO, a FIFO that nobody reads: a port without a cable) stays in the
+// holding register, and each read of the line status register (base + 5)
+// offers it again; a byte written over it replaces it, as on the chip. The
+// line status register reports the holding register and the transmitter
+// empty (60h) when no byte is held, else 00h. Nothing here ever waits. The
+// other registers read 00h and ignore writes, except the line control
+// register, which keeps its value.
 #pragma once
 
 #include <cstdint>

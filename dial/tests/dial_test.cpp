@@ -183,13 +183,6 @@ TEST_F(Dial, AnythingButOneNumberGivesTheUsageAndSendsNothing) {
   }
 }
 
-TEST_F(Dial, APortThatNeverEmptiesEndsTheProgram) {
-  DialRun r = run("dial", {"123"}, {"MELTA_UART_STUCK=1", "MELTA_PORT_TRACE="});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out, "\nSerial port 3E8h not ready!");
-  EXPECT_EQ(r.sent, "");
-}
-
 TEST_F(Dial, ATerminalDeviceGetsTheDialText) {
   Pty pty;
   ASSERT_GE(pty.terminal, 0);
@@ -213,14 +206,28 @@ TEST_F(Dial, ADeviceThatTakesNoBytesEndsTheProgram) {
 }
 
 // A FIFO that nobody has open for reading is a port without a cable: the
-// bytes are gone, and the program does not wait for a reader, neither for
-// the UART nor for the port trace.
-TEST_F(Dial, AFifoWithoutAReaderTakesTheBytesIntoTheVoid) {
+// transmitter holding register never empties, and the program gives up
+// after 3 s; it waits for no reader of the port trace either.
+TEST_F(Dial, AFifoWithoutAReaderIsAPortWithoutACable) {
   const std::string fifo = dir + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   DialRun r = run("dial", {"123"}, {"MELTA_UART=" + fifo, "MELTA_PORT_TRACE=" + fifo});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "\nSerial port 3E8h not ready!");
+}
+
+TEST_F(Dial, AFifoWithAReaderGetsTheDialText) {
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  DialRun r = run("dial", {"555-1234"}, {"MELTA_UART=" + fifo});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "");
+  char got[64] = {};
+  const ssize_t n = read(reader, got, sizeof got);
+  close(reader);
+  EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "ATDR 5551234,;H\r");
 }
 
 }  // namespace

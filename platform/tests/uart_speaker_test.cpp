@@ -20,8 +20,7 @@
 
 namespace {
 
-const char* const kVariables[] = {"MELTA_UART", "MELTA_UART_STUCK", "MELTA_SPEAKER", "MELTA_SPEAKER_BELL",
-                                  "MELTA_PORT_TRACE"};
+const char* const kVariables[] = {"MELTA_UART", "MELTA_SPEAKER", "MELTA_SPEAKER_BELL", "MELTA_PORT_TRACE"};
 
 struct Ports : ::testing::Test {
   std::string dir;
@@ -100,9 +99,31 @@ TEST_F(Ports, WithoutASettingTheUartKeepsNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
-TEST_F(Ports, AStuckUartNeverReportsEmpty) {
-  set("MELTA_UART_STUCK", "1");
-  EXPECT_EQ(pc::port_in(0x2FD) & pc::kUartHoldingEmpty, 0);
+// A FIFO that nobody reads is a port without a cable: the byte stays in the
+// holding register until a reader comes, also when the reader it had has
+// gone (which raises no SIGPIPE).
+TEST_F(Ports, AFifoWithoutAReaderHoldsTheByte) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  set("MELTA_UART", fifo);
+  pc::port_out(0x3E8, 'A');
+  EXPECT_EQ(pc::port_in(0x3ED), 0x00);
+  EXPECT_EQ(pc::port_in(0x3ED), 0x00);
+  char got[4] = {};
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(pc::port_in(0x3ED), 0x60);
+  EXPECT_EQ(::read(reader, got, sizeof got), 1);
+  EXPECT_EQ(got[0], 'A');
+  close(reader);
+  pc::port_out(0x3E8, 'B');
+  EXPECT_EQ(pc::port_in(0x3ED), 0x00);
+  reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(pc::port_in(0x3ED), 0x60);
+  EXPECT_EQ(::read(reader, got, sizeof got), 1);
+  EXPECT_EQ(got[0], 'B');
+  close(reader);
 }
 
 // A full FIFO takes no byte: the byte stays in the holding register, a
