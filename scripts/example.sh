@@ -6,9 +6,11 @@
 # files it wrote, the data path it set, or the screen it drew. The options of
 # the run, one a line, are in examples/<module>/OPTIONS when it needs any.
 # DIAL runs the dialler with the stand-in serial port writing into a file.
+# JOBS=N limits the build's parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/jobs.sh
 modules="MOMENTL MOMFREQ SERIESCHK DATE RETEXT INDEX SEARCH CHPATH CHARTAB CALENDAR TRUNCDUP DIAL"
 module=$(printf '%s' "${1:-MOMENTL}" | tr '[:lower:]' '[:upper:]')
 if [ $# -gt 1 ] || ! printf ' %s ' $modules | grep -q " $module "; then
@@ -19,13 +21,16 @@ lower=$(printf '%s' "$module" | tr '[:upper:]' '[:lower:]')
 for tool in cmake g++; do
   command -v $tool >/dev/null || { echo "missing $tool: apt-get install cmake make g++ libgtest-dev libncurses-dev" >&2; exit 1; }
 done
+target=$lower
+[ "$module" = DIAL ] || target="melta and $lower"
+echo "building $target into build/ with $jobs parallel jobs (the first build takes a while)..." >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 work=$(mktemp -d)
 keep=$(mktemp -d)
 trap 'rm -rf "$work" "$keep"' EXIT
 
 if [ "$module" = DIAL ]; then
-  cmake --build build -j"$(nproc)" --target dial >/dev/null
+  cmake --build build -j"$jobs" --target dial >/dev/null
   echo "\$ MELTA_UART=UART.OUT dial 555-1234"
   MELTA_UART="$work/UART.OUT" build/bin/dial 555-1234
   echo "--- the bytes DIAL sent to the modem on the serial port (3E8h):"
@@ -33,7 +38,7 @@ if [ "$module" = DIAL ]; then
   exit 0
 fi
 
-cmake --build build -j"$(nproc)" --target melta "$lower" example_data >/dev/null
+cmake --build build -j"$jobs" --target melta "$lower" example_data >/dev/null
 cp -R "examples/$lower/." "$work/"
 rm -f "$work/OPTIONS"
 cp build/examples/SALES.DSF build/examples/RNG.M "$work/"
