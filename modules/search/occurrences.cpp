@@ -111,7 +111,9 @@ std::size_t part_take(const char* text, std::size_t n, std::size_t& first_positi
 // many as a string across them and the next part may begin with.
 void carry_keep(std::size_t length) {
   LINE_SEARCH& l = srch.line;
-  const std::size_t want = static_cast<std::size_t>(srch.search_length - 1);
+  // The string holds 1 to 255 characters, so the carry and a part of 255
+  // always fit the buffer.
+  const std::size_t want = srch.search_length > 1 ? static_cast<std::size_t>(srch.search_length - 1) : 0;
   const std::size_t keep = length < want ? length : want;
   std::memmove(srch.line_buffer, srch.line_buffer + length - keep, keep);
   l.carry = keep;
