@@ -305,13 +305,15 @@ TEST_F(HostFiles, AFieldInAFolderThatCannotBeWrittenIsRefusedBeforeTheRun) {
   } else {
     fs::permissions(s.path("ro"), fs::perms::owner_read | fs::perms::owner_exec);
   }
-  Launch l{{"run", "ro/FIELD.TXT", "--clock", kClock[1]}};
+  // The state would go where it can: it shows whether the module ran.
+  Launch l{{"run", "ro/FIELD.TXT", "--clock", kClock[1], "--state", "tmp/ST.TXT"}};
   l.as_nobody = true;
   e2e::Run r = melta(s, l);
   EXPECT_EQ(r.code, 2) << r.err;
   EXPECT_TRUE(contains(r.err, "the edit field cannot be saved: cannot replace ro/FIELD.TXT (the folder ro: Permission denied)"))
       << r.err;
   EXPECT_EQ(s.read("ro/FIELD.TXT"), " DATE\n");
+  EXPECT_FALSE(s.exists("tmp/ST.TXT"));
 }
 
 TEST_F(HostFiles, ASaveThatFailsAfterTheRunKeepsTheOldFileAndTheNewOneBesideIt) {
