@@ -286,8 +286,25 @@ bool field_file_read(const std::string& path, Descriptor& lock, std::string& dat
 bool save_target_prepare(const std::string& path, TargetKind kind, SaveTarget& t, std::string& err) {
   t = SaveTarget{};
   t.name = path;
-  std::string end;
   struct stat st {};
+  // What the name leads to, links followed as the system follows them (also
+  // /dev/stdout's): a device, a FIFO or a terminal is written in place.
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    if (kind == TargetKind::kRegular) {
+      err = path + " is not a regular file";
+      return false;
+    }
+    // A FIFO nobody reads would block the save, so it is refused now.
+    t.in_place = Descriptor(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (t.in_place.fd < 0) {
+      err = errno == ENXIO && S_ISFIFO(st.st_mode) ? path + " is a FIFO that nobody reads"
+                                                   : "cannot write " + path + " (" + reason() + ")";
+      return false;
+    }
+    fcntl(t.in_place.fd, F_SETFL, fcntl(t.in_place.fd, F_GETFL) & ~O_NONBLOCK);
+    return true;
+  }
+  std::string end;
   bool exists = false;
   if (!link_end(path, end, st, exists, err)) return false;
   t.folder = folder_of(end);
@@ -296,23 +313,13 @@ bool save_target_prepare(const std::string& path, TargetKind kind, SaveTarget& t
     err = path + " is a folder";
     return false;
   }
+  if (exists && !S_ISREG(st.st_mode)) {
+    err = path + " is not a regular file";
+    return false;
+  }
   if (t.leaf.empty() || t.leaf == "." || t.leaf == "..") {
     err = "cannot make " + path + " (it names a folder)";
     return false;
-  }
-  if (exists && !S_ISREG(st.st_mode)) {
-    if (kind == TargetKind::kRegular) {
-      err = path + " is not a regular file";
-      return false;
-    }
-    // Written in place: a FIFO nobody reads would block, so it is refused.
-    t.in_place = Descriptor(::open(end.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (t.in_place.fd < 0) {
-      err = errno == ENXIO ? path + " is a FIFO that nobody reads" : "cannot write " + path + " (" + reason() + ")";
-      return false;
-    }
-    fcntl(t.in_place.fd, F_SETFL, fcntl(t.in_place.fd, F_GETFL) & ~O_NONBLOCK);
-    return true;
   }
   t.dir = Descriptor(::open(t.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (t.dir.fd < 0) {
