@@ -183,8 +183,8 @@ int fresh_file(int dir, const std::string& leaf, bool hidden, const struct stat*
     }
     if (old) {
       // Where the file cannot be given away, it may still keep its group.
-      if (fchown(fd, old->st_uid, old->st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
-      }
+      [[maybe_unused]] const bool kept = fchown(fd, old->st_uid, old->st_gid) == 0 ||
+                                         fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0;
       fchmod(fd, old->st_mode & 07777);
       char value[32];
       const ssize_t n = lgetxattr(old_path.c_str(), kDosAttributes, value, sizeof value);
@@ -231,8 +231,7 @@ std::string keep_elsewhere(const SaveTarget& t, bool in_place, const std::string
 }
 
 // The reason of a failed save: what failed, that the old file is as it
-// was, and where the new contents are.
-// For a target written in place only where they are.
+// was (not for a target written in place), and where the new contents are.
 std::string save_failure(const SaveTarget& t, bool in_place, const std::string& what, const std::string& kept,
                          const std::string& why) {
   std::string err = "cannot " + std::string(in_place ? "write " : "save ") + t.name + " (" + what + "); ";
@@ -290,6 +289,7 @@ bool save_target_prepare(const std::string& path, TargetKind kind, SaveTarget& t
   // What the name leads to, links followed as the system follows them (also
   // /dev/stdout's): a device, a FIFO or a terminal is written in place.
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    t.leaf = leaf_of(path);  // for the name of a copy kept elsewhere
     if (kind == TargetKind::kRegular) {
       err = path + " is not a regular file";
       return false;
