@@ -458,6 +458,11 @@ TEST_F(HostFiles, AKelmoRecordingThatCannotBeWrittenStopsOnceAndTheRunGoesOn) {
   EXPECT_EQ(size_of(s.path("K.KEY")), static_cast<std::int64_t>(kLimit));
   EXPECT_EQ(state_value(r.state, "kelmo_mode"), "0");
   EXPECT_EQ(state_value(r.state, "kelmo_file_position"), std::to_string(kLimit));
+  // What is shown, waiting for its key.
+  l.args = run_field({"--kelmo-record", "K.KEY", "--keys", "a", "--screen", ".screen"}).args;
+  e2e::Run told = melta(s, l);
+  EXPECT_EQ(told.code, 3) << told.err;
+  EXPECT_TRUE(contains(told.screen, "Write error on C:\\K.KEY! The kelmo recording stops.\nPress any key!")) << told.screen;
 }
 
 TEST_F(HostFiles, AFileSizeLimitIsAWriteErrorForMeltaAndTheModules) {
