@@ -1,10 +1,7 @@
 #include "host/field.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "host/files.h"
 #include "host/utf8.h"
@@ -78,23 +75,42 @@ bool load_records(const std::string& data, const std::string& name, EditFieldDoc
   return true;
 }
 
-// Splits plain text into lines (LF ends a line, a CR before it is dropped)
-// and tells whether the first line ended in CR LF.
-std::vector<std::string> split_lines(std::string_view text, bool& crlf) {
-  std::vector<std::string> lines;
-  crlf = false;
+// Splits plain text into lines (LF ends a line, a CR before it is dropped),
+// each also as the bytes it was read from, its line end included.
+void split_lines(std::string_view text, std::vector<std::string>& lines, std::vector<std::string>& source) {
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t nl = text.find('\n', start);
-    const std::size_t end = nl == std::string_view::npos ? text.size() : nl;
-    std::string line(text.substr(start, end - start));
-    const bool cr = nl != std::string_view::npos && !line.empty() && line.back() == '\r';
-    if (cr) line.pop_back();
-    if (lines.empty()) crlf = cr;
+    const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+    source.emplace_back(text.substr(start, end - start));
+    std::string line = source.back();
+    if (nl != std::string_view::npos) {
+      line.pop_back();
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+    }
     lines.push_back(std::move(line));
-    start = end + 1;
+    start = end;
   }
-  return lines;
+}
+
+bool ends_with(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+// The line end that line i is saved with when it is not saved as read
+// (more: a line follows it): its own, or for a line the file did not have
+// that of the first line; none for the file's last line that had none, as
+// long as nothing follows. A text ending in CR needs CR LF, or the loader
+// would take its CR for the line end's.
+std::string_view line_end(const EditFieldDoc& doc, std::size_t i, bool more, std::string_view text) {
+  std::string_view end = doc.crlf ? "\r\n" : "\n";
+  if (i < doc.source.size()) {
+    if (ends_with(doc.source[i], "\r\n")) end = "\r\n";
+    else if (ends_with(doc.source[i], "\n")) end = "\n";
+    else if (!more) return "";
+  }
+  if (end == "\n" && ends_with(text, "\r")) end = "\r\n";
+  return end;
 }
 
 }  // namespace
@@ -111,7 +127,9 @@ bool field_parse(const std::string& data, const std::string& name, int min_width
     d.bom = true;
     text.remove_prefix(3);
   }
-  std::vector<std::string> lines = split_lines(text, d.crlf);
+  std::vector<std::string> lines;
+  split_lines(text, lines, d.source);
+  d.crlf = !d.source.empty() && ends_with(d.source[0], "\r\n");
   if (!raw_cp437) {
     for (std::size_t j = 0; j < lines.size(); ++j) {
       std::string bytes;
@@ -137,6 +155,7 @@ bool field_parse(const std::string& data, const std::string& name, int min_width
     l.resize(static_cast<std::size_t>(width), ' ');
     d.lines.push_back(std::move(l));
   }
+  d.loaded = d.lines;
   doc = std::move(d);
   return true;
 }
@@ -165,26 +184,28 @@ bool field_text(const EditFieldDoc& doc, std::string& out, std::string& err) {
     out += doc.tail;
     return true;
   }
-  std::size_t last = 0;
   std::vector<std::string> text;
+  std::size_t last = std::min(doc.source.size(), doc.lines.size());
   for (const std::string& l : doc.lines) {
     std::string t = l;
     while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.pop_back();
     text.push_back(t);
-    if (!t.empty()) last = text.size();
+    if (!t.empty()) last = std::max(last, text.size());
   }
   if (last > 0 && text[0].compare(0, kMagicLength, kMagic) == 0) {
     err = "its first line begins with MELTA77ED, which would make it read as an edit-field file";
     return false;
   }
-  // A raw line that ends in CR would lose it to the line end on the next
-  // load unless every line ends in CR LF (the loader drops one CR a line).
-  bool crlf = doc.crlf;
-  for (std::size_t i = 0; i < last && doc.raw_cp437 && !crlf; ++i) crlf = !text[i].empty() && text[i].back() == '\r';
   if (doc.bom) out = kBom;
   for (std::size_t i = 0; i < last; ++i) {
-    out += doc.raw_cp437 ? text[i] : utf8_from_cp437(text[i]);
-    out += crlf ? "\r\n" : "\n";
+    if (i < doc.source.size() && i < doc.loaded.size() && doc.lines[i] == doc.loaded[i]) {
+      out += doc.source[i];
+      // The file's last line had no line end; a line may follow it now.
+      if (!ends_with(doc.source[i], "\n")) out += line_end(doc, i, i + 1 < last, doc.source[i]);
+      continue;
+    }
+    out += doc.raw_cp437 ? text[i] : utf8_text_from_cp437(text[i]);
+    out += line_end(doc, i, i + 1 < last, text[i]);
   }
   return true;
 }

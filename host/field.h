@@ -11,8 +11,13 @@
 // Plain text: each line's first character is the control column. The text
 // is UTF-8, converted to the PC's code page 437 on loading (a character with
 // no CP437 form is refused with its line and column) and back on saving; or
-// raw CP437 bytes when asked. A field read with CR LF line ends is saved
-// with them, and one that began with a UTF-8 byte-order mark keeps it.
+// raw CP437 bytes when asked. The bytes below 20h and 7Fh are themselves
+// both ways (only a byte 0Ah inside a line, which cannot stand as itself,
+// is saved as its glyph). A line that still holds what it held when it was
+// loaded is saved as the bytes it was read from, its line end and trailing
+// blanks included; a changed or new line is saved without trailing blanks,
+// with the line end its line had, else that of the first line (CR LF or
+// LF). A field that began with a UTF-8 byte-order mark keeps it.
 //
 // Every field saved loads again with the same lines.
 #pragma once
@@ -31,8 +36,12 @@ struct EditFieldDoc {
   std::string header_rest, tail;
   // Plain files.
   bool raw_cp437 = false;  // bytes as they are, no UTF-8
-  bool crlf = false;       // lines end in CR LF
+  bool crlf = false;       // the first line ends in CR LF: new lines do too
   bool bom = false;        // the text began with a UTF-8 byte-order mark
+  // Each line of the file as loaded: the bytes it was read from, its line
+  // end included (the last line may have none), and the line the field
+  // held then.
+  std::vector<std::string> source, loaded;
 };
 
 constexpr int kRecordWidthMin = 18;  // the header's 18 bytes
@@ -47,10 +56,11 @@ int record_line_limit(int line_width);
 // a reason (line and column for a character that cannot be converted).
 bool field_load(const std::string& path, int min_width, EditFieldDoc& doc, std::string& err, bool raw_cp437 = false);
 // Saves in the format the field was read in: records of line_width bytes, or
-// plain text without trailing blanks and without trailing empty lines. The
-// file is replaced only once the new text is completely written. A plain
-// field whose first line would read as a record header is refused, and so
-// is a record field with more lines than its header can say.
+// plain text: the file's own lines (unchanged ones as they were read) and
+// the lines after them up to the last one that is not blank. The file is
+// replaced only once the new text is completely written (file_replace). A
+// plain field whose first line would read as a record header is refused,
+// and so is a record field with more lines than its header can say.
 bool field_save(const std::string& path, const EditFieldDoc& doc, std::string& err);
 
 // The bytes field_save writes for doc, or false with a reason.

@@ -6,8 +6,12 @@
 // false; what a step made (the image, the temporary folder, the terminal) is
 // owned by the run and given back on every way out, an ending signal
 // included.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +51,7 @@ constexpr int kDriveZ = 'Z' - 'A';  // the host's programs, read-only
 constexpr int kBatchTimeout = 60;    // seconds a batch run may take unless told
 constexpr std::size_t kTypeaheadMax = 15;
 constexpr int kRoomForResults = 1000;  // empty lines after a plain field's own
+constexpr std::int64_t kKelmoPositionMax = INT32_MAX;  // what the host entry holds
 
 // Shows a failure of melta on stderr; returns false.
 bool fail(const std::string& message) {
@@ -56,7 +61,23 @@ bool fail(const std::string& message) {
 
 // The length of an open stream, which is left at its end; -1 when it cannot
 // be found.
-long stream_end(dos::File* f) { return dos::fseek(f, 0, SEEK_END) == 0 ? dos::ftell(f) : -1; }
+std::int64_t stream_end(dos::File* f) { return dos::fseek(f, 0, SEEK_END) == 0 ? dos::ftell(f) : -1; }
+
+// The most bytes a field file can take: the lines of the fullest field at
+// three UTF-8 bytes a character and a CR LF each, after a byte-order mark
+// (a record file is smaller). The text for a file larger than that.
+std::uint64_t field_bytes_max(int shadow_capacity, std::string& too_big) {
+  std::uint64_t most = 0;
+  for (int w = 2; w <= kFieldWidthMax; ++w) {
+    const std::uint64_t lines = static_cast<std::uint64_t>(host_line_capacity(w, shadow_capacity));
+    most = std::max(most, lines * static_cast<std::uint64_t>(3 * w + 2));
+  }
+  most += 3;
+  too_big = "a field holds at most " + std::to_string(most) + " bytes (" +
+            std::to_string(host_line_capacity(kPlainWidthDefault, shadow_capacity)) + " lines at the width 81, " +
+            std::to_string(host_line_capacity(kFieldWidthMax, shadow_capacity)) + " at the width 255)";
+  return most;
+}
 
 // Undoes the terminal's raw mode when the run ends, however it ends.
 struct TerminalGuard {
@@ -71,6 +92,7 @@ struct Run {
   explicit Run(const Options& options) : o(options) {}
   const Options& o;
   std::string folder = program_folder();
+  Descriptor field_lock;  // held for the run: a second melta on the field is refused
   EditFieldDoc doc;
   std::vector<std::string> loaded_lines;  // the field as loaded, for the summary
   int line = 0;
@@ -83,14 +105,18 @@ struct Run {
   ImageGuard image;
   TempFolder temp;
   TerminalGuard terminal;
+  SaveTarget field_target, state_target, session_target;
   int code = 0;
   std::string saved_to;
 };
 
 bool field_step(Run& r) {
-  std::string err;
+  std::string err, data, too_big;
   const int width = r.o.width > 0 ? r.o.width : kPlainWidthDefault;
-  if (!field_load(r.o.field, width, r.doc, err, r.o.cp437)) return fail(err);
+  const std::uint64_t most = field_bytes_max(r.settings.shadow_capacity, too_big);
+  if (!field_file_read(r.o.field, r.field_lock, data, err, most, too_big) ||
+      !field_parse(data, r.o.field, width, r.doc, err, r.o.cp437))
+    return fail(err);
   r.loaded_lines = r.doc.lines;
   if (!line_choose(r.doc, r.o.line, r.folder, r.line, r.program, err)) return fail(r.o.field + ": " + err);
   r.module = first_word(r.doc.lines[static_cast<std::size_t>(r.line - 1)]);
@@ -111,9 +137,31 @@ bool session_step(Run& r) {
   return true;
 }
 
+// The files saved after the run, each checked now: one that cannot be
+// written is refused while nothing has run.
+bool targets_step(Run& r) {
+  std::string err;
+  const bool out = !r.o.out.empty();
+  if (!save_target_prepare(out ? r.o.out : r.o.field, out ? TargetKind::kAnyOutput : TargetKind::kRegular,
+                           r.field_target, err))
+    return fail((out ? "--out: " : "the edit field cannot be saved: ") + err);
+  if (!r.o.state.empty() && !save_target_prepare(r.o.state, TargetKind::kAnyOutput, r.state_target, err))
+    return fail("--state: " + err);
+  if (!r.o.session.empty() && !save_target_prepare(r.o.session, TargetKind::kRegular, r.session_target, err))
+    return fail("--session: " + err);
+  return true;
+}
+
 bool image_step(Run& r) {
   std::string err;
-  if (!r.image.create(err)) return fail(err);
+  if (!r.image.create(err)) {
+    // The image is a file of its own for a file-size limit.
+    rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < pc::kImageSize)
+      err += " (the memory image is a file of " + std::to_string(pc::kImageSize) +
+             " bytes, more than the file-size limit, ulimit -f, allows)";
+    return fail(err);
+  }
   pc::PlatformState& st = pc::platform_state();
   std::memcpy(st.magic, "MELTAPC1", 8);
   st.host_pid = static_cast<std::int32_t>(getpid());
@@ -151,6 +199,23 @@ bool drives_step(Run& r) {
   return true;
 }
 
+// A kelmo file is a regular file: a folder, or a name that the drive leaves
+// out (a FIFO, a device, a link out of the drive), is refused with a word.
+// False after the message.
+bool kelmo_file_kind_check(const std::string& name) {
+  std::string host_name;
+  struct stat st {};
+  if (dos::host_path(name, true, host_name)) {
+    if (stat(host_name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail("the kelmo file " + name + " is a folder");
+    return true;
+  }
+  const std::size_t slash = name.rfind('\\');
+  const std::string folder = name.substr(0, slash == 2 ? 3 : slash);
+  if (dos::host_path(folder, true, host_name) && !dos::host_path(name, false, host_name))
+    return fail("the kelmo file " + name + " is not a regular file of the drive");
+  return true;
+}
+
 // The kelmo named by the options (a new playback from the start, or a
 // recording after what the file holds), else the session's.
 bool kelmo_step(Run& r) {
@@ -169,6 +234,7 @@ bool kelmo_step(Run& r) {
     const std::string& given = play ? r.o.kelmo_play : r.o.kelmo_record;
     std::string name;
     if (!dos::canonicalize(given, name)) return fail("the kelmo file " + given + " is not a DOS name on a mapped drive");
+    if (!kelmo_file_kind_check(name)) return false;
     if (!play && dos::drive_read_only(name[0] - 'A')) return fail("cannot record into " + name + ": the drive is read-only");
     dos::OwnedFile f(play ? dos::fopen(name.c_str(), "rb") : nullptr);
     if (!play) {
@@ -176,12 +242,15 @@ bool kelmo_step(Run& r) {
       f.reset(dos::fopen(name.c_str(), "r+b"));
     }
     if (!f) return fail(play ? "cannot read the kelmo file " + name : "cannot record into " + name + " (is it read-only?)");
-    const long position = play ? 0 : stream_end(f.get());
+    const std::int64_t position = play ? 0 : stream_end(f.get());
     f.reset();
     if (position < 0) return fail("cannot find the end of " + name);
+    if (position > kKelmoPositionMax)
+      return fail("cannot record into " + name + ": it holds " + std::to_string(position) +
+                  " bytes, and a kelmo position goes up to " + std::to_string(kKelmoPositionMax));
     s.kelmo_file_name = name;
     s.values["kelmo_mode"] = play ? 2 : 1;
-    s.values["kelmo_file_position"] = static_cast<int>(position);
+    s.values["kelmo_file_position"] = static_cast<std::int32_t>(position);
     s.values["kelmo_status"] = 0;
   }
   if (r.o.kelmo_delay >= 0) s.values["kelmo_delay"] = r.o.kelmo_delay;
@@ -214,7 +283,11 @@ bool table_step(Run& r) {
   s.results_name = r.o.results;
   s.temp_directory = "T:\\";
   s.system_directory = "Z:\\";
-  if (!r.o.params_file.empty() && !file_read(r.o.params_file, s.system_parameters, err)) return fail(err);
+  const std::uint64_t params_max = pc::kSystemParametersSize - 1;
+  if (!r.o.params_file.empty() &&
+      !file_read(r.o.params_file, s.system_parameters, err, params_max,
+                 "the system parameters hold at most " + std::to_string(params_max) + " characters"))
+    return fail("--params: " + err);
   for (const auto& [name, v] : r.o.values) s.values[name] = v;
   if (!host_table_build(r.doc, s, r.layout, err)) return fail(err);
   host_draw_screen(r.layout, " " + s.editor_title + "   " + r.o.field);
@@ -291,24 +364,28 @@ void outputs_step(Run& r) {
     r.doc.record_format = true;
     std::fprintf(stderr, "melta: line 1 now begins with MELTA77ED; %s is saved as an edit-field file\n", target.c_str());
   }
-  if (field_save(target, r.doc, err)) {
+  std::string text;
+  if (!field_text(r.doc, text, err)) {
+    fail("the edit field " + target + " is not saved: " + err);
+    r.code = kExitNotSaved;
+  } else if (save_target_write(r.field_target, text, err)) {
     r.saved_to = target;
   } else {
-    fail(err);
-    r.code = kExitUsage;
+    fail("the edit field is not saved: " + err);
+    r.code = kExitNotSaved;
   }
   if (!r.o.screen.empty() && !screen_dump_write(r.o.screen, pc::screen_cells(),
                                                 pc::image_linear(r.layout.shadow_attributes, 256), err)) {
     fail(err);
-    r.code = kExitUsage;
+    r.code = kExitNotSaved;
   }
-  if (!r.o.state.empty() && !file_replace(r.o.state, host_state_text(r.layout), err)) {
-    fail(err);
-    r.code = kExitUsage;
+  if (!r.o.state.empty() && !save_target_write(r.state_target, host_state_text(r.layout), err)) {
+    fail("--state: " + err);
+    r.code = kExitNotSaved;
   }
-  if (!r.o.session.empty() && !session_save(r.o.session, r.layout, err)) {
-    fail(err);
-    r.code = kExitUsage;
+  if (!r.o.session.empty() && !session_save(r.session_target, r.layout, err)) {
+    fail("--session: " + err);
+    r.code = kExitNotSaved;
   }
   if (!r.batch) {
     std::fprintf(stderr, "%s\n",
@@ -320,8 +397,8 @@ void outputs_step(Run& r) {
 int run(const Options& o) {
   Run r(o);
   using Step = bool (*)(Run&);
-  for (Step step : {field_step, keys_step, session_step, image_step, drives_step, kelmo_step, table_step,
-                    terminal_step, module_step}) {
+  for (Step step : {field_step, keys_step, session_step, targets_step, image_step, drives_step, kelmo_step,
+                    table_step, terminal_step, module_step}) {
     if (stop_signal()) return kStopped;
     if (!step(r)) return stop_signal() ? kStopped : kExitUsage;
   }
@@ -342,6 +419,11 @@ int main(int argc, char** argv) {
     case Command::kRun: break;
   }
   stop_signals_catch();
+  // A file-size limit is a write error like a full disk, here and in the
+  // modules, which keep the setting; a reader of an output FIFO that goes
+  // away is one too.
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   const int code = run(o);
   if (code == kStopped) stop_by_signal(stop_signal());
   return code;

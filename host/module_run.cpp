@@ -112,6 +112,8 @@ pid_t module_start(const std::string& program, const std::string& argument) {
   if (getppid() != parent) _exit(127);
   const int null_fd = open("/dev/null", O_RDONLY);
   if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
+  // melta ignores SIGPIPE for itself only; SIGXFSZ stays ignored.
+  signal(SIGPIPE, SIG_DFL);
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
   execv(program.c_str(), argv);
   _exit(127);

@@ -30,8 +30,8 @@ bool line_choose(const EditFieldDoc& doc, int requested, const std::string& fold
                  std::string& err);
 
 // Starts the module with the table's address as its one argument and
-// standard input from /dev/null; the module dies with the host. Returns its
-// process id, or -1.
+// standard input from /dev/null; the module dies with the host and keeps
+// melta's SIGXFSZ setting (ignored). Returns its process id, or -1.
 pid_t module_start(const std::string& program, const std::string& argument);
 
 struct Supervision {

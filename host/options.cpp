@@ -249,9 +249,11 @@ std::string help_text() {
   h += capacity;
   h +=
       "\nExit codes: the module's own (0-255; -1 shows as 255), or melta's:\n"
-      "  2  bad options, a field that cannot be read or saved, nothing run\n"
+      "  2  bad options, or a field or file that cannot be read or saved: nothing ran\n"
       "  3  batch run: the module waited for a key and none was left\n"
-      "  4  the module was killed by a signal or ran longer than --timeout\n";
+      "  4  the module was killed by a signal or ran longer than --timeout\n"
+      "  5  the module ran, but the field or another file of melta's could not be\n"
+      "     saved (the old file is kept; the message says where the new one is)\n";
   return h;
 }
 

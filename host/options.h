@@ -11,9 +11,10 @@
 namespace host {
 
 // Exit codes of melta itself; any other code is the module's own.
-constexpr int kExitUsage = 2;      // bad options or field, or a failure of melta
+constexpr int kExitUsage = 2;      // bad options, field or files: nothing ran
 constexpr int kExitNoKeys = 3;     // batch: the module waited for a key and none was left
 constexpr int kExitAbnormal = 4;   // the module was killed by a signal or ran too long
+constexpr int kExitNotSaved = 5;   // the module ran, but a file of melta's could not be saved
 
 struct Options {
   std::string field;

@@ -1,8 +1,10 @@
 #include "host/session.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "host/files.h"
@@ -32,16 +34,36 @@ bool is_session_value(const std::string& name) {
   return false;
 }
 
+// Reads a session value: a whole number that the value's host entry holds.
+// False with a reason.
+bool session_value(const std::string& name, const std::string& text, std::int32_t& out, std::string& err) {
+  const bool position = name == "kelmo_file_position";
+  const std::int64_t lo = position ? 0 : INT16_MIN, hi = position ? INT32_MAX : INT16_MAX;
+  const bool negative = !text.empty() && text[0] == '-';
+  std::uint32_t magnitude = 0;
+  const bool read = pc::parse_u32(negative ? text.substr(1) : text, magnitude);
+  const std::int64_t v = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  if (!read || v < lo || v > hi) {
+    err = name + " must be a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" + text + "'";
+    return false;
+  }
+  out = static_cast<std::int32_t>(v);
+  return true;
+}
+
 }  // namespace
 
 bool session_load(const std::string& path, SessionState& out, std::string& err) {
   out = SessionState{};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return true;
-    err = "cannot read the session file " + path;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
+  std::string data;
+  if (!file_read(path, data, err, kSessionBytesMax,
+                 "a session file holds at most " + std::to_string(kSessionBytesMax) + " bytes")) {
+    err = "the session file " + err;
     return false;
   }
+  std::istringstream in(data);
   std::string line;
   for (int n = 1; std::getline(in, line); ++n) {
     if (line.empty()) continue;
@@ -55,13 +77,12 @@ bool session_load(const std::string& path, SessionState& out, std::string& err) 
     if (name == "data_path" || name == "active_data_name" || name == "kelmo_file_name") {
       out.texts[name] = unescaped(value);
     } else if (is_session_value(name)) {
-      const bool negative = !value.empty() && value[0] == '-';
-      std::uint32_t v = 0;
-      if (!pc::parse_u32(negative ? value.substr(1) : value, v) || v > 0x7FFFFFFFu) {
-        err = where + ": " + name + " is not a number";
+      std::int32_t v = 0;
+      if (!session_value(name, value, v, err)) {
+        err = where + ": " + err;
         return false;
       }
-      out.values[name] = negative ? -static_cast<std::int32_t>(v) : static_cast<std::int32_t>(v);
+      out.values[name] = v;
     } else if (name == "current_drive" || (name.size() == 5 && name.compare(0, 4, "cwd_") == 0)) {
       const char letter = name == "current_drive" ? (value.size() == 1 ? value[0] : '?') : name[4];
       if (letter < 'A' || letter > 'Z') {
@@ -77,8 +98,8 @@ bool session_load(const std::string& path, SessionState& out, std::string& err) 
   return true;
 }
 
-bool session_save(const std::string& path, const HostLayout& layout, std::string& err) {
-  return file_replace(path, host_state_text(layout), err);
+bool session_save(SaveTarget& target, const HostLayout& layout, std::string& err) {
+  return save_target_write(target, host_state_text(layout), err);
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "host/files.h"
 #include "host/table.h"
 
 namespace host {
@@ -25,12 +26,15 @@ struct SessionState {
 inline constexpr const char* kSessionValues[] = {"kelmo_mode", "kelmo_delay", "kelmo_display_mode", "kelmo_status",
                                                 "kelmo_file_position"};
 
-// Reads a session file (the form host_state_text writes). A missing file is
-// a new session: true with nothing loaded. False with a reason (the line)
-// for a file that does not read.
+// Reads a session file (the form host_state_text writes): a regular file of
+// at most kSessionBytesMax bytes. A missing file is a new session: true with
+// nothing loaded. False with a reason (the line) for a file that does not
+// read, and for a value that its host entry cannot hold: the 16-bit entries
+// take -32768 to 32767, kelmo_file_position 0 to 2147483647.
 bool session_load(const std::string& path, SessionState& out, std::string& err);
-// Writes the host's state into the session file, replacing it whole.
-// False with a reason.
-bool session_save(const std::string& path, const HostLayout& layout, std::string& err);
+constexpr std::uint64_t kSessionBytesMax = 1 << 20;
+// Writes the host's state into the prepared session file, replacing it
+// whole. False with a reason.
+bool session_save(SaveTarget& target, const HostLayout& layout, std::string& err);
 
 }  // namespace host

@@ -76,6 +76,21 @@ std::string utf8_from_cp437(std::string_view bytes) {
   return s;
 }
 
+std::string utf8_text_from_cp437(std::string_view bytes) {
+  std::string s;
+  s.reserve(bytes.size());
+  char buf[4];
+  for (char ch : bytes) {
+    const auto b = static_cast<std::uint8_t>(ch);
+    if ((b < 0x20 && b != '\n') || b == 0x7F) {
+      s.push_back(ch);
+    } else {
+      s.append(buf, pc::cp437_utf8(b, buf));
+    }
+  }
+  return s;
+}
+
 std::string utf8_character_at(std::string_view utf8, std::size_t column) {
   std::size_t pos = 0;
   char32_t cp = 0;

@@ -19,8 +19,13 @@ int cp437_byte(char32_t cp);
 // character that has no CP437 form.
 Utf8Result cp437_from_utf8(std::string_view utf8, std::string& out, std::size_t& column);
 // The UTF-8 text of CP437 bytes, each byte as its glyph's character (the
-// byte 0 as U+0000).
+// byte 0 as U+0000): for messages, where a control byte must show.
 std::string utf8_from_cp437(std::string_view bytes);
+// The UTF-8 text of a line of CP437 bytes for a text file: the bytes below
+// 20h and 7Fh stay themselves (cp437_from_utf8 gives them back), except
+// 0Ah, which would end the line and is written as its glyph; every other
+// byte as its glyph's character.
+std::string utf8_text_from_cp437(std::string_view bytes);
 // The character at position column (from 1) of UTF-8 text, quoted with its
 // code point: "'€' (U+20AC)".
 std::string utf8_character_at(std::string_view utf8, std::size_t column);

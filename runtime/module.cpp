@@ -1,5 +1,7 @@
 #include "runtime/module.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +112,9 @@ void host_kelmo_write_back() {
 }
 
 void module_start(const char* argument, const ModuleSettings& chosen) {
+  // A file-size limit makes a write fail, as a full disk does, instead of
+  // ending the module (the programs it starts keep this).
+  signal(SIGXFSZ, SIG_IGN);
   settings = chosen;
   host_bind(argument);
   std::memset(blank_line, ' ', sizeof blank_line);

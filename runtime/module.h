@@ -34,6 +34,10 @@ struct ModuleSettings {
   // parentheses (CONDEVAL is never started) and its text is held in 256
   // bytes.
   bool select_flat_only = false;
+  // The code the module ends with when the runtime ends it after an error
+  // that it cannot hand back (the results file could not be written): what
+  // the module's main returns after an error it showed.
+  int error_exit_code = 0;
 };
 
 // The settings of a module whose libraries do not read the display-off flag
@@ -71,7 +75,8 @@ constexpr const char* kRefusalSilent = "";
 // refusal and returns false (the module then ends with 0); otherwise binds
 // with the module's settings (module_start) and returns true.
 bool module_begin(int argc, char** argv, const char* refusal, const ModuleSettings& chosen = {});
-// Binds to the host table named by the argument, prepares the line buffers,
+// Ignores SIGXFSZ (a file-size limit is a write error), binds to the host
+// table named by the argument, prepares the line buffers,
 // reads the current line and splits it into command words. A missing image
 // or an argument that is not the address of a table inside the image ends
 // the program with a one-line error on standard error (exit code 2).

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/host_objects.h"
+#include "platform/process.h"
 #include "runtime/edit_field.h"
 #include "runtime/module.h"
 #include "runtime/screen.h"
@@ -11,6 +12,20 @@
 namespace rt {
 
 dos::File* results_file = nullptr;
+
+namespace {
+
+// The results file did not take what was written: it is closed (a file it
+// made does not appear), the error is shown as every write error is, and
+// the module ends as after an error it showed.
+[[noreturn]] void results_write_failed(const char* name) {
+  if (results_file) dos::fclose(results_file);
+  results_file = nullptr;
+  message_error("\nWrite error on %s!", name);
+  pc::dos_exit(settings.error_exit_code);
+}
+
+}  // namespace
 
 const char* results_file_name_text() {
   static char name[pc::kResultsFileNameSize];
@@ -31,8 +46,9 @@ int results_file_open(const char* name) {
 
 void results_file_close(const char* name) {
   if (!name || !name[0] || !results_file) return;
-  dos::fclose(results_file);
+  dos::File* f = results_file;
   results_file = nullptr;
+  if (dos::fclose(f) != 0) results_write_failed(name);
 }
 
 int results_line_write(const char* text, const char* name, std::uint16_t line) {
@@ -56,10 +72,9 @@ int results_line_write(const char* text, const char* name, std::uint16_t line) {
   std::memcpy(message_buffer + 1, copy, shown);
   message_buffer[shown + 1] = 0;
   message_show(message_buffer);
-  if (name && name[0] && results_file) {
-    dos::fputs(copy, results_file);
-    dos::fputc('\n', results_file);
-  }
+  if (name && name[0] && results_file &&
+      (dos::fputs(copy, results_file) == EOF || dos::fputc('\n', results_file) == EOF))
+    results_write_failed(name);
   return 1;
 }
 

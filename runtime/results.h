@@ -25,6 +25,9 @@ const char* results_file_name_text();
 // waits for a key and returns -1. A results file still open is closed first.
 int results_file_open(const char* name);
 // Closes results_file when the name is not empty and the file is open.
+// When what was written could not all be stored, shows "\nWrite error on
+// <name>!" and "\nPress any key!", waits for a key and ends the module with
+// settings.error_exit_code (a new results file is then not made).
 void results_file_close(const char* name);
 // Writes one result line (at most kResultLineMax characters are taken):
 // when line is not 0 and at most edit_line_limit (unsigned), columns
@@ -32,7 +35,8 @@ void results_file_close(const char* name);
 // longer text is cut there; the control column stays); then the text
 // without its trailing blanks is shown on a new screen row and, when the
 // name is not empty and the results file is open, appended to it with a
-// new-line. Returns 1.
+// new-line. Returns 1. A write to the results file that fails ends the
+// module as results_file_close does.
 int results_line_write(const char* text, const char* name, std::uint16_t line);
 
 }  // namespace rt

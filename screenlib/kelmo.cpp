@@ -1,6 +1,7 @@
 #include "screenlib/kelmo.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,12 @@ constexpr std::int16_t kNoKey = 255;
 // Code marks nested deeper than this inside codes are passed over: a damaged
 // file of nothing but code marks must not exhaust the stack.
 constexpr int kMaxCodeDepth = 8;
+// The delay range of the keyboard's '+' and '-', which the s code keeps to.
+constexpr std::int16_t kDelayMin = 1;
+constexpr std::int16_t kDelayMax = 20;
+// The farthest position the host entry holds: playback ends there, and
+// nothing is recorded beyond it.
+constexpr long kPositionMax = INT32_MAX;
 
 dos::File* g_stream = nullptr;
 bool g_open_tried = false;
@@ -37,6 +44,7 @@ long g_position = 0;
 bool g_hand_back = false;  // the stream was opened in this run
 
 int read_byte() {
+  if (g_position >= kPositionMax) return EOF;
   const int c = dos::fgetc(g_stream);
   if (c != EOF) ++g_position;
   return c;
@@ -44,11 +52,29 @@ int read_byte() {
 void unread_byte(int c) {
   if (dos::ungetc(c, g_stream) != EOF) --g_position;
 }
+// A key that cannot be recorded (a full disk, a file-size limit, a file
+// as long as a position goes) ends the recording: the position reached goes
+// back to the host with kelmo_mode 0, the error is shown once, and the keys
+// come from the keyboard alone.
+void recording_stop() {
+  char name[pc::kKelmoFileNameSize];
+  rt::host_text_copy(rt::host.kelmo_file_name, name, sizeof name);
+  rt::host.kelmo_file_position = static_cast<std::int32_t>(g_position);
+  dos::fclose(g_stream);
+  g_stream = nullptr;
+  rt::host.kelmo_mode = 0;
+  rt::host_kelmo_write_back();
+  error_wait("Write error on %s! The kelmo recording stops.", name);
+}
+
 // Writes one byte and flushes it, so that a recording holds every key even
 // when the module is ended.
 void write_byte(int c) {
-  if (dos::fputc(c, g_stream) != EOF) ++g_position;
-  dos::fflush(g_stream);
+  if (g_position < kPositionMax && dos::fputc(c, g_stream) != EOF && dos::fflush(g_stream) == 0) {
+    ++g_position;
+  } else {
+    recording_stop();
+  }
 }
 
 // The position reached and the kelmo entries go back to the host, so that
@@ -117,9 +143,9 @@ bool obey_keyboard() {
   const std::int16_t key = key_from_keyboard("");
   std::int16_t& delay = rt::host.kelmo_delay;
   if (key == '+') {
-    if (delay >= 0) delay = static_cast<std::int16_t>(std::max(delay - 1, 1));
+    if (delay >= 0) delay = static_cast<std::int16_t>(std::max<int>(delay - 1, kDelayMin));
   } else if (key == '-') {
-    if (delay >= 0) delay = static_cast<std::int16_t>(std::min(delay + 1, 20));
+    if (delay >= 0) delay = static_cast<std::int16_t>(std::min<int>(delay + 1, kDelayMax));
   } else if (key == '.') {
     kelmo_file_close();
     rt::host.kelmo_mode = 0;
@@ -258,8 +284,10 @@ void kelmo_code_run() {
       status_refresh();
     }
   } else if (letter == 's') {
+    // Kept to the keyboard's range: a speed such as 32767 would make every
+    // later key wait minutes.
     kelmo_argument_read(argument);
-    if (delay > 1) delay = pc::dos_atoi(argument);
+    if (delay > 1) delay = std::clamp(pc::dos_atoi(argument), kDelayMin, kDelayMax);
   } else if (letter == 't') {
     kelmo_argument_read(argument);
     if (argument[0] == '1') {

@@ -34,15 +34,20 @@ void kelmo_stream_ensure();
 // True while the kelmo stream is open.
 bool kelmo_stream_open();
 // The next played key; 255 when the bytes read gave no key (a reset or a
-// code: read again); 0 when playback has ended (end of file, the '.' key) or
-// no stream is open. Obeys '+', '-', '.', F1 and pause keys pressed
+// code: read again); 0 when playback has ended (end of file, the position
+// 2147483647, the '.' key) or no stream is open. Obeys '+', '-', '.', F1 and pause keys pressed
 // meanwhile, waits and shows the key as the display mode asks.
 std::int16_t kelmo_next_key();
 // Writes the key's code as one byte into the kelmo stream (nothing when no
-// stream is open).
+// stream is open). A byte that cannot be written, or would lie past the
+// position 2147483647, closes the stream and sets kelmo_mode to 0 (handed
+// back), then shows "\nWrite error on <name>! The kelmo recording stops."
+// and "\nPress any key!" and waits for a key: the recording stops and keys
+// come from the keyboard.
 void kelmo_record_key(std::int16_t key);
 // Reads and executes one code after a code mark (D, M, W, s, t; any other
-// letter shows "\nTUT CODE: %d" and waits for a key).
+// letter shows "\nTUT CODE: %d" and waits for a key). The speed of an s code
+// is kept to 1 .. 20, the range the keyboard's '+' and '-' keep to.
 void kelmo_code_run();
 // Reads raw bytes up to '@' (dropped) into out, at most 100 of them, and
 // terminates it. Without '@' within 100 bytes, or at the end of the file,

@@ -127,6 +127,37 @@ TEST(EditFieldFile, EverySavedFieldLoadsAgainWithTheSameLines) {
   }
 }
 
+TEST(EditFieldFile, ChangedAndNewLinesKeepTheirBytesAndLineEnds) {
+  struct Case {
+    std::string file;
+    std::size_t line;      // from 0; past the file's lines: a new line
+    std::string text;      // its new CP437 text
+    bool raw_cp437;
+    std::string saved;
+  };
+  const Case cases[] = {
+      {" a  \r\n b\n", 1, " B   ", false, " a  \r\n B\n"},           // own line end; only the changed line trimmed
+      {" a\r\n b", 2, " c", false, " a\r\n b\r\n c\r\n"},             // a line after the last gives it the first's end
+      {" a\n b", 1, " c", false, " a\n c"},                             // the last line keeps having none
+      {" a\n", 0, " \t\x7F\x01\x0A\x0D.", false, " \t\x7F\x01\xE2\x97\x99\r.\n"},  // controls as themselves but LF
+      {" a\n b\n", 0, " x\r", false, " x\r\r\n b\n"},                  // a CR at the end needs CR LF
+      {" a\n", 0, " \x84\x0D", true, " \x84\r\r\n"},                    // raw bytes
+      {" a\n\n\n", 0, " b", false, " b\n\n\n"},                         // the file's empty lines stay
+  };
+  for (const Case& c : cases) {
+    host::EditFieldDoc doc, again;
+    std::string err, saved;
+    ASSERT_TRUE(host::field_parse(c.file, "F", 20, doc, err, c.raw_cp437)) << err;
+    if (c.line >= doc.lines.size()) doc.lines.resize(c.line + 1, std::string(20, ' '));
+    doc.lines[c.line] = c.text;
+    doc.lines[c.line].resize(20, ' ');
+    ASSERT_TRUE(host::field_text(doc, saved, err)) << err;
+    EXPECT_EQ(saved, c.saved) << c.file;
+    ASSERT_TRUE(host::field_parse(saved, "F", 20, again, err, c.raw_cp437)) << err;
+    EXPECT_EQ(again.lines[c.line], doc.lines[c.line]) << c.file;
+  }
+}
+
 TEST(EditFieldFile, Utf8ConvertsToCp437AndRefusesWhatItCannotShow) {
   host::EditFieldDoc doc;
   std::string err;

@@ -14,11 +14,14 @@ Files* current = nullptr;
 
 namespace {
 
+// An output file that cannot be written ends INDEX as its other errors do.
+constexpr rt::ModuleSettings kSettings{.display_off = rt::DisplayOff::kIgnored, .error_exit_code = -1};
+
 // The whole module: 0 without the host argument (after the refusal), -1
 // after the help or a failure in the arguments or the allocation (shown), 1
 // otherwise.
 std::int16_t index_main(int argc, char** argv) {
-  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, rt::kDisplayOffIgnored)) return 0;
+  if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, kSettings)) return 0;
   if (!sl::specs_load_upper()) return -1;
   if (index_arguments() < 0) return -1;
   ix.filecount = files_count(ix.filespec);

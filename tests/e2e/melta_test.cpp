@@ -54,10 +54,21 @@ TEST(Melta, AModuleWithoutItsImageStopsWithAnError) {
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
 }
 
-TEST(Melta, SavesAPlainFieldWithoutTrailingBlanks) {
+TEST(Melta, SavesTheFieldsOwnLinesAsTheyWereAndNewLinesWithoutTrailingBlanks) {
   Scratch s;
-  e2e::Run r = run_melta(s, {"", "A TRUNCDUP x", " text   ", "", ""});
-  EXPECT_EQ(r.field, "\nA TRUNCDUP x\n text\n");
+  // TRUNCDUP changes no line: the file comes back as it was, trailing
+  // blanks and empty lines included.
+  e2e::Run same = run_melta(s, {"", "A TRUNCDUP x", " text   ", "", ""}, {"--keys", "x"});
+  EXPECT_EQ(same.field, "\nA TRUNCDUP x\n text   \n\n\n");
+  // MOMENTL's report lines fill the text columns with blanks; they are
+  // saved without them, and the room after them is not saved.
+  e2e::Run report = run_melta(s, {" DATA X: 1 2", "", " MOMENTL X,END+1   "});
+  EXPECT_EQ(report.code, 0) << report.err;
+  EXPECT_EQ(report.field.rfind(" DATA X: 1 2\n\n MOMENTL X,END+1   \n Basic statistics: X N=2\n Variable: X\n", 0), 0u)
+      << report.field;
+  EXPECT_EQ(report.field.find(" \n"), report.field.find("END+1   \n") + 7);
+  EXPECT_EQ(report.field.back(), '\n');
+  EXPECT_NE(report.field.substr(report.field.size() - 2), "\n\n");
 }
 
 TEST(Melta, KeepsTheRecordFormat) {

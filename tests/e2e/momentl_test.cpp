@@ -87,7 +87,7 @@ TEST(Momentl, HelpPageAndNoArgument) {
   e2e::Run r = run_melta(s, {" MOMENTL", "", "", "", "", ""}, {"--keys", "+"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.field, " MOMENTL\n\n Usage: MOMENTL <MELTA_data>,<output_line>\n\n"
-                     " works as MOMENTS but allows frequencies > 65535.\n");
+                     " works as MOMENTS but allows frequencies > 65535.\n\n");
   e2e::Run enter = run_melta(s, {" MOMENTL / P"}, {"--keys", "{ENTER}"});
   EXPECT_EQ(enter.code, 0) << enter.err;
   EXPECT_EQ(enter.field, " MOMENTL / P\n");
