@@ -114,27 +114,30 @@ void datafile_number_load(DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v, 
   fields_decode(desc->type_strings[v][TYPE_STORAGE], field_bytes(desc, j, v, spare), 0, 1, desc->field_lengths[v], x);
 }
 
-void datafile_numbers_load(DATA_FILE_DESC* desc, std::int32_t first, std::int32_t count, std::int16_t v, double* x) {
+std::int32_t datafile_numbers_load_held(DATA_FILE_DESC* desc, std::int32_t first, std::int32_t count, std::int16_t v,
+                                        double* x) {
+  if (count <= 0) return 0;
   if (!variable_ok(desc, v)) {
     std::fill_n(x, count, MISSING_VALUE);
-    return;
+    return count;
   }
-  const char storage = desc->type_strings[v][TYPE_STORAGE];
   const std::int16_t length = desc->field_lengths[v];
   const std::int32_t stride = desc->record_length;
   std::uint8_t spare[256];
-  for (std::int32_t i = 0; i < count;) {
-    // The field of this observation as its own load reads it; the fields of
-    // the observations after it that the block holds as well come with it.
-    const std::uint8_t* field = field_bytes(desc, first + i, v, spare);
-    std::int32_t run = 1;
-    if (field != spare) {
-      const std::int64_t room = desc->block_length - (field - desc->record_block) - length;
-      run = static_cast<std::int32_t>(std::min<std::int64_t>(room / stride + 1, count - i));
-    }
-    fields_decode(storage, field, stride, run, length, x + i);
-    i += run;
+  // The field of this observation as its own load reads it; the fields of
+  // the observations after it that the block holds as well come with it.
+  const std::uint8_t* field = field_bytes(desc, first, v, spare);
+  std::int32_t run = 1;
+  if (field != spare) {
+    const std::int64_t room = desc->block_length - (field - desc->record_block) - length;
+    run = static_cast<std::int32_t>(std::min<std::int64_t>(room / stride + 1, count));
   }
+  fields_decode(desc->type_strings[v][TYPE_STORAGE], field, stride, run, length, x);
+  return run;
+}
+
+void datafile_numbers_load(DATA_FILE_DESC* desc, std::int32_t first, std::int32_t count, std::int16_t v, double* x) {
+  for (std::int32_t i = 0; i < count;) i += datafile_numbers_load_held(desc, first + i, count - i, v, x + i);
 }
 
 std::int16_t datafile_number_save(DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v, double x, const char* text) {
