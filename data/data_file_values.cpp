@@ -75,9 +75,11 @@ double field_value(const std::uint8_t* field, std::int16_t length) {
     // A NaN is no value either.
     return !(static_cast<double>(f) > kFloatMissingAbove) && !std::isnan(f) ? f : MISSING_VALUE;
   } else if constexpr (kStorage == '8') {
-    if (double_is_missing(field)) return MISSING_VALUE;
-    const double y = std::bit_cast<double>(get_le64(field));
-    return !std::isnan(y) ? y : MISSING_VALUE;
+    // The missing code (byte 7 0xFF, byte 6 at least 0xE0: the top eleven
+    // bits set) and a NaN, tested on the bits, without branches.
+    const auto bits = static_cast<std::uint64_t>(get_le64(field));
+    const bool missing = bits >= 0xFFE0000000000000ull || (bits & 0x7FFFFFFFFFFFFFFFull) > 0x7FF0000000000000ull;
+    return missing ? MISSING_VALUE : std::bit_cast<double>(bits);
   } else {
     static_assert(kStorage == 'S');
     if (std::memcmp(field, rt::blank_line, static_cast<std::size_t>(length)) == 0) return MISSING_VALUE;
