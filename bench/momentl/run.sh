@@ -16,7 +16,8 @@
 # both sides agree: numpy to the digits MOMENTL shows, datamash within 1e-6
 # (its skewness and kurtosis converted to MOMENTL's definitions). Then the
 # sides are timed taking turns (median of RUNS runs after a warm-up) and
-# the ratios printed. MOMENTL's peak memory is shown for both sizes.
+# the ratios printed, each peer in a run of its own with MOMENTL. MOMENTL's
+# peak memory is shown for both sizes.
 #
 #   bench/momentl/run.sh [N]
 #   BUILD=folder (default build), RUNS=n (default 5),
@@ -132,24 +133,23 @@ for shape in "" ties; do
     dir=$shape$count
     make_data "$count" "$shape"
     agree "$dir" "$gaps"
-    sides=(momentl_run "$dir" -- momentl_run "$dir" --typeahead x -- datamash_run "$work/$dir/BENCH.TSV")
-    [ -n "$python" ] && sides+=(-- numpy_run "$work/$dir/BENCH.F64" "$gaps")
-    t_numpy=""
-    {
-      read -r t_momentl
-      read -r t_quiet
-      read -r t_datamash
-      [ -n "$python" ] && read -r t_numpy
-    } < <(bench_medians "$runs" "${sides[@]}")
     echo "${shape:-default} data, $count observations of 4 variables (the sides agree):"
-    bench_row "  MOMENTL (observation numbers shown)" "$t_momentl"
-    bench_row "  MOMENTL (numbers switched off by a key)" "$t_quiet"
-    bench_row "  datamash (6 statistics of each column)" "$t_datamash"
+    # Each peer in a run of its own, so that the files read in one run stay
+    # in the page cache from round to round (the text for datamash is twice
+    # the size of the doubles).
     if [ -n "$python" ]; then
+      { read -r t_momentl; read -r t_quiet; read -r t_numpy; } < <(bench_medians "$runs" momentl_run "$dir" -- \
+        momentl_run "$dir" --typeahead x -- numpy_run "$work/$dir/BENCH.F64" "$gaps")
+      bench_row "  MOMENTL (observation numbers shown)" "$t_momentl"
+      bench_row "  MOMENTL (numbers switched off by a key)" "$t_quiet"
       bench_row "  numpy (the same doubles, loading included)" "$t_numpy"
       echo "  MOMENTL / numpy: $(bench_ratio "$t_momentl" "$t_numpy") (numbers switched off:" \
         "$(bench_ratio "$t_quiet" "$t_numpy"))"
     fi
+    { read -r t_momentl; read -r t_datamash; } < <(bench_medians "$runs" momentl_run "$dir" -- \
+      datamash_run "$work/$dir/BENCH.TSV")
+    bench_row "  MOMENTL (observation numbers shown)" "$t_momentl"
+    bench_row "  datamash (6 statistics of each column)" "$t_datamash"
     echo "  MOMENTL / datamash: $(bench_ratio "$t_momentl" "$t_datamash")"
     echo "  MOMENTL peak memory: $(momentl_peak "$dir") KB"
     rm -rf "${work:?}/$dir"

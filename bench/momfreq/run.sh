@@ -16,8 +16,9 @@
 # inside the limits and counts the classes with bincount. Each row first
 # checks that the three agree: the means and standard deviations to the
 # digits MOMFREQ shows, the counts exactly. Then the sides are timed taking
-# turns (median of RUNS runs after a warm-up) and the ratios printed.
-# MOMFREQ's peak memory is shown for both sizes.
+# turns (median of RUNS runs after a warm-up) and the ratios printed, each
+# peer in a run of its own with MOMFREQ. MOMFREQ's peak memory is shown for
+# both sizes.
 #
 #   bench/momfreq/run.sh [N]
 #   BUILD=folder (default build), RUNS=n (default 5),
@@ -129,19 +130,21 @@ for shape in "" ties; do
     dir=$shape$count
     make_data "$count" "$shape" "$given"
     agree "$dir" "$limits"
-    sides=(momfreq_run "$dir" -- awk_run "$work/$dir/BENCH.TSV" "$limits")
-    [ -n "$python" ] && sides+=(-- numpy_run "$work/$dir/BENCH.F64" "$limits")
-    t_numpy=""
-    {
-      read -r t_momfreq
-      read -r t_awk
-      [ -n "$python" ] && read -r t_numpy
-    } < <(bench_medians "$runs" "${sides[@]}")
     echo "${shape:-default} data, LIMITS=$limits, $count observations of 4 variables (the sides agree):"
+    # Each peer in a run of its own, so that the files read in one run stay
+    # in the page cache from round to round (the text for awk is twice the
+    # size of the doubles).
+    if [ -n "$python" ]; then
+      { read -r t_momfreq; read -r t_numpy; } < <(bench_medians "$runs" momfreq_run "$dir" -- \
+        numpy_run "$work/$dir/BENCH.F64" "$limits")
+      bench_row "  MOMFREQ (observation numbers shown)" "$t_momfreq"
+      bench_row "  numpy (the same doubles, loading included)" "$t_numpy"
+      echo "  MOMFREQ / numpy: $(bench_ratio "$t_momfreq" "$t_numpy")"
+    fi
+    { read -r t_momfreq; read -r t_awk; } < <(bench_medians "$runs" momfreq_run "$dir" -- \
+      awk_run "$work/$dir/BENCH.TSV" "$limits")
     bench_row "  MOMFREQ (observation numbers shown)" "$t_momfreq"
     bench_row "  awk (one pass over the text)" "$t_awk"
-    [ -n "$python" ] && bench_row "  numpy (the same doubles, loading included)" "$t_numpy"
-    [ -n "$python" ] && echo "  MOMFREQ / numpy: $(bench_ratio "$t_momfreq" "$t_numpy")"
     echo "  MOMFREQ / awk: $(bench_ratio "$t_momfreq" "$t_awk")"
     echo "  MOMFREQ peak memory: $(momfreq_peak "$dir") KB"
     rm -rf "${work:?}/$dir"
