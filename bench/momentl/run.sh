@@ -40,7 +40,7 @@ trap 'rm -rf "$work"' EXIT
 # the field.
 make_data() {
   mkdir -p "$work/$2$1"
-  "$BIN/momentl_bench_data" "$1" "$work/$2$1" $2
+  "$BIN/momentl_bench_data" "$1" "$work/$2$1" ${2:+"$2"}
   printf ' MOMENTL BENCH\n' >"$work/$2$1/FIELD.TXT"
 }
 

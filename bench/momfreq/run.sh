@@ -41,7 +41,7 @@ trap 'rm -rf "$work"' EXIT
 # the field for the limits (none: the default ones).
 make_data() {
   mkdir -p "$work/$2$1"
-  "$BIN/momfreq_bench_data" "$1" "$work/$2$1" $2
+  "$BIN/momfreq_bench_data" "$1" "$work/$2$1" ${2:+"$2"}
   printf ' MOMFREQ BENCH %s\n' "${3:+/ LIMITS=$3}" >"$work/$2$1/FIELD.TXT"
 }
 

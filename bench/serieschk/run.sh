@@ -34,7 +34,7 @@ g++ -std=c++20 -O2 -o "$work/make_series" bench/serieschk/make_series.cpp
 make_data() {
   local dir=$work/$2$1
   mkdir -p "$dir"
-  "$work/make_series" "$1" "$seed" "$dir/SERIES.DSF" "$dir/series.bin" $2
+  "$work/make_series" "$1" "$seed" "$dir/SERIES.DSF" "$dir/series.bin" ${2:+"$2"}
   printf ' SERIESCHK SERIES,X\n PRIND=0\n' >"$dir/QUIET.TXT"
   printf ' SERIESCHK SERIES,X\n' >"$dir/SHOWN.TXT"
 }
