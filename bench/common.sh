@@ -38,6 +38,13 @@
 #                                MAKE COUNT prints the path of a new folder of
 #                                that many files, RUN DIR is timed on it
 #                                (bench_median), then the folder is removed
+#   bench_numpy_python           prints the path of a python that has numpy (python3
+#                                on PATH, else /usr/bin/python3), or nothing
+#   $bench_awk_shown             an awk function shown(text, b, what) that prints
+#                                "$sides differ: what text against b" and sets
+#                                bad = 1 unless b rounds to the number text shows,
+#                                to its last digit (half a unit of it, and a
+#                                billionth of b for the rounding of the sums)
 #   $bench_awk_near              an awk function near(a, b, what) that prints
 #                                "$sides differ: what a against b" and sets
 #                                bad = 1 when a is off b by more than 1e-6
@@ -156,6 +163,30 @@ bench_per_file_rows() {
     rm -rf "$dir"
   done
 }
+
+bench_numpy_python() {
+  local p
+  for p in python3 /usr/bin/python3; do
+    if command -v "$p" >/dev/null && "$p" -c 'import numpy' 2>/dev/null; then
+      command -v "$p"
+      return
+    fi
+  done
+}
+
+# shellcheck disable=SC2016
+bench_awk_shown='
+  function shown(t, b, what,   a, m, e, p, dec, tol, d) {
+    a = t + 0; m = t; e = 0
+    p = index(tolower(t), "e")
+    if (p > 0) { m = substr(t, 1, p - 1); e = substr(t, p + 1) + 0 }
+    p = index(m, "."); dec = p > 0 ? length(m) - p : 0
+    tol = 0.5 * 10 ^ (e - dec)
+    d = a - b; if (d < 0) d = -d
+    if (d > tol * 1.000001 + 1e-9 * (b < 0 ? -b : b)) {
+      printf "%s differ: %s %s against %.10g\n", sides, what, t, b; bad = 1
+    }
+  }'
 
 # shellcheck disable=SC2016
 bench_awk_near='

@@ -1,10 +1,13 @@
 // The data of the statistics benchmarks: BENCH.DSF, a data file of N
-// observations of double variables made with the test fixture writer, and
+// observations of double variables made with the test fixture writer;
 // BENCH.TSV, the same numbers as text (one observation a line,
 // tab-separated, each number with 17 significant digits so that it reads
-// back exactly), both in one folder.
+// back exactly, NA for a missing value); and BENCH.F64, the same doubles
+// raw, observation after observation (a NaN for a missing value), all in
+// one folder. An observation function gives a missing value as a NaN.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +35,8 @@ int data_write(std::int32_t n, const std::string& folder, const std::vector<cons
                Observation observation) {
   std::FILE* dsf = std::fopen((folder + "/BENCH.DSF").c_str(), "wb");
   std::FILE* tsv = std::fopen((folder + "/BENCH.TSV").c_str(), "w");
-  if (!dsf || !tsv) {
+  std::FILE* raw = std::fopen((folder + "/BENCH.F64").c_str(), "wb");
+  if (!dsf || !tsv || !raw) {
     std::fprintf(stderr, "make_data: cannot write into %s\n", folder.c_str());
     return 1;
   }
@@ -56,9 +60,14 @@ int data_write(std::int32_t n, const std::string& folder, const std::vector<cons
       observation(r, x.data());
       std::vector<da_test::Cell> row;
       for (std::size_t i = 0; i < x.size(); ++i) {
-        row.push_back(da_test::num(x[i]));
-        std::fprintf(tsv, i + 1 < x.size() ? "%.17g\t" : "%.17g\n", x[i]);
+        const bool missing = std::isnan(x[i]);
+        row.push_back(missing ? da_test::missing() : da_test::num(x[i]));
+        if (missing)
+          std::fputs(i + 1 < x.size() ? "NA\t" : "NA\n", tsv);
+        else
+          std::fprintf(tsv, i + 1 < x.size() ? "%.17g\t" : "%.17g\n", x[i]);
       }
+      std::fwrite(x.data(), sizeof(double), x.size(), raw);
       batch.rows.push_back(row);
     }
     const std::string bytes = da_test::data_file_bytes(batch);
@@ -66,19 +75,21 @@ int data_write(std::int32_t n, const std::string& folder, const std::vector<cons
     std::fwrite(bytes.data() + first, 1, bytes.size() - first, dsf);
     done += count;
   }
-  const bool ok = std::fclose(dsf) == 0 && std::fclose(tsv) == 0;
+  const bool ok = std::fclose(dsf) == 0 && std::fclose(tsv) == 0 && std::fclose(raw) == 0;
   return ok ? 0 : 1;
 }
 
-// The main function of a generator called as "make_data N FOLDER": the
-// usage (exit code 2) without both, else data_write's result.
-template <typename Observation>
-int data_main(int argc, char** argv, const std::vector<const char*>& names, Observation observation) {
+// The arguments of a generator called as "make_data N FOLDER [SHAPE]": the
+// usage (false) without N and FOLDER; SHAPE is empty when not given.
+inline bool data_arguments(int argc, char** argv, std::int32_t& n, std::string& folder, std::string& shape) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_data N FOLDER\n");
-    return 2;
+    std::fprintf(stderr, "usage: make_data N FOLDER [SHAPE]\n");
+    return false;
   }
-  return data_write(std::atoi(argv[1]), argv[2], names, observation);
+  n = std::atoi(argv[1]);
+  folder = argv[2];
+  shape = argc > 3 ? argv[3] : "";
+  return true;
 }
 
 }  // namespace bench

@@ -129,6 +129,12 @@ void datafile_number_load(DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v, 
 // fields are taken straight from the record block, which is filled as those
 // loads fill it. Shows nothing.
 void datafile_numbers_load(DATA_FILE_DESC* desc, std::int32_t first, std::int32_t count, std::int16_t v, double* x);
+// datafile_numbers_load for the observations from first on that come with
+// the first one's field: those whose fields the record block then holds as
+// well, at least one and at most count (none for a count of 0). Returns how
+// many it loaded.
+std::int32_t datafile_numbers_load_held(DATA_FILE_DESC* desc, std::int32_t first, std::int32_t count, std::int16_t v,
+                                        double* x);
 // Stores x (for an 'S' field: text, blank-padded to the field, blanks for a
 // null text) into the field by its storage type; NaN and values beyond the
 // type's range store its missing code. Protection is the caller's part.

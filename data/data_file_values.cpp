@@ -75,9 +75,11 @@ double field_value(const std::uint8_t* field, std::int16_t length) {
     // A NaN is no value either.
     return !(static_cast<double>(f) > kFloatMissingAbove) && !std::isnan(f) ? f : MISSING_VALUE;
   } else if constexpr (kStorage == '8') {
-    if (double_is_missing(field)) return MISSING_VALUE;
-    const double y = std::bit_cast<double>(get_le64(field));
-    return !std::isnan(y) ? y : MISSING_VALUE;
+    // The missing code (byte 7 0xFF, byte 6 at least 0xE0: the top eleven
+    // bits set) and a NaN, tested on the bits, without branches.
+    const auto bits = static_cast<std::uint64_t>(get_le64(field));
+    const bool missing = bits >= 0xFFE0000000000000ull || (bits & 0x7FFFFFFFFFFFFFFFull) > 0x7FF0000000000000ull;
+    return missing ? MISSING_VALUE : std::bit_cast<double>(bits);
   } else {
     static_assert(kStorage == 'S');
     if (std::memcmp(field, rt::blank_line, static_cast<std::size_t>(length)) == 0) return MISSING_VALUE;
@@ -114,27 +116,30 @@ void datafile_number_load(DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v, 
   fields_decode(desc->type_strings[v][TYPE_STORAGE], field_bytes(desc, j, v, spare), 0, 1, desc->field_lengths[v], x);
 }
 
-void datafile_numbers_load(DATA_FILE_DESC* desc, std::int32_t first, std::int32_t count, std::int16_t v, double* x) {
+std::int32_t datafile_numbers_load_held(DATA_FILE_DESC* desc, std::int32_t first, std::int32_t count, std::int16_t v,
+                                        double* x) {
+  if (count <= 0) return 0;
   if (!variable_ok(desc, v)) {
     std::fill_n(x, count, MISSING_VALUE);
-    return;
+    return count;
   }
-  const char storage = desc->type_strings[v][TYPE_STORAGE];
   const std::int16_t length = desc->field_lengths[v];
   const std::int32_t stride = desc->record_length;
   std::uint8_t spare[256];
-  for (std::int32_t i = 0; i < count;) {
-    // The field of this observation as its own load reads it; the fields of
-    // the observations after it that the block holds as well come with it.
-    const std::uint8_t* field = field_bytes(desc, first + i, v, spare);
-    std::int32_t run = 1;
-    if (field != spare) {
-      const std::int64_t room = desc->block_length - (field - desc->record_block) - length;
-      run = static_cast<std::int32_t>(std::min<std::int64_t>(room / stride + 1, count - i));
-    }
-    fields_decode(storage, field, stride, run, length, x + i);
-    i += run;
+  // The field of this observation as its own load reads it; the fields of
+  // the observations after it that the block holds as well come with it.
+  const std::uint8_t* field = field_bytes(desc, first, v, spare);
+  std::int32_t run = 1;
+  if (field != spare) {
+    const std::int64_t room = desc->block_length - (field - desc->record_block) - length;
+    run = static_cast<std::int32_t>(std::min<std::int64_t>(room / stride + 1, count));
   }
+  fields_decode(desc->type_strings[v][TYPE_STORAGE], field, stride, run, length, x);
+  return run;
+}
+
+void datafile_numbers_load(DATA_FILE_DESC* desc, std::int32_t first, std::int32_t count, std::int16_t v, double* x) {
+  for (std::int32_t i = 0; i < count;) i += datafile_numbers_load_held(desc, first + i, count - i, v, x + i);
 }
 
 std::int16_t datafile_number_save(DATA_FILE_DESC* desc, std::int32_t j, std::int16_t v, double x, const char* text) {

@@ -200,6 +200,15 @@ std::int32_t data_run_load(DATA_SET* d, std::int32_t first, std::int32_t count, 
   return count;
 }
 
+std::int32_t data_columns_load(DATA_SET* d, std::int32_t first, std::int32_t count, const std::int16_t* vars, int n,
+                               double* const* x) {
+  if (d->kind != DATA_KIND_FILE || count <= 0) return 0;
+  if (n <= 0) return count;
+  const std::int32_t run = datafile_numbers_load_held(&d->file, first, count, vars[0], x[0]);
+  for (int k = 1; k < n; ++k) datafile_numbers_load(&d->file, first, run, vars[k], x[k]);
+  return run;
+}
+
 std::int16_t data_alpha_load(DATA_SET* d, std::int32_t j, std::int16_t v, rt::LineText& text) {
   text[0] = 0;
   if (d->kind == DATA_KIND_VALUES) {

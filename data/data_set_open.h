@@ -56,6 +56,14 @@ std::int16_t data_number_load(DATA_SET* d, std::int32_t j, std::int16_t v, doubl
 // the records; returns count. For any other data set loads nothing and
 // returns 0: its observations are then tested and loaded one by one.
 std::int32_t data_run_load(DATA_SET* d, std::int32_t first, std::int32_t count, std::int16_t v, double* x);
+// For a data file, whatever the observation conditions: x[k][i] = the value
+// of variable vars[k] in observation first + i (k < n; first >= 1, first +
+// count - 1 at most INT32_MAX), as data_number_load gives each, for the
+// observations that come with the first one in one read of the records: at
+// least one, at most count. Returns how many; shows nothing. For any other
+// data set loads nothing and returns 0.
+std::int32_t data_columns_load(DATA_SET* d, std::int32_t first, std::int32_t count, const std::int16_t* vars, int n,
+                               double* const* x);
 // Copies the text of variable v in observation j into text.
 // Returns 1, or -1 with the empty text after a report: "\ndata_alpha_load not
 // in samples!" (no key awaited) for a value list, the reader's report for the

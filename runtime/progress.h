@@ -15,6 +15,7 @@
 // when it ends.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/keyboard.h"
@@ -142,6 +143,38 @@ inline void number_run_show(std::int32_t j) {
   number_run_show_stretch(j, 1);
   if (host.space_break_enabled && key_waiting()) space_break();
 }
+// A scan's pass over the observation numbers obs[0, n), ascending: each
+// takes polls() key polls (key_waiting) and, while shown() holds, shows its
+// number before them; step(j) does that for number j, with whatever the
+// module does about the keys found. The numbers whose polls all come before
+// the next one that asks the keyboard are shown at once, as stretches, and
+// their polls made quietly: the screen and the keys see what number after
+// number through step would have given them. (shown and polls may change
+// only in step.)
+template <typename Shown, typename Polls, typename Step>
+void number_pass(const std::int32_t* obs, std::int32_t n, Shown shown, Polls polls, Step step) {
+  for (std::int32_t k = 0; k < n;) {
+    const std::uint32_t p = polls();
+    const std::uint32_t left = static_cast<std::uint32_t>(n - k);
+    const std::uint32_t most = p == 0 ? left : std::min(left, key_polls_quiet() / p);
+    if (most == 0) {
+      step(obs[k++]);
+      continue;
+    }
+    key_polls_skip(most * p);
+    if (shown()) {
+      const std::int32_t end = k + static_cast<std::int32_t>(most);
+      for (std::int32_t a = k; a < end;) {
+        std::int32_t b = a + 1;
+        while (b < end && obs[b] == obs[b - 1] + 1) ++b;
+        number_run_show_stretch(obs[a], b - a);
+        a = b;
+      }
+    }
+    k += static_cast<std::int32_t>(most);
+  }
+}
+
 // Draws what showing every number of the run would have left on the screen,
 // puts the cursor there and ends the run; nothing when no run is open.
 void number_run_settle();

@@ -1,6 +1,8 @@
-// Writes a series of values from splitmix64 in (0,1) twice: as a data file
-// with one double variable X, and as bytes (each value times 256, cut) for
-// ent.  Usage: make_series COUNT SEED DATA_FILE BYTE_FILE
+// Writes a series of values in (0,1) twice: as a data file with one double
+// variable X, and as bytes (each value times 256, cut) for ent. The values
+// come from splitmix64, or with "randu" from RANDU, the multiplier 65539
+// modulo 2^31, a generator known to fail such tests.
+//   Usage: make_series COUNT SEED DATA_FILE BYTE_FILE [randu]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +17,11 @@ void put32(unsigned char* b, int at, std::int32_t v) { std::memcpy(b + at, &v, 4
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: make_series COUNT SEED DATA_FILE BYTE_FILE\n");
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: make_series COUNT SEED DATA_FILE BYTE_FILE [randu]\n");
     return 2;
   }
+  const bool randu = argc == 6 && std::strcmp(argv[5], "randu") == 0;
   const long count = std::strtol(argv[1], nullptr, 10);
   std::uint64_t state = std::strtoull(argv[2], nullptr, 10);
   std::FILE* data = std::fopen(argv[3], "wb");
@@ -46,6 +49,13 @@ int main(int argc, char** argv) {
   for (long done = 0; done < count;) {
     const long n = count - done < static_cast<long>(values.size()) ? count - done : static_cast<long>(values.size());
     for (long i = 0; i < n; ++i) {
+      if (randu) {
+        // An odd seed below 2^31.
+        state = ((state | 1) * 65539) & 0x7FFFFFFF;
+        values[i] = static_cast<double>(state) / 2147483648.0;
+        octets[i] = static_cast<unsigned char>(values[i] * 256);
+        continue;
+      }
       state += 0x9E3779B97F4A7C15ull;
       std::uint64_t z = state;
       z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -219,6 +220,42 @@ TEST_F(DataSetOpen, RunsLoadFromADataFileWithoutConditions) {
   ASSERT_EQ(open("T"), 1);
   EXPECT_EQ(da::data_run_load(&d, 1, 1, 0, run), 0);
   EXPECT_EQ(run[0], -1);
+}
+
+// Columns of several variables come a read of the records at a time, with
+// or without conditions, and give what loads one by one give; other data
+// sets load none.
+TEST_F(DataSetOpen, ColumnsLoadFromADataFileWhateverTheConditions) {
+  bind_data({" CMD IND=X,2,3", " DATA T", " A", " 7"});
+  DataFileSpec many;
+  many.variables = {{"X", "8A- ", 0, ""}, {"T", "SA- ", 4, ""}, {"B", "2A- ", 0, ""}};
+  constexpr std::int32_t n = 7000;  // several blocks of records
+  for (int j = 1; j <= n; ++j)
+    many.rows.push_back({j % 9 == 0 ? missing() : num(j * 0.5), text(std::to_string(j % 77)), num(j % 300)});
+  write("MANY.DSF", many);
+  ASSERT_EQ(open("MANY"), 1);
+  rt::specs_collect(1);
+  ASSERT_EQ(da::obs_conditions_init(&d), 1);
+  const std::int16_t vars[] = {2, 0, 5, 1};  // 5: a variable the file does not have
+  std::vector<double> columns[4];
+  for (auto& c : columns) c.assign(n + 10, -12345);
+  for (std::int32_t first = 1; first <= n + 5;) {
+    double* x[4] = {columns[0].data() + first, columns[1].data() + first, columns[2].data() + first,
+                    columns[3].data() + first};
+    const std::int32_t count = std::min(3000, n + 6 - first);
+    const std::int32_t got = da::data_columns_load(&d, first, count, vars, 4, x);
+    ASSERT_GE(got, 1);
+    ASSERT_LE(got, count);
+    first += got;
+  }
+  for (std::int32_t j = 1; j <= n + 5; ++j) {
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(columns[k][j], number(j, vars[k])) << j << " " << vars[k];
+  }
+  EXPECT_EQ(columns[0][n + 6], -12345);  // nothing beyond the count
+  da::data_set_close(&d);
+  ASSERT_EQ(open("T"), 1);
+  double* x[1] = {columns[0].data()};
+  EXPECT_EQ(da::data_columns_load(&d, 1, 1, vars, 1, x), 0);
 }
 
 TEST_F(DataSetOpen, CloseReleasesTheConditionsAndEmptiesTheRecord) {

@@ -7,6 +7,7 @@
 // listed in list order, ending at the first character entry for it, which
 // always applies. A byte whose list holds no text entry always becomes the
 // same byte or none, and such bytes go through a table, a run at a time.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +40,8 @@ struct CONVERT_RUN {
   bool drained;            // the input has given all its bytes
   char out[kBlockSize];
   std::size_t out_used;
+  bool any_text;     // some byte's list holds a text entry
+  bool any_deleted;  // some byte is deleted
 };
 
 CONVERT_RUN run;
@@ -69,6 +72,41 @@ void rules_build() {
     run.replaced[b] = last != nullptr && last->kind != 'D' ? last->char2 : static_cast<unsigned char>(b);
     run.kept[b] = last != nullptr && last->kind == 'D' ? 0 : 1;
   }
+  run.any_text = run.any_deleted = false;
+  for (int b = 0; b < 256; ++b) {
+    run.any_text = run.any_text || run.texts_first[b];
+    run.any_deleted = run.any_deleted || run.kept[b] == 0;
+  }
+}
+
+// Converts the bytes window[at, stop), when no text entry can take any
+// byte, into out from used on; returns the new used. Without deletions
+// every byte becomes one byte.
+std::size_t bytes_replace(std::size_t at, std::size_t stop, std::size_t used) {
+  const unsigned char* in = run.window;
+  if (!run.any_deleted) {
+    // Eight bytes at a time, all read before any is written (a byte stored
+    // may be any byte, the table's too, for all the compiler knows).
+    const unsigned char* table = run.replaced;
+    char* out = run.out + used;
+    const std::size_t n = stop - at;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, in + at + i, 8);
+      std::uint64_t converted = 0;
+      for (int k = 0; k < 8; ++k) converted |= std::uint64_t{table[bytes >> (8 * k) & 0xFF]} << (8 * k);
+      std::memcpy(out + i, &converted, 8);
+    }
+    for (; i < n; ++i) out[i] = static_cast<char>(table[in[at + i]]);
+    return used + n;
+  }
+  for (; at < stop; ++at) {
+    const unsigned char c = in[at];
+    run.out[used] = static_cast<char>(run.replaced[c]);
+    used += run.kept[c];
+  }
+  return used;
 }
 
 // Keeps at least kLookahead unread bytes in the window while the input has
@@ -141,14 +179,20 @@ int retext_convert(dos::File* in, dos::File* out) {
     // The bytes that no text entry can take, as far as the output has room.
     const std::size_t room = sizeof run.out - run.out_used;
     const std::size_t stop = run.end - run.pos < room ? run.end : run.pos + room;
-    std::size_t at = run.pos, used = run.out_used;
-    while (at < stop && !run.texts_first[run.window[at]]) {
-      const unsigned char c = run.window[at++];
-      run.out[used] = static_cast<char>(run.replaced[c]);
-      used += run.kept[c];
+    std::size_t at = run.pos;
+    if (run.any_text) {
+      std::size_t used = run.out_used;
+      while (at < stop && !run.texts_first[run.window[at]]) {
+        const unsigned char c = run.window[at++];
+        run.out[used] = static_cast<char>(run.replaced[c]);
+        used += run.kept[c];
+      }
+      run.out_used = used;
+    } else {
+      run.out_used = bytes_replace(at, stop, run.out_used);
+      at = stop;
     }
     run.pos = at;
-    run.out_used = used;
     if (at == stop) continue;
     // A text entry needs its whole <text1> in the window.
     if (run.end - run.pos < kLookahead && !run.drained) continue;

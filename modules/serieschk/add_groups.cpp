@@ -231,6 +231,56 @@ void poker_test_add(const SERIES_VALUES& v) {
   sc.poker_pos = pos;
 }
 
+namespace {
+
+// The coupon collector's test with at most this many classes takes its
+// values two at a time through a table.
+constexpr int kPairClasses = 6;
+// ... and a longest segment length of at most this.
+constexpr int kPairLongest = 256;
+// An entry: the next state's row (its classes seen, times d * d) in the low
+// bits, and where the pair ended the segment (0: it did not, 1: at its
+// first value, 2: at its second) above them.
+constexpr int kPairEndShift = 14;
+constexpr std::uint16_t kPairStateMask = (1u << kPairEndShift) - 1;
+
+// For each set of classes seen (a segment not complete) and each pair of
+// classes that follow, what the pair does to the segment while it stays
+// shorter than its longest length: the classes are added one by one, and a
+// segment complete with the first begins anew with the second. (With two
+// classes or more a pair completes one segment at most.)
+struct COUPON_PAIRS {
+  int classes = 0;
+  std::uint16_t next[(1 << kPairClasses) * kPairClasses * kPairClasses];
+};
+COUPON_PAIRS coupon_pair_table;
+
+const COUPON_PAIRS& coupon_pairs(int d) {
+  COUPON_PAIRS& t = coupon_pair_table;
+  if (t.classes == d) return t;
+  const std::uint32_t all = (1u << d) - 1, p = static_cast<std::uint32_t>(d * d);
+  for (std::uint32_t state = 0; state < all; ++state) {
+    for (int a = 0; a < d; ++a) {
+      for (int b = 0; b < d; ++b) {
+        std::uint32_t next = state | 1u << a, at = 0;
+        if (next == all) {
+          next = 1u << b;
+          at = 1;
+        } else {
+          next |= 1u << b;
+          if (next == all) next = 0, at = 2;
+        }
+        t.next[state * p + static_cast<std::uint32_t>(a * d + b)] =
+            static_cast<std::uint16_t>(next * p | at << kPairEndShift);
+      }
+    }
+  }
+  t.classes = d;
+  return t;
+}
+
+}  // namespace
+
 void coupon_test_reset() {
   sc.coupon_seen_count = 0;
   sc.coupon_length = 0;
@@ -254,15 +304,41 @@ void coupon_test_add(const SERIES_VALUES& v) {
     // all d bits are set, and a class was seen before when its bit was.
     const std::uint64_t all = d == kClassBits ? ~std::uint64_t{0} : (std::uint64_t{1} << d) - 1;
     std::uint64_t seen_bits = marks_to_bits(seen, d);
-    for (; k < v.count; ++k) {
-      const std::int16_t c = v.coupon_class[k];
-      if (c < 0) break;
+    const auto step = [&](std::int16_t c) {
       length += 1;
       const std::uint64_t now = seen_bits | std::uint64_t{1} << c;
       const int ended = static_cast<int>(now == all) | (static_cast<int>(now == seen_bits) & (length >= t));
       counts[std::min(length, t) - 1] += static_cast<std::uint32_t>(ended);
       length &= ended - 1;
       seen_bits = ended ? 0 : now;
+    };
+    int end = 0;
+    while (end < v.count && v.coupon_class[end] >= 0) ++end;
+    if (d >= 2 && d <= kPairClasses && t <= kPairLongest) {
+      const COUPON_PAIRS& pairs = coupon_pairs(d);
+      const int p = d * d;
+      // Segments ended by pairs, by length (entry L: length L): every pair
+      // adds to the entry of its length so far, 0 unless it ended there, so
+      // that no pair waits for the one before it to store its count.
+      std::uint32_t ended_at[kPairLongest + 1] = {};
+      while (k < end) {
+        // Two values at a time while the segment stays shorter than t.
+        std::uint32_t base = static_cast<std::uint32_t>(seen_bits) * static_cast<std::uint32_t>(p);
+        for (; k + 1 < end && length + 2 < t; k += 2) {
+          const std::uint16_t e =
+              pairs.next[base + static_cast<std::uint32_t>(v.coupon_class[k] * d + v.coupon_class[k + 1])];
+          const int at = e >> kPairEndShift;
+          const int ended = at != 0;
+          ended_at[length + at] += static_cast<std::uint32_t>(ended);
+          length = ended ? 2 - at : length + 2;
+          base = e & kPairStateMask;
+        }
+        seen_bits = base / static_cast<std::uint32_t>(p);
+        if (k < end) step(v.coupon_class[k++]);
+      }
+      for (int l = 1; l < t; ++l) counts[l - 1] += ended_at[l];
+    } else {
+      for (; k < end; ++k) step(v.coupon_class[k]);
     }
     found = bits_set(seen_bits);
     bits_to_marks(seen_bits, seen, d);

@@ -643,4 +643,73 @@ TEST(Momentl, MatrixFileAndObservationNumbers) {
   EXPECT_EQ(screen_row(r.run.screen, 4), "Basic statistics: m.mat N=4");
 }
 
+// Observation j's value of variable v of the block tests (W, A, B, C), NaN
+// for a missing one. A widens its classes in a later block, B has few
+// distinct values and a missing one now and then, C is positive, and W is
+// missing at times. Only B's observation 4321 is 0.
+double block_value(int j, int v) {
+  switch (v) {
+    case 0: return j % 97 == 0 ? NAN : 0.25 + (j % 7) * 0.5;
+    case 1: return j < 4200 ? std::sin(j * 0.37) * 10 : std::sin(j * 0.37) * 1e4;
+    case 2: return j % 13 == 0 ? NAN : j == 4321 ? 0 : 1 + (j * 7919) % 11;
+    default: return 1 + (j % 101) * 0.125;
+  }
+}
+
+// A text with the matrix file's name V.M read as V.
+std::string as_data_file(std::string screen) {
+  for (std::size_t at; (at = screen.find("V.M")) != std::string::npos;) screen.replace(at, 3, "V");
+  return screen;
+}
+
+TEST(Momentl, DataFilesReadABlockAtATimeReportAsMatrixFiles) {
+  // A data file's observations are read many at a time, a matrix file's one
+  // value at a time: the same numbers give the same reports and screens,
+  // across the blocks of the data file (5000 observations), with weights,
+  // missing values (NaN in the matrix file), conditions, keys and a MEANS
+  // refusal in a later block.
+  const int n = 5000;
+  da_test::DataFileSpec file;
+  file.variables = {var("CASE", "S-- ", 8), var("W", "8A- "), var("A", "8A- "), var("B", "8A- "), var("C", "8A- ")};
+  std::vector<std::string> labels;
+  std::vector<std::vector<double>> matrix;
+  for (int j = 1; j <= n; ++j) {
+    labels.push_back("R" + std::to_string(j));
+    std::vector<da_test::Cell> row = {da_test::text(labels.back())};
+    matrix.emplace_back();
+    for (int v = 0; v < 4; ++v) {
+      const double x = block_value(j, v);
+      row.push_back(std::isnan(x) ? da_test::missing() : da_test::num(x));
+      matrix.back().push_back(x);
+    }
+    file.rows.push_back(row);
+  }
+  struct Case {
+    std::string specs;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"VARS=W(W),A,B,C RESULTS=31", {}},
+      {"VARS=A,B IND=C,2,8", {"--typeahead", "x"}},
+      {"VARS=W(W),A,C SELECT=P+Q P=C,2,5 Q=ORDER,4000,4500", {}},
+      {"VARS=A,C CLASSMAX=4", {"--typeahead", "xy"}},
+      {"VARS=C MEANS=A,G,H,3", {}},
+      {"VARS=C,B MEANS=H", {"--keys", "x"}},
+      {"VARS=W(W),A,C MEANS=Q", {"--typeahead", "xyz", "--keys", "x"}},
+  };
+  for (const Case& c : cases) {
+    Scratch from_file, from_matrix;
+    from_file.write("V.DSF", da_test::data_file_bytes(file));
+    from_matrix.write("V.M", da_test::matrix_file_bytes({"W", "A", "B", "C"}, labels, matrix));
+    const Report a = momentl(from_file, field_with(" MOMENTL V / " + c.specs, {}), c.args);
+    const Report b = momentl(from_matrix, field_with(" MOMENTL V.M / " + c.specs, {}), c.args);
+    EXPECT_EQ(a.run.code, b.run.code) << c.specs;
+    for (int row = 1; row <= 25; ++row)
+      EXPECT_EQ(screen_row(a.run.screen, row), as_data_file(screen_row(b.run.screen, row))) << c.specs << row;
+    ASSERT_EQ(a.lines.size(), b.lines.size()) << c.specs;
+    for (std::size_t k = 0; k < a.lines.size(); ++k) EXPECT_EQ(a.lines[k], as_data_file(b.lines[k])) << c.specs;
+  }
+}
+
 }  // namespace

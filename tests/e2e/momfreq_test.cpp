@@ -301,6 +301,55 @@ TEST(Momfreq, EveryKindOfDataSetGivesTheSameReport) {
   EXPECT_EQ(m.results, report_of("nums.mat", 4, {a, b_missing}));
 }
 
+// A text with the matrix file's name V.M read as V.
+std::string as_data_file(std::string text) {
+  for (std::size_t at; (at = text.find("V.M")) != std::string::npos;) text.replace(at, 3, "V");
+  return text;
+}
+
+TEST(Momfreq, DataFilesReadABlockAtATimeReportAsMatrixFiles) {
+  // A data file's observations are read many at a time, a matrix file's one
+  // value at a time: the same numbers (a missing value a NaN in the matrix
+  // file, which lies in no class) give the same reports and screens,
+  // across the blocks of the data file (6000 observations), with weights,
+  // conditions and keys.
+  const int n = 6000;
+  std::vector<std::vector<double>> file_rows, matrix_rows;
+  std::vector<std::string> labels;
+  for (int j = 1; j <= n; ++j) {
+    const double w = 0.25 + (j % 7) * 0.5;
+    const double a = 2.5 + 3 * std::sin(j * 0.37);
+    const double b = j % 13 == 0 ? kMissing : (j * 7919) % 11 * 0.5;
+    const double c = 1 + (j % 101) * 0.125;
+    file_rows.push_back({w, a, b, c});
+    matrix_rows.push_back({w, a, b == kMissing ? NAN : b, c});
+    labels.push_back("R" + std::to_string(j));
+  }
+  struct Case {
+    std::string specs;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"VARS=W(W),A,B,C LIMITS=0,1.5,2.5,6", {}},
+      {"VARS=A,B IND=C,2,8", {"--typeahead", "{SPACE}", "--keys", "Y"}},
+      {"VARS=W(W),A,C SELECT=P+Q P=C,2,5 Q=ORDER,4000,4500 LIMITS=-1,9,0,3", {}},
+      {"VARS=A,C", {"--typeahead", "{SPACE}", "--keys", "N"}},
+  };
+  const std::vector<FileVar> vars = {{"W", "8A- "}, {"A", "8A- "}, {"B", "8A- "}, {"C", "8A- "}};
+  for (const Case& c : cases) {
+    Scratch from_file, from_matrix;
+    from_file.write("V.DSF", data_file(vars, file_rows));
+    from_matrix.write("V.M", da_test::matrix_file_bytes({"W", "A", "B", "C"}, labels, matrix_rows));
+    const Report a = momfreq(from_file, {" MOMFREQ V / " + c.specs}, c.args);
+    const Report b = momfreq(from_matrix, {" MOMFREQ V.M / " + c.specs}, c.args);
+    EXPECT_EQ(a.run.code, b.run.code) << c.specs;
+    EXPECT_EQ(a.results, as_data_file(b.results)) << c.specs;
+    for (int row = 1; row <= 25; ++row)
+      EXPECT_EQ(screen_row(a.run.screen, row), as_data_file(screen_row(b.run.screen, row))) << c.specs << row;
+  }
+}
+
 TEST(Momfreq, AReadOnlyDataFileIsRefusedBecauseItIsOpenedForUpdate) {
   Scratch s;
   s.write("RO.DSF", data_file({{"A", "8A- "}}, {{1}, {2}}));

@@ -117,6 +117,58 @@ TEST(Retext, ConversionsApplyInListOrderToEveryByte) {
   }
 }
 
+TEST(Retext, CharacterListsConvertEveryByteOfLongInputs) {
+  // Lists without text entries convert many bytes at a time: inputs of
+  // lengths about the steps of that and of the input's blocks (64 KB), of
+  // bytes of every value, give what converting byte after byte gives, with
+  // and without deletions and with a text entry in the list.
+  struct Case {
+    const char* what;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {"replacements", {"R a A", "R char(0) char(255)", "R char(255) z", "R z char(0)"}},
+      {"replacements and deletions", {"R a A", "D char(0)", "D b", "R char(255) b"}},
+      {"with a text entry", {"R a A", "T \"xy\" \"\"", "R char(255) char(0)"}},
+  };
+  // What the three lists make of a byte (x followed by y is the text).
+  const auto convert = [](int which, const std::string& in) {
+    std::string out;
+    for (std::size_t k = 0; k < in.size(); ++k) {
+      const unsigned char c = static_cast<unsigned char>(in[k]);
+      if (which == 2 && c == 'x' && k + 1 < in.size() && in[k + 1] == 'y') {
+        ++k;
+        continue;
+      }
+      if (c == 'a') out += 'A';
+      else if (which == 0 && c == 0) out += '\xFF';
+      else if (which == 0 && c == 0xFF) out += 'z';
+      else if (which == 0 && c == 'z') out += '\0';
+      else if (which == 1 && (c == 0 || c == 'b')) continue;
+      else if (which == 1 && c == 0xFF) out += 'b';
+      else if (which == 2 && c == 0xFF) out += '\0';
+      else out += static_cast<char>(c);
+    }
+    return out;
+  };
+  std::string bytes;
+  for (std::uint32_t state = 7; bytes.size() < 3 * 65536 + 20;) {
+    state = state * 1103515245u + 12345u;
+    bytes += static_cast<char>(state >> 24);
+  }
+  for (int which = 0; which < 3; ++which) {
+    for (std::size_t length : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9}, std::size_t{17},
+                               std::size_t{65535}, std::size_t{65536}, std::size_t{65537}, 3 * std::size_t{65536} + 19}) {
+      Scratch s;
+      const std::string in = bytes.substr(0, length);
+      s.write("IN.TXT", in);
+      e2e::Run r = e2e::run_melta(s, field("RETEXT IN.TXT,OUT.TXT", list(cases[which].entries)), {"--cp437"});
+      EXPECT_EQ(r.code, 0) << cases[which].what << r.err;
+      EXPECT_EQ(s.read("OUT.TXT"), convert(which, in)) << cases[which].what << " " << length;
+    }
+  }
+}
+
 TEST(Retext, ErrorsAreShownAndNothingIsConverted) {
   struct Case {
     const char* what;

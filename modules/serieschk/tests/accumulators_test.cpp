@@ -346,6 +346,13 @@ TEST_F(Series, BlocksAddAsValueAfterValue) {
       {6, 3, {0, 0.1, 10}, {0, 0.25, 4}, 9},
       {5, 70, {0, 1.0 / 70, 70}, {0, 1.0 / 66, 66}, 67},
       {3, 0, {}, {}, 0, false},  // no grid: every double lies in a block's range
+      // Coupon segments taken two values at a time, up to the longest length
+      // and the most classes that allow it, and beyond.
+      {4, 2, {0, 0.5, 2}, {0, 0.5, 2}, 3},
+      {3, 6, {0, 1.0 / 6, 6}, {0, 1.0 / 6, 6}, 7},
+      {5, 7, {0, 1.0 / 7, 7}, {0, 1.0 / 7, 7}, 8},
+      {4, 5, kPokerStandard, kCouponStandard, 256},
+      {4, 5, kPokerStandard, kCouponStandard, 257},
   };
   for (const Setting& set : settings) {
     // Value by value, through a block value by value, and through a block
@@ -385,8 +392,8 @@ TEST_F(Series, BlocksAddAsValueAfterValue) {
       series_scan_finish();
       numbers[pass] = state_numbers();
     }
-    EXPECT_EQ(numbers[0], numbers[1]) << "PERMTEST=" << set.perm;
-    EXPECT_EQ(numbers[0], numbers[2]) << "PERMTEST=" << set.perm;
+    EXPECT_EQ(numbers[0], numbers[1]) << "PERMTEST=" << set.perm << " COUPON " << set.coupon_length;
+    EXPECT_EQ(numbers[0], numbers[2]) << "PERMTEST=" << set.perm << " COUPON " << set.coupon_length;
     EXPECT_EQ(static_cast<std::size_t>(sc.obs_count), present);
   }
 }
