@@ -70,7 +70,7 @@ int weight_scale_check() {
 int momentl_main(int argc, char** argv) {
   // The builds of the libraries this module links: while the display is
   // off, scrolling, clearing and written cells are all skipped.
-  constexpr rt::ModuleSettings kSettings{.display_off = rt::DisplayOff::kSkipAndHide};
+  constexpr rt::ModuleSettings kSettings{.display_off = rt::DisplayOff::kSkipAndHide, .error_exit_code = 1};
   if (!rt::module_begin(argc, argv, rt::kRefusalSilent, kSettings)) return 0;
   return momentl_run();
 }

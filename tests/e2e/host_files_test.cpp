@@ -437,12 +437,21 @@ TEST_F(HostFiles, AResultsFileThatCannotBeWrittenIsToldAndEndsTheModule) {
   for (int row = 1; row <= 25; ++row) screen_text += screen_row(r.screen, row) + "\n";
   EXPECT_TRUE(contains(screen_text, "Write error on RES.TXT!\nPress any key!")) << screen_text;
   EXPECT_EQ(size_of(s.path("RES.TXT")), static_cast<std::int64_t>(kLimit));
-  // With the key MOMFREQ ends as after any error it shows: with 0.
-  s.write("FIELD.TXT", " DATA X: 1 2 3 4\n\n MOMFREQ X,END+2\n");
-  l.args = run_field({"--results", "RES.TXT", "--keys", "x"}).args;
-  e2e::Run keyed = melta(s, l);
-  EXPECT_EQ(keyed.code, 0) << keyed.err;
-  EXPECT_TRUE(contains(keyed.field, " Means, std.devs and frequency distributions of variables")) << keyed.field;
+  // With the key each module ends as after any error it shows: MOMFREQ
+  // with 0, MOMENTL with 1; the report in the field stays.
+  struct Ending {
+    const char* command;
+    int code;
+    const char* report;
+  };
+  for (const Ending& e : {Ending{" MOMFREQ X,END+2\n", 0, " Means, std.devs and frequency distributions of variables"},
+                          Ending{" MOMENTL X,END+2\n", 1, " Basic statistics: X N=4"}}) {
+    s.write("FIELD.TXT", std::string(" DATA X: 1 2 3 4\n\n") + e.command);
+    l.args = run_field({"--results", "RES.TXT", "--keys", "x"}).args;
+    e2e::Run keyed = melta(s, l);
+    EXPECT_EQ(keyed.code, e.code) << e.command << keyed.err;
+    EXPECT_TRUE(contains(keyed.field, e.report)) << keyed.field;
+  }
 }
 
 TEST_F(HostFiles, AKelmoRecordingThatCannotBeWrittenStopsOnceAndTheRunGoesOn) {
