@@ -221,14 +221,14 @@ Ending module_supervise(pid_t child, const Supervision& how) {
     nfds_t n = 0;
     for (int fd : {exit_fd.fd, how.doorbell, stop_signal_fd()})
       if (fd >= 0) fds[n++] = pollfd{fd, POLLIN, 0};
-    const nfds_t keyboard = n;
     if (keyboard_open) fds[n++] = pollfd{STDIN_FILENO, POLLIN, 0};
-    if (poll(fds, n, wait_ms) <= 0) continue;
-    if (how.doorbell >= 0) {
+    const int woken = poll(fds, n, wait_ms);
+    if (woken > 0 && how.doorbell >= 0) {
       std::uint64_t rung;
       [[maybe_unused]] const ssize_t got = read(how.doorbell, &rung, sizeof rung);
     }
-    if (keyboard_open && fds[keyboard].revents != 0) {
+    // Also without input: a change of the window's size is noted there.
+    if (keyboard_open) {
       std::uint16_t in[16];
       const int keys = term_read_keys(in, 16, 0);
       for (int i = 0; i < keys; ++i) pc::kbd_push(in[i]);
