@@ -100,11 +100,20 @@ std::uint32_t request_key(std::uint32_t how = kKeyWaitBlocking) {
   return n;
 }
 
-// Ends the program when the host has gone.
-void host_check(std::int32_t host) {
-  if (host_alive(host)) return;
-  std::fputs("melta: the host has gone; ending\n", stderr);
-  dos_exit(3);
+// Sleeps until done() holds, woken by each key the host gives and each
+// answer; ends the program when the host has gone meanwhile.
+template <typename Done>
+void host_await(Done done) {
+  const std::int32_t host = platform_state().host_pid;
+  for (;;) {
+    const std::uint32_t seen = events().load(std::memory_order_acquire);
+    if (done()) return;
+    events_sleep(seen, kHostCheckMs);
+    if (events().load(std::memory_order_acquire) == seen && !host_alive(host)) {
+      std::fputs("melta: the host has gone; ending\n", stderr);
+      dos_exit(3);
+    }
+  }
 }
 
 // Waits until the buffer holds a key and takes it. Each wait raises the
@@ -118,13 +127,7 @@ std::uint16_t wait_key() {
     return word;
   }
   request_key();
-  const std::int32_t host = st.host_pid;
-  for (;;) {
-    const std::uint32_t seen = events().load(std::memory_order_acquire);
-    if (pop(word)) break;
-    events_sleep(seen, kHostCheckMs);
-    if (events().load(std::memory_order_acquire) == seen) host_check(host);
-  }
+  host_await([&] { return pop(word); });
   waiting.store(0, std::memory_order_release);
   return word;
 }
@@ -191,13 +194,7 @@ void kbd_request_key_timed() {
   // so how the wait ends never hangs on how soon the host looked: a fixed
   // clock runs out at once, the real one within a few microseconds.
   std::atomic_ref<std::uint32_t> answered(st.key_answered);
-  const std::int32_t host = st.host_pid;
-  for (;;) {
-    const std::uint32_t seen = events().load(std::memory_order_acquire);
-    if (static_cast<std::int32_t>(answered.load(std::memory_order_acquire) - n) >= 0) return;
-    events_sleep(seen, kHostCheckMs);
-    if (events().load(std::memory_order_acquire) == seen) host_check(host);
-  }
+  host_await([&] { return static_cast<std::int32_t>(answered.load(std::memory_order_acquire) - n) >= 0; });
 }
 
 void kbd_timed_wait_over() {
@@ -220,13 +217,6 @@ void kbd_feed_keys() { std::atomic_ref<std::uint32_t>(platform_state().keys_fed)
 void kbd_answered(std::uint32_t request) {
   std::atomic_ref<std::uint32_t>(platform_state().key_answered).store(request, std::memory_order_release);
   events_raise();
-}
-
-void kbd_wait(int ms) {
-  if (g_pushed_back >= 0 || g_pending_scan >= 0) return;
-  const std::uint32_t seen = events().load(std::memory_order_acquire);
-  if (kbd_count() > 0 || ms <= 0) return;
-  events_sleep(seen, ms);
 }
 
 int kbd_doorbell_create() {

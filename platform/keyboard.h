@@ -90,10 +90,6 @@ void kbd_request_key_timed();
 void kbd_timed_wait_over();
 // True once the host has said that no key will come any more.
 bool kbd_no_more_keys();
-// Sleeps until the host gives a key or answers a request, at most ms
-// milliseconds; returns at once when a key is waiting. What a wait loop that
-// polls kbhit does between its looks.
-void kbd_wait(int ms);
 
 // What PlatformState::key_waiting holds while a program waits.
 constexpr std::uint32_t kKeyWaitNone = 0, kKeyWaitBlocking = 1, kKeyWaitTimed = 2;
