@@ -10,12 +10,13 @@ namespace host {
 constexpr char kNoShadowMark = '#';
 
 // The default table: every printable shadow character (blank, digits,
-// letters, punctuation but kNoShadowMark) has a visible colour of its own
-// (foreground and background differ), so that a screen dump names each
-// cell's shadow character; the other bytes are plain 07h.
+// letters, punctuation but kNoShadowMark) and every shadow byte from 128 to
+// 255 has a visible colour of its own (foreground and background differ),
+// so that a screen dump names each cell's shadow character; the control
+// bytes are plain 07h, as the blank is.
 void default_shadow_attributes(std::uint8_t table[256]);
-// The printable shadow character whose colour an attribute is, or
-// kNoShadowMark.
-char shadow_of_attribute(const std::uint8_t table[256], std::uint8_t attr);
+// The shadow byte whose colour an attribute is (a printable character or a
+// byte from 128 up), or kNoShadowMark.
+std::uint8_t shadow_of_attribute(const std::uint8_t table[256], std::uint8_t attr);
 
 }  // namespace host

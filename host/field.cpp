@@ -184,11 +184,13 @@ bool field_text(const EditFieldDoc& doc, std::string& out, std::string& err) {
     out += doc.tail;
     return true;
   }
-  std::vector<std::string> text;
+  // Each line without the blanks and NULs that end it.
+  std::vector<std::string_view> text;
+  text.reserve(doc.lines.size());
   std::size_t last = std::min(doc.source.size(), doc.lines.size());
   for (const std::string& l : doc.lines) {
-    std::string t = l;
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.pop_back();
+    std::string_view t = l;
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
     text.push_back(t);
     if (!t.empty()) last = std::max(last, text.size());
   }
@@ -204,7 +206,7 @@ bool field_text(const EditFieldDoc& doc, std::string& out, std::string& err) {
       if (!ends_with(doc.source[i], "\n")) out += line_end(doc, i, i + 1 < last, doc.source[i]);
       continue;
     }
-    out += doc.raw_cp437 ? text[i] : utf8_text_from_cp437(text[i]);
+    out += doc.raw_cp437 ? std::string(text[i]) : utf8_text_from_cp437(text[i]);
     out += line_end(doc, i, i + 1 < last, text[i]);
   }
   return true;

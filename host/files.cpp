@@ -345,6 +345,26 @@ bool save_target_prepare(const std::string& path, TargetKind kind, SaveTarget& t
   return true;
 }
 
+bool save_target_holds(const SaveTarget& t, const std::string& text) {
+  if (t.in_place.fd >= 0 || t.dir.fd < 0) return false;
+  struct stat st {};
+  if (fstatat(t.dir.fd, t.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+      (st.st_mode & S_IWUSR) == 0 || static_cast<std::uint64_t>(st.st_size) != text.size() ||
+      faccessat(t.dir.fd, ".", W_OK | X_OK, AT_EACCESS) != 0)
+    return false;
+  Descriptor fd(openat(t.dir.fd, t.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.fd < 0) return false;
+  std::string now(text.size() + 1, '\0');
+  std::size_t got = 0;
+  while (got < now.size()) {
+    const ssize_t n = ::read(fd.fd, now.data() + got, now.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got == text.size() && now.compare(0, got, text) == 0;
+}
+
 bool save_target_write(SaveTarget& t, const std::string& text, std::string& err) {
   std::string what, why;
   if (t.in_place.fd >= 0) {

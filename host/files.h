@@ -79,6 +79,10 @@ enum class TargetKind {
 // file: "is a folder", "is not a regular file", "is read-only", the folder
 // cannot be written or does not exist, a FIFO nobody reads.
 bool save_target_prepare(const std::string& path, TargetKind kind, SaveTarget& t, std::string& err);
+// True when the prepared target is a regular file that a save could still
+// replace (as save_target_write checks) and already holds exactly text: a
+// save would change nothing, so it need not be made.
+bool save_target_holds(const SaveTarget& t, const std::string& text);
 // Saves text into a prepared target (see above). False with a reason that
 // tells what happened to the old file and where the new contents are.
 bool save_target_write(SaveTarget& t, const std::string& text, std::string& err);

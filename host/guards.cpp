@@ -1,8 +1,10 @@
 #include "host/guards.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +16,17 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 volatile std::sig_atomic_t g_stop = 0;
+int g_stop_pipe[2] = {-1, -1};  // written by the handler, read by whoever polls
 
-// Notes the signal; the handler is reset, so a second one acts at once.
-void on_stop(int sig) { g_stop = sig; }
+// Notes the signal and wakes a poll; the handler is reset, so a second one
+// acts at once.
+void on_stop(int sig) {
+  g_stop = sig;
+  const int saved = errno;
+  const char byte = 1;
+  if (g_stop_pipe[1] >= 0) [[maybe_unused]] const ssize_t n = write(g_stop_pipe[1], &byte, 1);
+  errno = saved;
+}
 
 }  // namespace
 
@@ -42,6 +52,7 @@ bool TempFolder::create(std::string& err) {
 }
 
 void stop_signals_catch() {
+  if (g_stop_pipe[0] < 0 && pipe2(g_stop_pipe, O_NONBLOCK | O_CLOEXEC) != 0) g_stop_pipe[0] = g_stop_pipe[1] = -1;
   struct sigaction sa {};
   sa.sa_handler = on_stop;
   sigemptyset(&sa.sa_mask);
@@ -50,6 +61,8 @@ void stop_signals_catch() {
 }
 
 int stop_signal() { return g_stop; }
+
+int stop_signal_fd() { return g_stop_pipe[0]; }
 
 void stop_by_signal(int sig) {
   signal(sig, SIG_DFL);

@@ -35,6 +35,9 @@ struct TempFolder {
 void stop_signals_catch();
 // The ending signal that arrived, 0 while none did.
 int stop_signal();
+// A descriptor that becomes readable when an ending signal arrives (for a
+// poll that must wake for it), or -1 before stop_signals_catch.
+int stop_signal_fd();
 // Ends melta by the signal that arrived, as its default action would.
 [[noreturn]] void stop_by_signal(int sig);
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "host/table.h"
 #include "host/terminal.h"
 #include "platform/clock.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/host_objects.h"
 #include "platform/host_table.h"
@@ -52,6 +54,8 @@ constexpr int kBatchTimeout = 60;    // seconds a batch run may take unless told
 constexpr std::size_t kTypeaheadMax = 15;
 constexpr int kRoomForResults = 1000;  // empty lines after a plain field's own
 constexpr std::int64_t kKelmoPositionMax = INT32_MAX;  // what the host entry holds
+constexpr std::size_t kRowsTold = 6;  // screen rows a batch run's end shows at most
+constexpr std::size_t kChangedLinesShown = 20;  // changed lines an interactive run shows
 
 // Shows a failure of melta on stderr; returns false.
 bool fail(const std::string& message) {
@@ -105,6 +109,8 @@ struct Run {
   ImageGuard image;
   TempFolder temp;
   TerminalGuard terminal;
+  Descriptor doorbell;  // rung by the module at each request for a key
+  Places places_before;  // the data path and current directory the module found
   SaveTarget field_target, state_target, session_target;
   int code = 0;
   std::string saved_to;
@@ -166,8 +172,9 @@ bool image_step(Run& r) {
   std::memcpy(st.magic, "MELTAPC1", 8);
   st.host_pid = static_cast<std::int32_t>(getpid());
   pc::kbd_reset();
+  r.doorbell = Descriptor(pc::kbd_doorbell_create());
   for (std::uint16_t k : r.typeahead) pc::kbd_push(k);
-  if (!r.o.clock.empty() && !pc::clock_fix(r.o.clock)) return fail("--clock wants \"YYYY-MM-DD HH:MM:SS\"");
+  if (!r.o.clock.empty() && !pc::clock_fix(r.o.clock)) return fail("cannot fix the clock at " + r.o.clock);
   return true;
 }
 
@@ -319,15 +326,47 @@ bool terminal_step(Run& r) {
   return true;
 }
 
+// Tells on stderr how melta ended the module, or saw it end, and in a batch
+// run what its screen showed that it had not shown when it last got a key:
+// the message or prompt it was at.
+void ending_tell(const Run& r, const Ending& end) {
+  if (end.why.empty()) return;
+  std::string text = "melta: " + end.why;
+  if (r.batch) {
+    std::uint8_t row, col;
+    pc::bios_get_cursor(row, col);
+    const std::vector<std::string> rows =
+        screen_rows_new(end.screen_at_last_key.data(), pc::screen_cells(), row, kRowsTold);
+    if (!rows.empty()) text += ". The screen shows:";
+    for (const std::string& shown : rows) text += "\n    " + shown;
+  }
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// The data path and the current directory as the host holds them now, for
+// the terminal (each byte as its glyph).
+Places places_now(const Run& r) {
+  const std::uint8_t* path = pc::image_linear(r.layout.data_path, pc::kDataPathSize);
+  const std::size_t n = path ? strnlen(reinterpret_cast<const char*>(path), pc::kDataPathSize) : 0;
+  const int drive = dos::get_drive();
+  return {pc::cp437_to_utf8(std::string_view(reinterpret_cast<const char*>(path), n)),
+          pc::cp437_to_utf8(std::string(1, static_cast<char>('A' + drive)) + ":" + dos::get_cwd(drive))};
+}
+
 bool module_step(Run& r) {
+  r.places_before = places_now(r);
+  Supervision how;
+  how.screen_at_start.assign(pc::screen_cells(), pc::screen_cells() + pc::kScreenBytes);
   const std::string argument = std::to_string(r.layout.table);
   const pid_t child = module_start(r.program, argument);
   if (child < 0) return fail("cannot start " + r.program + ": " + std::strerror(errno));
-  Supervision how;
   how.batch = r.batch;
   how.keys = r.keys;
   how.timeout = r.o.timeout >= 0 ? r.o.timeout : (r.batch ? kBatchTimeout : 0);
-  r.code = module_supervise(child, how);
+  how.doorbell = r.doorbell.fd;
+  const Ending end = module_supervise(child, how);
+  r.code = end.code;
+  ending_tell(r, end);
   dos::remove_partial_files();
   return r.code != kStopped;
 }
@@ -368,7 +407,7 @@ void outputs_step(Run& r) {
   if (!field_text(r.doc, text, err)) {
     fail("the edit field " + target + " is not saved: " + err);
     r.code = kExitNotSaved;
-  } else if (save_target_write(r.field_target, text, err)) {
+  } else if (save_target_holds(r.field_target, text) || save_target_write(r.field_target, text, err)) {
     r.saved_to = target;
   } else {
     fail("the edit field is not saved: " + err);
@@ -388,8 +427,14 @@ void outputs_step(Run& r) {
     r.code = kExitNotSaved;
   }
   if (!r.batch) {
-    std::fprintf(stderr, "%s\n",
-                 run_summary(r.module, r.code, r.saved_to, changed_lines(r.loaded_lines, r.doc.lines)).c_str());
+    // Interactively the module's screen is gone by now: what it left in the
+    // field, and where it left the data path, are told here.
+    std::string told = run_summary(r.module, r.code, r.saved_to, changed_lines(r.loaded_lines, r.doc.lines)) + "\n";
+    for (const std::string& line : changed_line_texts(r.loaded_lines, r.doc.lines, kChangedLinesShown, r.o.cp437))
+      told += line + "\n";
+    const std::string places = places_summary(r.places_before, places_now(r), r.o.session);
+    if (!places.empty()) told += places + "\n";
+    std::fputs(told.c_str(), stderr);
   }
 }
 

@@ -1,8 +1,10 @@
 #include "host/module_run.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
-#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "host/files.h"
 #include "host/guards.h"
 #include "host/options.h"
 #include "host/terminal.h"
@@ -26,6 +29,7 @@ namespace host {
 namespace {
 
 constexpr std::size_t kMaxCommandWord = 12;
+constexpr int kDrawEveryMs = 50;  // interactively, the longest time between two frames
 
 bool word_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
@@ -105,75 +109,130 @@ bool line_choose(const EditFieldDoc& doc, int requested, const std::string& fold
 }
 
 pid_t module_start(const std::string& program, const std::string& argument) {
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(127);
-  const int null_fd = open("/dev/null", O_RDONLY);
-  if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
-  // melta ignores SIGPIPE for itself only; SIGXFSZ stays ignored.
-  signal(SIGPIPE, SIG_DFL);
+  // The child shares melta's memory until it runs the module (no copy of
+  // melta is made) and binds itself to melta's life (pc::die_with_host).
+  // Every signal stays blocked meanwhile, so that none of melta's handlers
+  // runs in it: the child sets the caught ones back to their default action
+  // (as the module will have them) before it unblocks them.
+  const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-  execv(program.c_str(), argv);
-  _exit(127);
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  const pid_t pid = vfork();
+  if (pid == 0) {
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    // melta's caught signals, and SIGPIPE, which melta ignores for itself
+    // only (SIGXFSZ stays ignored).
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGPIPE}) sigaction(sig, &plain, nullptr);
+    if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    execv(program.c_str(), argv);
+    _exit(127);
+  }
+  const int e = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (null_fd >= 0) close(null_fd);
+  errno = e;
+  return pid;
 }
 
-int module_supervise(pid_t child, const Supervision& how) {
+Ending module_supervise(pid_t child, const Supervision& how) {
+  using namespace std::chrono;
   pc::PlatformState& st = pc::platform_state();
   std::atomic_ref<std::uint32_t> requests(st.key_requests);
   std::atomic_ref<std::uint32_t> waiting(st.key_waiting);
+  Ending end;
+  const auto ended = [&](int code, std::string why) {
+    end.code = code;
+    end.why = std::move(why);
+    return std::move(end);
+  };
+  end.screen_at_last_key = how.screen_at_start;
+  if (how.batch) pc::kbd_feed_keys();
+  // Requests are counted from the image's start: the module may have made
+  // its first before this line.
   std::uint32_t served = 0;
+  std::uint32_t drawn_for = served;
   std::size_t next_key = 0;
-  const auto start = std::chrono::steady_clock::now();
-  auto last_draw = start - std::chrono::seconds(1);
+  // The module's end, its requests for keys, an ending signal and the
+  // keyboard each wake the wait below; without a descriptor for the end
+  // (an old kernel) or for the requests, it looks every millisecond.
+  const Descriptor exit_fd(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+  bool keyboard_open = !how.batch;
+  const auto start = steady_clock::now();
+  auto last_draw = start - seconds(1);
   for (;;) {
     int status = 0;
-    const pid_t r = waitpid(child, &status, WNOHANG);
-    if (r == child) {
-      if (WIFEXITED(status)) return WEXITSTATUS(status);
-      std::fprintf(stderr, "melta: the module ended abnormally (signal %d)\n", WTERMSIG(status));
-      return kExitAbnormal;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      if (WIFEXITED(status)) return ended(WEXITSTATUS(status), {});
+      return ended(kExitAbnormal, "the module ended abnormally (signal " + std::to_string(WTERMSIG(status)) + ")");
     }
     if (stop_signal()) {
       child_end(child);
-      return kStopped;
+      return ended(kStopped, {});
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (how.timeout > 0 && now - start > std::chrono::seconds(how.timeout)) {
+    const auto now = steady_clock::now();
+    if (how.timeout > 0 && now - start >= seconds(how.timeout)) {
       child_end(child);
-      std::fprintf(stderr, "melta: the module ran longer than %d seconds and was ended\n", how.timeout);
-      return kExitAbnormal;
+      return ended(kExitAbnormal, "the module ran longer than " + std::to_string(how.timeout) + " seconds and was ended");
     }
-    if (how.batch) {
-      const std::uint32_t req = requests.load(std::memory_order_acquire);
-      if (req != served && pc::kbd_count() == 0) {
+    const std::uint32_t req = requests.load(std::memory_order_acquire);
+    if (how.batch && req != served) {
+      if (pc::kbd_count() == 0) {
         if (next_key < how.keys.size()) {
+          std::memcpy(end.screen_at_last_key.data(), pc::screen_cells(), pc::kScreenBytes);
           pc::kbd_push(how.keys[next_key++]);
         } else if (waiting.load(std::memory_order_acquire) == pc::kKeyWaitTimed) {
           pc::kbd_set_no_more_keys();  // the timed wait ends as if its time had passed
         } else {
           child_end(child);
-          std::fputs("melta: the module waits for a key and none is left; it was ended\n", stderr);
-          return kExitNoKeys;
+          return ended(kExitNoKeys, "the module waits for a key and none is left; it was ended");
         }
-        served = req;
       }
-      timespec pause{0, 200000};
-      nanosleep(&pause, nullptr);
-    } else {
-      std::uint16_t in[16];
-      const int n = term_read_keys(in, 16, 10);
-      for (int i = 0; i < n; ++i) pc::kbd_push(in[i]);
-      const bool key_wait = waiting.load(std::memory_order_acquire) != pc::kKeyWaitNone;
-      if (key_wait || now - last_draw > std::chrono::milliseconds(50)) {
+      served = req;
+      pc::kbd_answered(req);
+    }
+    // Interactively the screen is drawn when the module asks for a key and
+    // otherwise a few times a second.
+    int wait_ms = -1;
+    if (!how.batch) {
+      const auto since = duration_cast<milliseconds>(now - last_draw).count();
+      if (req != drawn_for || since >= kDrawEveryMs) {
         std::uint8_t row, col;
         pc::bios_get_cursor(row, col);
         std::uint8_t first, last;
         pc::bios_get_cursor_shape(first, last);
         term_draw(pc::screen_cells(), row, col, first < 16 && !(first & 0x20));
         last_draw = now;
+        drawn_for = req;
+        wait_ms = kDrawEveryMs;
+      } else {
+        wait_ms = static_cast<int>(kDrawEveryMs - since);
       }
+    }
+    if (how.timeout > 0) {
+      const auto left = duration_cast<milliseconds>(start + seconds(how.timeout) - now).count() + 1;
+      wait_ms = wait_ms < 0 ? static_cast<int>(left) : std::min<int>(wait_ms, static_cast<int>(left));
+    }
+    if (exit_fd.fd < 0 || how.doorbell < 0) wait_ms = wait_ms < 0 ? 1 : std::min(wait_ms, 1);
+    pollfd fds[4];
+    nfds_t n = 0;
+    for (int fd : {exit_fd.fd, how.doorbell, stop_signal_fd()})
+      if (fd >= 0) fds[n++] = pollfd{fd, POLLIN, 0};
+    if (keyboard_open) fds[n++] = pollfd{STDIN_FILENO, POLLIN, 0};
+    const int woken = poll(fds, n, wait_ms);
+    if (woken > 0 && how.doorbell >= 0) {
+      std::uint64_t rung;
+      [[maybe_unused]] const ssize_t got = read(how.doorbell, &rung, sizeof rung);
+    }
+    // Also without input: a change of the window's size is noted there.
+    if (keyboard_open) {
+      std::uint16_t in[16];
+      const int keys = term_read_keys(in, 16, 0);
+      for (int i = 0; i < keys; ++i) pc::kbd_push(in[i]);
+      if (keys < 0) keyboard_open = false;  // the keyboard has gone: the module goes on without it
     }
   }
 }

@@ -38,14 +38,24 @@ struct Supervision {
   bool batch = true;                 // keys from `keys`, else from the terminal
   std::vector<std::uint16_t> keys;   // batch keys, given one per request
   int timeout = 0;                   // seconds; 0: no limit
+  int doorbell = -1;                 // what the module rings at each request (pc::kbd_doorbell_create)
+  std::vector<std::uint8_t> screen_at_start;  // the screen before the module started
 };
 
 // The outcome of a supervised run: the module's exit code, or melta's own
 // (kExitNoKeys, kExitAbnormal), or -1 when an ending signal stopped melta
 // (the module has been ended).
 constexpr int kStopped = -1;
+struct Ending {
+  int code = 0;
+  std::string why;  // melta's words for an end it made or saw (empty when the module ended by itself)
+  // The screen as it was when the module was last given a key in a batch
+  // run (at its start before that): what it showed since is what differs.
+  std::vector<std::uint8_t> screen_at_last_key;
+};
 // Runs the module until it ends, giving it keys and (interactively) drawing
-// its screen. Messages about how it ended go to stderr.
-int module_supervise(pid_t child, const Supervision& how);
+// its screen; sleeps between events (the module's end or requests, a signal,
+// a key typed, the timeout, the next frame). Shows nothing itself.
+Ending module_supervise(pid_t child, const Supervision& how);
 
 }  // namespace host

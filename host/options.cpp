@@ -8,6 +8,7 @@
 #include "host/keyspec.h"
 #include "host/table.h"
 #include "platform/ascii.h"
+#include "platform/clock.h"
 #include "platform/numconv.h"
 
 namespace host {
@@ -73,6 +74,22 @@ bool number(int opt, const char* text, int lo, int hi, int& out) {
   return true;
 }
 
+// A --clock of the form and the range the fixed clock takes.
+bool clock_checked(const std::string& text) {
+  const std::string range = std::string(pc::kClockFirst) + " to " + pc::kClockLast;
+  std::time_t t = 0;
+  switch (pc::clock_parse(text, t)) {
+    case pc::ClockText::kTime: return true;
+    case pc::ClockText::kNotTheForm:
+      return bad("--clock wants \"YYYY-MM-DD HH:MM:SS\", a local time from " + range + ", not '" + text + "'");
+    case pc::ClockText::kNoSuchDay: return bad("--clock: the day of '" + text + "' is not in its month");
+    case pc::ClockText::kOutOfRange:
+      return bad("--clock takes a local time from " + range + ", the range of the DOS clock; '" + text +
+                 "' is outside it");
+  }
+  return false;
+}
+
 bool one(int opt, const char* v, Options& o) {
   switch (opt) {
     case kOut: o.out = v; return true;
@@ -90,7 +107,7 @@ bool one(int opt, const char* v, Options& o) {
     case kData: o.data = v; o.data_given = true; return true;
     case kResults: o.results = v; return true;
     case kParams: o.params_file = v; return true;
-    case kClock: o.clock = v; return true;
+    case kClock: o.clock = v; return clock_checked(v);
     case kKeys: o.keys = v; o.keys_given = true; return true;
     case kTypeahead: o.typeahead = v; return true;
     case kScreen: o.screen = v; return true;
@@ -192,7 +209,9 @@ std::string help_text() {
       "  --data NAME       the active data name (\"*\" in a command means it)\n"
       "  --results DOSNAME the results file or device (default: none)\n"
       "  --params FILE     system parameters, name=value lines (alarm, edisk, ...)\n"
-      "  --clock \"YYYY-MM-DD HH:MM:SS\"  a fixed clock that steps on each reading\n"
+      "  --clock \"YYYY-MM-DD HH:MM:SS\"  a fixed clock that steps on each reading, a\n"
+      "                    local time from 1980-01-01 00:00:00 to 2107-12-31\n"
+      "                    23:59:59 (the DOS clock's range)\n"
       "  --host NAME=N     set a value entry of the host table (names below)\n"
       "\n"
       "Keys and kelmos:\n"
@@ -213,15 +232,18 @@ std::string help_text() {
       "                    a new session. Options given win over the session.\n"
       "  --state FILE      write the host's state after the run (name=value lines)\n"
       "  --screen FILE     write the final screen: 25 rows of text (UTF-8), then\n"
-      "                    25 rows of each cell's shadow character\n"
+      "                    25 rows of each cell's shadow character (a shadow byte\n"
+      "                    from 128 up as its CP437 glyph, # for no shadow's colour)\n"
       "  --timeout S       end a module that runs longer than S seconds (code 4;\n"
       "                    default 60 in batch runs, none interactively)\n"
       "  --help, --version\n"
       "\n"
       "A run is a batch run when --keys is given or standard input or output is\n"
-      "not a terminal; it never waits for a person. Interactively the module's\n"
-      "screen is drawn on the terminal (80 x 25), its final screen stays until a\n"
-      "key is pressed, and a one-line summary follows on stderr.\n"
+      "not a terminal; it never waits for a person, and when melta ends its module\n"
+      "it says why on stderr and what the screen showed then. Interactively the\n"
+      "module's screen is drawn on the terminal (80 x 25), its final screen stays\n"
+      "until a key is pressed, and a summary follows on stderr: the lines the\n"
+      "module changed, and where it left the data path and current directory.\n"
       "\n"
       "Modules: MOMENTL MOMFREQ SERIESCHK DATE RETEXT INDEX SEARCH CHPATH CHARTAB\n"
       "         CALENDAR TRUNCDUP (a command with too few words, or ? as its\n"

@@ -1,6 +1,10 @@
 #include "host/summary.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/cp437.h"
 
 namespace host {
 namespace {
@@ -12,29 +16,46 @@ std::string_view trimmed(const std::string& s) {
   return std::string_view(s).substr(0, n);
 }
 
+// The numbers (from 0) of the lines that differ.
+std::vector<std::size_t> differing(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  static const std::string kNone;
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0, n = std::max(before.size(), after.size()); i < n; ++i) {
+    const std::string& a = i < before.size() ? before[i] : kNone;
+    const std::string& b = i < after.size() ? after[i] : kNone;
+    if (trimmed(a) != trimmed(b)) out.push_back(i);
+  }
+  return out;
+}
+
+// A line for the terminal: glyphs for every byte, or for the control bytes
+// only when the bytes are the field's own text.
+std::string shown(std::string_view line, bool raw_cp437) {
+  if (!raw_cp437) return pc::cp437_to_utf8(line);
+  std::string out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(line[i]);
+    if (b < 0x20 || b == 0x7F) {
+      out += pc::cp437_to_utf8(line.substr(i, 1));
+    } else {
+      out += line[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string changed_lines(const std::vector<std::string>& before, const std::vector<std::string>& after) {
-  static const std::string kNone;
-  const std::size_t n = std::max(before.size(), after.size());
+  const std::vector<std::size_t> lines = differing(before, after);
   std::string out;
-  std::size_t j = 0;
-  auto differs = [&](std::size_t i) {
-    const std::string& a = i < before.size() ? before[i] : kNone;
-    const std::string& b = i < after.size() ? after[i] : kNone;
-    return trimmed(a) != trimmed(b);
-  };
-  while (j < n) {
-    if (!differs(j)) {
-      ++j;
-      continue;
-    }
-    std::size_t k = j;
-    while (k + 1 < n && differs(k + 1)) ++k;
+  for (std::size_t k = 0; k < lines.size();) {
+    std::size_t e = k;
+    while (e + 1 < lines.size() && lines[e + 1] == lines[e] + 1) ++e;
     if (!out.empty()) out += ", ";
-    out += std::to_string(j + 1);
-    if (k > j) out += "-" + std::to_string(k + 1);
-    j = k + 1;
+    out += std::to_string(lines[k] + 1);
+    if (e > k) out += "-" + std::to_string(lines[e] + 1);
+    k = e + 1;
   }
   return out;
 }
@@ -45,6 +66,37 @@ std::string run_summary(const std::string& module, int code, const std::string& 
   s += saved_to + " saved, ";
   if (changed.empty()) return s + "no line changed";
   return s + (changed.find_first_of(",-") == std::string::npos ? "line " : "lines ") + changed + " changed";
+}
+
+std::vector<std::string> changed_line_texts(const std::vector<std::string>& before,
+                                            const std::vector<std::string>& after, std::size_t most,
+                                            bool raw_cp437) {
+  const std::vector<std::size_t> lines = differing(before, after);
+  std::vector<std::string> out;
+  for (std::size_t k = 0; k < lines.size() && k < most; ++k) {
+    const std::size_t i = lines[k];
+    const std::string number = std::to_string(i + 1);
+    const std::string_view text = i < after.size() ? trimmed(after[i]) : std::string_view();
+    out.push_back(std::string(number.size() < 6 ? 6 - number.size() : 0, ' ') + number + "  " + shown(text, raw_cp437));
+  }
+  if (lines.size() > most)
+    out.push_back("   ... and " + std::to_string(lines.size() - most) + " more changed line" +
+                  (lines.size() - most == 1 ? "" : "s"));
+  return out;
+}
+
+std::string places_summary(const Places& before, const Places& after, const std::string& session) {
+  std::string what;
+  const bool path = after.data_path != before.data_path, dir = after.directory != before.directory;
+  if (path) what = "the data path is now " + after.data_path + " (it was " + before.data_path + ")";
+  if (dir) {
+    what += path ? ", the current directory " : "the current directory is now ";
+    what += after.directory + " (it was " + before.directory + ")";
+  }
+  if (what.empty()) return {};
+  const std::string them = path && dir ? "them" : "it";
+  if (!session.empty()) return "melta: " + what + "; " + session + " keeps " + them + " for the next run";
+  return "melta: " + what + "; the next run starts afresh (--session FILE keeps " + them + ")";
 }
 
 }  // namespace host

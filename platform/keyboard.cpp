@@ -1,9 +1,14 @@
 #include "platform/keyboard.h"
 
+#include <linux/futex.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include <atomic>
 #include <cstdio>
@@ -50,11 +55,65 @@ bool pop(std::uint16_t& word) {
 // from a host that has gone).
 bool host_alive(std::int32_t pid) { return pid <= 0 || kill(pid, 0) == 0 || errno == EPERM; }
 
-// Raises the request count once and marks the program as waiting.
-void request_key(std::uint32_t how = kKeyWaitBlocking) {
+// How long a program sleeps at most between its looks at whether the host
+// is still there.
+constexpr int kHostCheckMs = 500;
+
+std::atomic_ref<std::uint32_t> events() { return std::atomic_ref<std::uint32_t>(platform_state().key_events); }
+
+// Sleeps on the events word while it still holds seen, at most ms
+// milliseconds (the image is a shared mapping: a process-wide futex).
+void events_sleep(std::uint32_t seen, int ms) {
+  timespec limit{ms / 1000, (ms % 1000) * 1000000L};
+  syscall(SYS_futex, &platform_state().key_events, FUTEX_WAIT, seen, &limit, nullptr, 0);
+}
+
+// Raises the events word and wakes every program sleeping on it.
+void events_raise() {
+  events().fetch_add(1, std::memory_order_acq_rel);
+  syscall(SYS_futex, &platform_state().key_events, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
+// Rings the host's doorbell. The descriptor is the host's event counter,
+// inherited; it is used only when it is an anonymous kernel object of that
+// kind, so a number that names some file of this program is never written.
+void doorbell_ring() {
+  static int checked_fd = -2;  // the descriptor found usable, -1 none
+  const std::int32_t fd = platform_state().key_doorbell - 1;
+  if (fd < 0) return;
+  if (checked_fd != fd) {
+    struct stat st {};
+    checked_fd = fstat(fd, &st) == 0 && (st.st_mode & S_IFMT) == 0 ? fd : -1;
+    if (checked_fd < 0) return;
+  }
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = write(fd, &one, sizeof one);
+}
+
+// Raises the request count once, marks the program as waiting and rings
+// the host. Returns the request's number.
+std::uint32_t request_key(std::uint32_t how = kKeyWaitBlocking) {
   PlatformState& st = platform_state();
   std::atomic_ref<std::uint32_t>(st.key_waiting).store(how, std::memory_order_release);
-  std::atomic_ref<std::uint32_t>(st.key_requests).fetch_add(1, std::memory_order_acq_rel);
+  const std::uint32_t n = std::atomic_ref<std::uint32_t>(st.key_requests).fetch_add(1, std::memory_order_acq_rel) + 1;
+  doorbell_ring();
+  return n;
+}
+
+// Sleeps until done() holds, woken by each key the host gives and each
+// answer; ends the program when the host has gone meanwhile.
+template <typename Done>
+void host_await(Done done) {
+  const std::int32_t host = platform_state().host_pid;
+  for (;;) {
+    const std::uint32_t seen = events().load(std::memory_order_acquire);
+    if (done()) return;
+    events_sleep(seen, kHostCheckMs);
+    if (events().load(std::memory_order_acquire) == seen && !host_alive(host)) {
+      std::fputs("melta: the host has gone; ending\n", stderr);
+      dos_exit(3);
+    }
+  }
 }
 
 // Waits until the buffer holds a key and takes it. Each wait raises the
@@ -68,16 +127,7 @@ std::uint16_t wait_key() {
     return word;
   }
   request_key();
-  const std::int32_t host = st.host_pid;
-  timespec pause{0, 200000};  // 0.2 ms
-  unsigned spins = 0;
-  while (!pop(word)) {
-    nanosleep(&pause, nullptr);
-    if (++spins % 4096 == 0 && !host_alive(host)) {
-      std::fputs("melta: the host has gone; ending\n", stderr);
-      dos_exit(3);
-    }
-  }
+  host_await([&] { return pop(word); });
   waiting.store(0, std::memory_order_release);
   return word;
 }
@@ -91,6 +141,7 @@ bool kbd_push(std::uint16_t word) {
   if (after == head) return false;
   word_at(kBdaBase + tail).store(word, std::memory_order_release);
   word_at(kBdaKbdTail).store(after, std::memory_order_release);
+  events_raise();
   return true;
 }
 
@@ -135,7 +186,15 @@ void kbd_request_key() {
 }
 
 void kbd_request_key_timed() {
-  if (!kbhit() && !kbd_no_more_keys()) request_key(kKeyWaitTimed);
+  if (kbhit() || kbd_no_more_keys()) return;
+  PlatformState& st = platform_state();
+  const std::uint32_t n = request_key(kKeyWaitTimed);
+  if (std::atomic_ref<std::uint32_t>(st.keys_fed).load(std::memory_order_acquire) == 0) return;
+  // A host that feeds the keys answers before the wait may end by its time,
+  // so how the wait ends never hangs on how soon the host looked: a fixed
+  // clock runs out at once, the real one within a few microseconds.
+  std::atomic_ref<std::uint32_t> answered(st.key_answered);
+  host_await([&] { return static_cast<std::int32_t>(answered.load(std::memory_order_acquire) - n) >= 0; });
 }
 
 void kbd_timed_wait_over() {
@@ -150,6 +209,20 @@ bool kbd_no_more_keys() {
 
 void kbd_set_no_more_keys() {
   std::atomic_ref<std::uint32_t>(platform_state().no_more_keys).store(1, std::memory_order_release);
+  events_raise();
+}
+
+void kbd_feed_keys() { std::atomic_ref<std::uint32_t>(platform_state().keys_fed).store(1, std::memory_order_release); }
+
+void kbd_answered(std::uint32_t request) {
+  std::atomic_ref<std::uint32_t>(platform_state().key_answered).store(request, std::memory_order_release);
+  events_raise();
+}
+
+int kbd_doorbell_create() {
+  const int fd = eventfd(0, EFD_NONBLOCK);  // inherited by every program
+  if (fd >= 0) platform_state().key_doorbell = fd + 1;
+  return fd;
 }
 
 int ungetch(int c) {

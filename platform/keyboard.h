@@ -48,14 +48,25 @@ constexpr std::uint16_t key_word(std::uint8_t ascii, std::uint8_t scan_code) {
   return static_cast<std::uint16_t>((scan_code << 8) | ascii);
 }
 
-// Host side: puts a key at the tail of the BIOS buffer; false when it is full
-// (15 keys) and the key is dropped.
+// Host side: puts a key at the tail of the BIOS buffer and wakes a program
+// waiting for it; false when it is full (15 keys) and the key is dropped.
 bool kbd_push(std::uint16_t word);
 // Number of keys in the BIOS buffer.
 int kbd_count();
 // Tells the programs that no key will come any more (a batch run whose keys
 // are all given): a timed wait then ends at once, as if its time had passed.
 void kbd_set_no_more_keys();
+// Tells the programs that the host answers every request for a key (batch
+// use), so that a timed wait waits for the answer before its time may end it.
+void kbd_feed_keys();
+// Marks the requests up to number `request` answered (a key given, or no
+// more keys) and wakes the program waiting for the answer.
+void kbd_answered(std::uint32_t request);
+// Makes the doorbell that programs ring after each request for a key and
+// notes it in the state for them; returns its descriptor, to be polled and
+// read by the host, or -1 when it cannot be made (the host then looks from
+// time to time).
+int kbd_doorbell_create();
 // Empties the BIOS buffer.
 void kbd_reset();
 
@@ -73,8 +84,8 @@ int ungetch(int c);
 void kbd_request_key();
 // The same for a wait that also ends when its time has passed (a timed
 // wait): a host feeding keys one by one answers with one key, or, with none
-// left, with kbd_no_more_keys. Call it once per timed wait, and
-// kbd_timed_wait_over when the wait ends.
+// left, with kbd_no_more_keys, and such a host's answer is awaited here.
+// Call it once per timed wait, and kbd_timed_wait_over when the wait ends.
 void kbd_request_key_timed();
 void kbd_timed_wait_over();
 // True once the host has said that no key will come any more.

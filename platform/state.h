@@ -79,10 +79,21 @@ struct PlatformState {
   char magic[8];                 // "MELTAPC1"
   std::int32_t host_pid;         // the host process, for children to notice it is gone
   // Keyboard: a program that finds the buffer empty and must wait raises
-  // key_requests; the host answers each request with one key (batch use).
+  // key_requests and rings the host's doorbell; a host that feeds the keys
+  // (batch use) answers each request with one key, or with no_more_keys for
+  // a timed wait, and then sets key_answered to the request's number.
   std::uint32_t key_requests;
   std::uint32_t key_waiting;     // nonzero while a program waits for a key (kKeyWait...)
   std::uint32_t no_more_keys;    // nonzero once the host has no key left to give
+  std::uint32_t key_answered;    // the number of the last request answered
+  std::uint32_t keys_fed;        // nonzero: the host answers every request
+  // Raised by the host at every key it gives and every answer; programs that
+  // wait for either sleep on it (a futex word).
+  std::uint32_t key_events;
+  // The descriptor of the host's doorbell (an event counter every program
+  // inherits) plus one, 0 for none: a program rings it after raising
+  // key_requests, so that the host wakes at once.
+  std::int32_t key_doorbell;
   // Clock: fixed_clock_ms == 0 means the real clock; otherwise the current
   // instant in milliseconds since the epoch, advanced by clock_step_ms on
   // every reading.
@@ -91,7 +102,7 @@ struct PlatformState {
   // Next free linear address of the shared arena (bump allocation; the host
   // resets it before each module run).
   std::uint32_t shared_arena_next;
-  std::uint32_t reserved[7];
+  std::uint32_t reserved[3];
   DosState dos;
 };
 

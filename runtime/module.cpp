@@ -117,6 +117,7 @@ void module_start(const char* argument, const ModuleSettings& chosen) {
   signal(SIGXFSZ, SIG_IGN);
   settings = chosen;
   host_bind(argument);
+  pc::die_with_host();
   std::memset(blank_line, ' ', sizeof blank_line);
   blank_line[255] = 0;
   edit_line_read(command_line, static_cast<std::uint16_t>(current_line()));

@@ -1,4 +1,5 @@
-// Key notation, edit-field files and the host table.
+// Key notation, edit-field files, the host table and what melta tells
+// after a run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "host/colours.h"
 #include "host/field.h"
 #include "host/keyspec.h"
+#include "host/summary.h"
 #include "host/table.h"
 #include "platform/host_objects.h"
 #include "platform/image.h"
@@ -233,14 +235,43 @@ TEST(HostTable, EveryEntryResolvesAndNamesItsObject) {
 TEST(HostTable, EveryShadowCharacterHasAVisibleColourOfItsOwn) {
   std::uint8_t t[256];
   host::default_shadow_attributes(t);
-  for (int c = ' '; c <= '~'; ++c) {
-    if (c == host::kNoShadowMark) continue;
-    EXPECT_EQ(host::shadow_of_attribute(t, t[c]), c) << static_cast<char>(c);
+  // The printable characters and the bytes from 128 up; the background is
+  // bits 4-7, the blink bit drawn as a bright background.
+  for (int c = ' '; c <= 0xFF; ++c) {
+    if (c == host::kNoShadowMark || c == 0x7F) continue;
+    EXPECT_EQ(host::shadow_of_attribute(t, t[c]), c) << c;
     if (c != ' ') {
-      EXPECT_NE(t[c] & 0x0F, (t[c] >> 4) & 0x07) << static_cast<char>(c);
+      EXPECT_NE(t[c] & 0x0F, t[c] >> 4) << c;
     }
   }
   EXPECT_EQ(host::shadow_of_attribute(t, 0xFF), host::kNoShadowMark);
+  // SEARCH's line, hit and mark beyond the row differ from each other.
+  EXPECT_NE(t[231], t[234]);
+  EXPECT_NE(t[234], t[158]);
+}
+
+TEST(RunSummary, ChangedLinesShowNothingThatSteersTheTerminal) {
+  const std::vector<std::string> before = {" A", " B", " C"};
+  const std::vector<std::string> after = {" A", " \x1b[2J\x07 \x81  ", " C", " new"};
+  EXPECT_EQ(host::changed_lines(before, after), "2, 4");
+  // Each byte as its glyph: ESC is ←, BEL •, 81h ü; trailing blanks go.
+  const std::vector<std::string> shown = {"     2   ←[2J• ü", "     4   new"};
+  EXPECT_EQ(host::changed_line_texts(before, after, 20, false), shown);
+  // A field of raw bytes keeps them, its control bytes shown as glyphs.
+  const std::vector<std::string> raw = {"     2   ←[2J• \x81", "     4   new"};
+  EXPECT_EQ(host::changed_line_texts(before, after, 20, true), raw);
+  const std::vector<std::string> cut = {"     2   ←[2J• ü", "   ... and 1 more changed line"};
+  EXPECT_EQ(host::changed_line_texts(before, after, 1, false), cut);
+}
+
+TEST(RunSummary, PlacesAreToldOnlyWhenTheyChanged) {
+  const host::Places before{"C:\\", "C:\\"};
+  EXPECT_EQ(host::places_summary(before, before, ""), "");
+  EXPECT_EQ(host::places_summary(before, {"C:\\D\\", "C:\\"}, "S.TXT"),
+            "melta: the data path is now C:\\D\\ (it was C:\\); S.TXT keeps it for the next run");
+  EXPECT_EQ(host::places_summary(before, {"C:\\", "C:\\D"}, ""),
+            "melta: the current directory is now C:\\D (it was C:\\); the next run starts afresh (--session FILE "
+            "keeps it)");
 }
 
 }  // namespace

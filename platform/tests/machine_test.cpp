@@ -1,8 +1,11 @@
 // The BIOS video, keyboard buffer, clock and ports of the stand-in PC.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/image.h"
@@ -124,6 +127,59 @@ TEST_F(Machine, FixedClockStepsOnEveryReading) {
   EXPECT_EQ(t0, 1798367400000LL);
   EXPECT_EQ(pc::clock_now_ms(), t0 + 1);
   EXPECT_EQ(pc::clock_time(), 1798367400);
+}
+
+TEST_F(Machine, ClockTextsSayWhatIsWrongWithThem) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  struct Case {
+    const char* text;
+    pc::ClockText read;
+  };
+  const Case cases[] = {
+      {"1980-01-01 00:00:00", pc::ClockText::kTime},      {"2107-12-31 23:59:59", pc::ClockText::kTime},
+      {"2000-02-29 12:00:00", pc::ClockText::kTime},      {"1979-12-31 23:59:59", pc::ClockText::kOutOfRange},
+      {"1969-12-31 08:00:00", pc::ClockText::kOutOfRange}, {"2108-01-01 00:00:00", pc::ClockText::kOutOfRange},
+      {"1900-02-29 00:00:00", pc::ClockText::kNoSuchDay},  {"1986-04-31 00:00:00", pc::ClockText::kNoSuchDay},
+      {"1986-00-10 00:00:00", pc::ClockText::kNotTheForm}, {"1986-01-10 24:00:00", pc::ClockText::kNotTheForm},
+      {"1986-01-10 10:60:00", pc::ClockText::kNotTheForm}, {" 986-01-10 10:00:00", pc::ClockText::kNotTheForm},
+      {"1986-01-10T10:00:00", pc::ClockText::kNotTheForm}, {"+986-01-10 10:00:00", pc::ClockText::kNotTheForm},
+      {"1986-01-10 10:00", pc::ClockText::kNotTheForm},    {"", pc::ClockText::kNotTheForm},
+  };
+  for (const Case& c : cases) {
+    std::time_t t = 0;
+    EXPECT_EQ(pc::clock_parse(c.text, t), c.read) << c.text;
+  }
+  std::time_t first = 0;
+  ASSERT_EQ(pc::clock_parse("1980-01-01 00:00:00", first), pc::ClockText::kTime);
+  EXPECT_EQ(first, 315532800);
+}
+
+TEST_F(Machine, ATimedWaitOfAHostThatFeedsKeysLastsUntilItsAnswer) {
+  pc::PlatformState& st = pc::platform_state();
+  pc::kbd_feed_keys();
+  std::atomic<bool> answered{false};
+  // The host answers the first request with no more keys, the second with
+  // a key, each a little later.
+  std::thread host([&] {
+    for (std::uint32_t n = 1; n <= 2; ++n) {
+      while (std::atomic_ref<std::uint32_t>(st.key_requests).load() < n) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      answered = true;
+      if (n == 1) pc::kbd_set_no_more_keys();
+      else pc::kbd_push('k');
+      pc::kbd_answered(n);
+    }
+  });
+  pc::kbd_request_key_timed();
+  EXPECT_TRUE(answered.exchange(false));
+  EXPECT_TRUE(pc::kbd_no_more_keys());
+  // With no more keys a timed wait asks no more; a blocking one still does.
+  pc::kbd_request_key_timed();
+  EXPECT_EQ(st.key_requests, 1u);
+  EXPECT_EQ(pc::getch(), 'k');
+  EXPECT_TRUE(answered.load());
+  host.join();
 }
 
 TEST(NumberReading, DosRules) {
