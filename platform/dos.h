@@ -22,8 +22,9 @@
 //
 // A folder is read once and its listing kept while the folder is unchanged
 // (dos_folder.cpp), so a lookup costs a few system calls however large the
-// folder; streams read and write in blocks, and a seek inside the block held
-// costs no system call.
+// folder; streams read and write in blocks. As in the C run time, a seek
+// makes the next read ask the file, and a stream writes back only the bytes
+// it changed.
 #pragma once
 
 #include <cstdarg>
@@ -118,6 +119,10 @@ int fputc(int c, File* f);
 int fputs(const char* s, File* f);
 int fprintf(File* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 int vfprintf(File* f, const char* fmt, std::va_list ap);
+// 0, or -1 for a position before the start or a failed write of what the
+// stream holds changed. SEEK_END counts from the file's size as it is now.
+// Clears the end of file and a pushed-back byte; what was read ahead is
+// dropped, so the next read gives what the file holds then.
 int fseek(File* f, long offset, int whence);
 long ftell(File* f);
 void rewind(File* f);
