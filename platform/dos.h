@@ -27,6 +27,7 @@
 // it changed.
 #pragma once
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -175,7 +176,10 @@ struct FindData {
   std::size_t next = 0;
 };
 // findfirst/findnext as in the C run time of DOS: 0 when an entry was found,
-// -1 when there is none (more). The search state is freed as soon as the last
+// -1 when there is none (more). After a failed findfirst errno is ENOENT
+// when the folder was read and nothing matched or there is no such folder;
+// any other value (EMFILE, EACCES, EIO...) says that a folder could not be
+// read, so that a caller can tell it rather than take it for empty. The search state is freed as soon as the last
 // entry has been handed out; call find_close to abandon a search early. A
 // FindData with a search in progress must not be copied.
 //
@@ -261,6 +265,20 @@ struct Fd {
   ~Fd();
   int release() { int f = fd; fd = -1; return f; }
 };
+
+// Gives back the descriptors of kept folders that nothing uses at the
+// moment (dos_folder.cpp). True when at least one was given back.
+bool folders_give_back();
+// Runs open (a call giving a descriptor, or -1 with errno set); when it
+// fails for lack of descriptors (EMFILE, ENFILE) the kept folders give
+// theirs back and it runs once more. Every descriptor the layer opens is
+// opened so, so that the folders it keeps never make a file fail to open.
+template <class Open>
+int with_descriptor(const Open& open) {
+  const int fd = open();
+  if (fd >= 0 || (errno != EMFILE && errno != ENFILE) || !folders_give_back()) return fd;
+  return open();
+}
 
 // Host folder of a mapped drive, empty when not mapped.
 std::string drive_root(int drive);
@@ -377,6 +395,11 @@ bool folder_entries(Folder& f, std::vector<Listed>& out);
 void folder_forget(Folder* f);
 // How many times a folder was read so far (for measurements and tests).
 std::uint64_t folder_reads();
+// Why a folder could not be opened or read since folder_failure_clear (an
+// errno value), or 0; a folder that is not there, or is a link, is no
+// failure.
+void folder_failure_clear();
+int folder_failure();
 
 // "rel" joined with a host name.
 std::string join_rel(const std::string& rel, std::string_view name);

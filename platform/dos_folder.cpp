@@ -2,14 +2,18 @@
 // as it was, so that a lookup costs a few system calls however many entries
 // the folder has. A kept folder also keeps a descriptor of itself: while its
 // parent's listing holds, the parent's name for it still leads to it, so a
-// path is followed without opening each folder again.
+// path is followed without opening each folder again. The descriptors kept
+// stay within a small share of the process's limit, and are given back when
+// an open fails for lack of descriptors.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -22,7 +26,11 @@ namespace detail {
 
 namespace {
 
+// Folders kept at most: 64, and never more than an eighth of the
+// descriptors the process may hold, so that the files a module opens have
+// the rest.
 constexpr std::size_t kFoldersKept = 64;
+constexpr rlim_t kKeptShare = 8;
 
 // What shows that a folder is as it was when it was read.
 struct Stamp {
@@ -66,6 +74,20 @@ std::vector<FolderRef> g_folders;   // kept, the least recently used dropped fir
 FolderRef g_roots[26];              // the drives' root folders
 std::uint64_t g_clock = 0;
 std::uint64_t g_reads = 0;
+int g_failure = 0;  // why a folder could not be opened or read (errno), 0 none
+
+// Notes why a folder could not be opened or read: err, unless it says that
+// the folder is not there (or is a link, left out like a missing name).
+void failure_note(int err) {
+  if (err != ENOENT && err != ENOTDIR && err != ELOOP && err != EXDEV) g_failure = err;
+}
+
+// How many folders may be kept now.
+std::size_t folders_kept_max() {
+  struct rlimit lim {};
+  if (getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return kFoldersKept;
+  return static_cast<std::size_t>(std::min<rlim_t>(kFoldersKept, lim.rlim_cur / kKeptShare));
+}
 
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
@@ -105,9 +127,12 @@ bool link_listed(const Folder& f, const std::string& host) {
 bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
   f.read = false;
   f.children.clear();
-  Fd d(openat(f.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd d(with_descriptor([&f] { return openat(f.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
   std::unique_ptr<DIR, DirCloser> stream(d.fd >= 0 ? fdopendir(d.fd) : nullptr);
-  if (!stream) return false;
+  if (!stream) {
+    failure_note(errno);
+    return false;
+  }
   d.release();
   ++g_reads;
   f.stamp = stamp;
@@ -157,7 +182,10 @@ bool current(Folder& f) {
   struct stat st {};
   timespec now {};
   // The clock first: a change after this moment is stamped at least so late.
-  if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || fstat(f.fd, &st) != 0) return false;
+  if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || fstat(f.fd, &st) != 0) {
+    failure_note(errno);
+    return false;
+  }
   f.used = ++g_clock;
   const Stamp stamp = stamp_of(st);
   if (f.read && f.confirmed && same_stamp(f.stamp, stamp)) return true;
@@ -167,7 +195,8 @@ bool current(Folder& f) {
 // Keeps a new folder record, dropping the least recently used beyond the
 // limit (a record still in use lives on until it is let go).
 void keep(const FolderRef& f) {
-  if (g_folders.size() >= kFoldersKept) {
+  const std::size_t most = folders_kept_max();
+  while (!g_folders.empty() && g_folders.size() >= most) {
     auto oldest = std::min_element(g_folders.begin(), g_folders.end(),
                                    [](const FolderRef& a, const FolderRef& b) { return a->used < b->used; });
     g_folders.erase(oldest);
@@ -231,7 +260,9 @@ FolderRef folder_child(const FolderRef& parent, const Listed& l) {
   if (it != parent->children.end())
     if (FolderRef f = it->second.lock()) return f;
   // Never through a link: the listing has it as a folder.
-  Fd dir(openat(parent->fd, l.host.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  Fd dir(with_descriptor(
+      [&] { return openat(parent->fd, l.host.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
+  if (dir.fd < 0) failure_note(errno);
   const int fd = dir.fd;
   FolderRef f = make_folder(parent->drive, join_rel(parent->rel, l.host), fd, std::move(dir));
   if (!f) return nullptr;
@@ -243,6 +274,7 @@ FolderRef folder_child(const FolderRef& parent, const Listed& l) {
 FolderRef folder_open(int drive, const std::string& rel) {
   if (rel == ".") return folder_root(drive);
   Fd dir(open_folder(root_fd(drive), rel, O_PATH));
+  if (dir.fd < 0) failure_note(errno);
   const int fd = dir.fd;
   FolderRef f = make_folder(drive, rel, fd, std::move(dir));
   return f ? adopt(f) : nullptr;
@@ -304,6 +336,16 @@ void folder_forget(Folder* f) {
 }
 
 std::uint64_t folder_reads() { return g_reads; }
+
+bool folders_give_back() {
+  const std::size_t before = g_folders.size();
+  std::erase_if(g_folders, [](const FolderRef& f) { return f.use_count() == 1; });
+  return g_folders.size() < before;
+}
+
+void folder_failure_clear() { g_failure = 0; }
+
+int folder_failure() { return g_failure; }
 
 }  // namespace detail
 }  // namespace dos
