@@ -5,7 +5,9 @@
 // components), then looked up case-insensitively below the host folder the
 // drive is mapped to (when several host names match, the first in byte
 // order wins). A host name that is not a valid 8.3 name shows, and opens,
-// under an alias NAME~N.EXT; host names starting with '.' are hidden.
+// under an alias NAME~N.EXT, which once given stays with its file (kept in
+// its extended attribute beside the DOS attributes, where the file system
+// allows); host names starting with '.' are hidden.
 // Nothing outside a drive's folder is ever reached: a symbolic link that
 // leads out of it (or is absolute) is refused; a link to a file that stays
 // inside counts as that file. A linked folder, inside the drive or not, is
@@ -313,11 +315,58 @@ struct Listed {
   std::string dos;      // NAME.EXT
   bool is_dir = false;
   bool link = false;    // a symbolic link to a file inside the drive
+  // For a name that needs an alias: what the object's user.DOSATTRIB held
+  // when the folder was read (xattr_known), and the alias it keeps for this
+  // host name (kept, empty when none).
+  bool xattr_known = false;
+  bool xattr_ours = false;
+  bool xattr_bits_given = false;
+  unsigned xattr_bits = 0;
+  bool kept_for_other = false;  // it keeps an alias for another host name
+  std::string kept;
+  bool alias_new = false;  // its alias was given now, by the rule: not kept yet
 };
+// True for a name of the form of an alias: a valid upper-case 8.3 name
+// holding '~'.
+bool alias_form(std::string_view name);
 // Gives each entry (sorted by host name) its DOS name: a host name that is
-// a valid 8.3 name keeps it upper-cased, unless an earlier host name took it;
-// any other gets the first free alias NAME~N.EXT.
-void assign_dos_names(std::vector<Listed>& entries);
+// a valid 8.3 name keeps it upper-cased, unless an earlier host name took
+// it; any other takes the alias its object keeps (kept, filled by look for
+// each such entry before), unless another name took that first; the rest
+// get the first free alias NAME~N.EXT and alias_new.
+void assign_dos_names(std::vector<Listed>& entries, const std::function<void(Listed&)>& look = {});
+
+// What the extended attribute user.DOSATTRIB of an object holds.
+struct DosXattr {
+  bool present = false;     // it has one
+  bool ours = false;        // none, or in the plain form this layer writes: an alias may be kept in it
+  bool bits_given = false;  // it begins "0x%x"
+  unsigned bits = 0;
+  std::string alias;        // the alias kept with the object for the host name whose hash is name_hash
+  std::uint32_t name_hash = 0;
+  bool gone = false;        // the object is no longer there
+  bool unsupported = false; // its file system keeps no extended attributes
+};
+// Reads the attribute of the object leaf of the host folder dir (a
+// descriptor) at host path full; a link is followed.
+void xattr_read(int dir, const std::string& leaf, const std::string& full, DosXattr& out);
+// Gives the object open as to the user.DOSATTRIB of the one open as from
+// (DOS attributes and kept alias), when it has one and the host allows.
+void xattr_copy(int from, int to);
+// Attribute byte of an entry whose attribute holds x.
+std::uint8_t attrib_of(const Entry& e, const DosXattr& x);
+// The hash of a host name that a kept alias goes with.
+std::uint32_t name_hash(std::string_view host);
+// False for a device whose file system was found to keep no extended
+// attributes (or to be mounted read-only): alias_keeping_stop(dev) says so.
+bool alias_keepable(std::uint64_t dev);
+void alias_keeping_stop(std::uint64_t dev);
+// Keeps alias with the object leaf (not a link) of the folder dir on the
+// device dev, in place of what its attribute holds now (its bits stay).
+// False when it cannot be kept (another form of value, a file system
+// without extended attributes, no right to set them...).
+bool alias_keep(int dir, std::uint64_t dev, const std::string& leaf, bool is_dir, const DosXattr& now,
+                std::string_view alias);
 // Attribute byte of an entry, the object leaf of the host folder dir (a
 // descriptor) at host path full; *gone (when given) tells whether it is no
 // longer there.
@@ -389,8 +438,9 @@ enum class Found : std::uint8_t { kMissing, kLeftOut, kListed };
 // to out. kMissing also when the folder cannot be read.
 Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out);
 // Every listed entry of the folder, in host-name order, with its links
-// checked. False when the folder cannot be read.
-bool folder_entries(Folder& f, std::vector<Listed>& out);
+// checked; *just_read (when given) tells whether the folder was read for
+// it. False when the folder cannot be read.
+bool folder_entries(Folder& f, std::vector<Listed>& out, bool* just_read = nullptr);
 // Drops the listing of f (it proved stale), or everything kept with nullptr.
 void folder_forget(Folder* f);
 // How many times a folder was read so far (for measurements and tests).

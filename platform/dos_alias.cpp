@@ -1,5 +1,6 @@
 // DOS names of host names: a valid 8.3 host name shows as itself in upper
-// case, any other under an alias NAME~N.EXT.
+// case, any other under an alias NAME~N.EXT: the one its file keeps when it
+// keeps one for that name, else the first one free.
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -68,20 +69,39 @@ std::string alias(std::string_view host, const Taken& taken, Tried& tried) {
 
 }  // namespace
 
-void assign_dos_names(std::vector<Listed>& entries) {
+bool alias_form(std::string_view name) {
+  std::string dos;
+  return name.find('~') != std::string_view::npos && short_name(name, dos) && dos == name;
+}
+
+void assign_dos_names(std::vector<Listed>& entries, const std::function<void(Listed&)>& look) {
   Taken taken;
   Tried tried;
   std::vector<bool> named(entries.size(), false);
   std::string dos;
+  // Valid 8.3 names first: they are the files' own.
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (short_name(entries[i].host, dos) && taken.insert(dos).second) {
       entries[i].dos = dos;
       named[i] = true;
     }
   }
+  // Then the aliases that files keep, each once (the first in host-name
+  // order when two claim one, as a copy may), unless a name took it.
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (named[i]) continue;
+    if (look) look(entries[i]);
+    const std::string& kept = entries[i].kept;
+    if (!kept.empty() && alias_form(kept) && taken.insert(kept).second) {
+      entries[i].dos = kept;
+      named[i] = true;
+    }
+  }
+  // The rest get the first free alias.
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (named[i]) continue;
     entries[i].dos = alias(entries[i].host, taken, tried);
+    entries[i].alias_new = true;
     taken.insert(entries[i].dos);
   }
 }

@@ -54,6 +54,7 @@ struct Folder {
   Fd owned;
   std::uint64_t dev = 0, ino = 0;
   bool read = false;      // entries hold a listing
+  bool just_read = false; // the last current() read it
   bool confirmed = false; // read after the last change the clock could stamp alike
   Stamp stamp;            // as it was when read
   std::vector<Listed> entries;                          // sorted by host name
@@ -123,6 +124,42 @@ bool link_listed(const Folder& f, const std::string& host) {
   return t.fd >= 0 && fstat(t.fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Gives the folder's entries their DOS names. A name that needs an alias
+// takes the one its object keeps for it in its extended attribute (read
+// here, and kept with the entry for the listing's attribute bytes); an
+// alias given anew is kept so, except on a read-only drive and in the
+// program folder, so that it stays the name of the same file.
+void names_give(Folder& f) {
+  const bool keeping = alias_keepable(f.dev);
+  const std::string root_path = drive_root(f.drive);
+  assign_dos_names(f.entries, [&](Listed& e) {
+    if (e.link || !keeping) return;  // a link's alias follows the rule
+    DosXattr x;
+    xattr_read(f.fd, e.host, root_path + "/" + join_rel(f.rel, e.host), x);
+    if (x.unsupported) alias_keeping_stop(f.dev);
+    e.xattr_known = !x.gone;
+    e.xattr_ours = x.ours;
+    e.xattr_bits_given = x.bits_given;
+    e.xattr_bits = x.bits;
+    if (!x.alias.empty() && x.name_hash == name_hash(e.host)) e.kept = x.alias;
+    e.kept_for_other = !x.alias.empty() && e.kept.empty();
+  });
+  if (!keeping || drive_read_only(f.drive) || is_program_folder(f.dev, f.ino)) return;
+  for (Listed& e : f.entries) {
+    if (!e.alias_new || !e.xattr_known) continue;
+    // What another name of the same file (a hard link) keeps stays its own;
+    // a copy or a file renamed on the host takes the alias of its name.
+    struct stat st {};
+    if (e.kept_for_other && (fstatat(f.fd, e.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_nlink > 1))
+      continue;
+    DosXattr now;
+    now.ours = e.xattr_ours;
+    now.bits_given = e.xattr_bits_given;
+    now.bits = e.xattr_bits;
+    if (alias_keep(f.fd, f.dev, e.host, e.is_dir, now, e.dos)) e.alias_new = false;
+  }
+}
+
 // Reads the folder's entries as stamped. False when it cannot be read.
 bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
   f.read = false;
@@ -161,7 +198,7 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
     }
   }
   std::sort(f.entries.begin(), f.entries.end(), [](const Listed& a, const Listed& b) { return a.host < b.host; });
-  assign_dos_names(f.entries);
+  names_give(f);
   f.by_dos.clear();
   f.by_dos.reserve(f.entries.size());
   for (std::size_t i = 0; i < f.entries.size(); ++i) f.by_dos.emplace(f.entries[i].dos, i);
@@ -188,8 +225,10 @@ bool current(Folder& f) {
   }
   f.used = ++g_clock;
   const Stamp stamp = stamp_of(st);
+  f.just_read = false;
   if (f.read && f.confirmed && same_stamp(f.stamp, stamp)) return true;
-  return read_folder(f, stamp, now);
+  f.just_read = read_folder(f, stamp, now);
+  return f.just_read;
 }
 
 // Keeps a new folder record, dropping the least recently used beyond the
@@ -308,7 +347,7 @@ Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out) {
   return Found::kMissing;
 }
 
-bool folder_entries(Folder& f, std::vector<Listed>& out) {
+bool folder_entries(Folder& f, std::vector<Listed>& out, bool* just_read) {
   for (int pass = 0; pass < 2; ++pass) {
     if (!current(f)) return false;
     bool links_as_read = true;
@@ -318,6 +357,7 @@ bool folder_entries(Folder& f, std::vector<Listed>& out) {
       if (l.link && link_listed(f, l.host)) links_as_read = false;
     if (links_as_read || pass == 1) {
       out = f.entries;
+      if (just_read) *just_read = f.just_read;
       return true;
     }
     folder_forget(&f);

@@ -199,7 +199,8 @@ bool list_dir(const Target& at, const std::function<bool(std::string_view dos)>&
   out.clear();
   FolderRef f = folder_open(at.drive, at.rel);
   std::vector<Listed> listed;
-  if (!f || !folder_entries(*f, listed)) return false;
+  bool just_read = false;
+  if (!f || !folder_entries(*f, listed, &just_read)) return false;
   std::uint64_t dev, ino;
   folder_id(*f, dev, ino);
   const bool protect = protected_folder(at.drive, dev, ino);
@@ -214,7 +215,15 @@ bool list_dir(const Target& at, const std::function<bool(std::string_view dos)>&
       e.link = l.link;
     }
     bool gone = false;
-    e.attrib = entry_attrib(folder_fd(*f), e.host, at.root_path + "/" + join_rel(at.rel, e.host), e, &gone);
+    if (just_read && l.xattr_known) {
+      // Read with the folder a moment ago: one read serves both.
+      DosXattr x;
+      x.bits_given = l.xattr_bits_given;
+      x.bits = l.xattr_bits;
+      e.attrib = attrib_of(e, x);
+    } else {
+      e.attrib = entry_attrib(folder_fd(*f), e.host, at.root_path + "/" + join_rel(at.rel, e.host), e, &gone);
+    }
     if (!gone) out.push_back(std::move(e));
   }
   return true;

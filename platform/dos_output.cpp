@@ -20,7 +20,6 @@ namespace detail {
 namespace {
 
 constexpr std::string_view kPartialPrefix = ".melta-partial-";
-constexpr char kAttrName[] = "user.DOSATTRIB";
 
 // The pending slots, or nullptr when no image is mapped.
 pc::DosPending* slots() { return pc::image_base() ? pc::platform_state().dos.pending : nullptr; }
@@ -71,9 +70,7 @@ void keep_metadata(int fd, int dir, const std::string& leaf, const struct stat& 
   [[maybe_unused]] const int owner = fchown(fd, old.st_uid, old.st_gid);
   fchmod(fd, old.st_mode & 07777);
   Fd src(with_descriptor([&] { return openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }));
-  char value[32];
-  const ssize_t n = src.fd >= 0 ? fgetxattr(src.fd, kAttrName, value, sizeof value) : -1;
-  if (n > 0) fsetxattr(fd, kAttrName, value, static_cast<std::size_t>(n), 0);
+  if (src.fd >= 0) xattr_copy(src.fd, fd);
 }
 
 }  // namespace
