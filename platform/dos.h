@@ -333,8 +333,12 @@ bool alias_form(std::string_view name);
 // a valid 8.3 name keeps it upper-cased, unless an earlier host name took
 // it; any other takes the alias its object keeps (kept, filled by look for
 // each such entry before), unless another name took that first; the rest
-// get the first free alias NAME~N.EXT and alias_new.
+// get the first free alias NAME~N.EXT and alias_new. In two steps:
+// short_names_give gives the first kind theirs (and leaves dos empty for
+// the rest), aliases_give then the rest. Every alias holds '~'.
 void assign_dos_names(std::vector<Listed>& entries, const std::function<void(Listed&)>& look = {});
+void short_names_give(std::vector<Listed>& entries);
+void aliases_give(std::vector<Listed>& entries, const std::function<void(Listed&)>& look = {});
 
 // What the extended attribute user.DOSATTRIB of an object holds.
 struct DosXattr {
@@ -438,9 +442,10 @@ enum class Found : std::uint8_t { kMissing, kLeftOut, kListed };
 // to out. kMissing also when the folder cannot be read.
 Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out);
 // Every listed entry of the folder, in host-name order, with its links
-// checked; *just_read (when given) tells whether the folder was read for
-// it. False when the folder cannot be read.
-bool folder_entries(Folder& f, std::vector<Listed>& out, bool* just_read = nullptr);
+// checked; *attributes_fresh (when given) tells whether what the entries
+// hold of their extended attributes (xattr_known) was read for this call.
+// False when the folder cannot be read.
+bool folder_entries(Folder& f, std::vector<Listed>& out, bool* attributes_fresh = nullptr);
 // Drops the listing of f (it proved stale), or everything kept with nullptr.
 void folder_forget(Folder* f);
 // How many times a folder was read so far (for measurements and tests).

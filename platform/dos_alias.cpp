@@ -74,36 +74,40 @@ bool alias_form(std::string_view name) {
   return name.find('~') != std::string_view::npos && short_name(name, dos) && dos == name;
 }
 
-void assign_dos_names(std::vector<Listed>& entries, const std::function<void(Listed&)>& look) {
+void short_names_give(std::vector<Listed>& entries) {
+  Taken taken;
+  std::string dos;
+  for (Listed& e : entries) {
+    e.dos.clear();
+    if (short_name(e.host, dos) && taken.insert(dos).second) e.dos = dos;
+  }
+}
+
+void aliases_give(std::vector<Listed>& entries, const std::function<void(Listed&)>& look) {
   Taken taken;
   Tried tried;
-  std::vector<bool> named(entries.size(), false);
-  std::string dos;
-  // Valid 8.3 names first: they are the files' own.
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (short_name(entries[i].host, dos) && taken.insert(dos).second) {
-      entries[i].dos = dos;
-      named[i] = true;
-    }
-  }
-  // Then the aliases that files keep, each once (the first in host-name
+  for (const Listed& e : entries)
+    if (!e.dos.empty()) taken.insert(e.dos);
+  // The aliases that files keep first, each once (the first in host-name
   // order when two claim one, as a copy may), unless a name took it.
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (named[i]) continue;
-    if (look) look(entries[i]);
-    const std::string& kept = entries[i].kept;
-    if (!kept.empty() && alias_form(kept) && taken.insert(kept).second) {
-      entries[i].dos = kept;
-      named[i] = true;
-    }
+  std::vector<Listed*> rest;
+  for (Listed& e : entries) {
+    if (!e.dos.empty()) continue;
+    if (look) look(e);
+    if (!e.kept.empty() && alias_form(e.kept) && taken.insert(e.kept).second) e.dos = e.kept;
+    else rest.push_back(&e);
   }
   // The rest get the first free alias.
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (named[i]) continue;
-    entries[i].dos = alias(entries[i].host, taken, tried);
-    entries[i].alias_new = true;
-    taken.insert(entries[i].dos);
+  for (Listed* e : rest) {
+    e->dos = alias(e->host, taken, tried);
+    e->alias_new = true;
+    taken.insert(e->dos);
   }
+}
+
+void assign_dos_names(std::vector<Listed>& entries, const std::function<void(Listed&)>& look) {
+  short_names_give(entries);
+  aliases_give(entries, look);
 }
 
 }  // namespace detail

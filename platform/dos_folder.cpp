@@ -54,7 +54,7 @@ struct Folder {
   Fd owned;
   std::uint64_t dev = 0, ino = 0;
   bool read = false;      // entries hold a listing
-  bool just_read = false; // the last current() read it
+  bool aliased = false;   // the names that need an alias have theirs (names_give)
   bool confirmed = false; // read after the last change the clock could stamp alike
   Stamp stamp;            // as it was when read
   std::vector<Listed> entries;                          // sorted by host name
@@ -124,15 +124,19 @@ bool link_listed(const Folder& f, const std::string& host) {
   return t.fd >= 0 && fstat(t.fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Gives the folder's entries their DOS names. A name that needs an alias
-// takes the one its object keeps for it in its extended attribute (read
-// here, and kept with the entry for the listing's attribute bytes); an
-// alias given anew is kept so, except on a read-only drive and in the
-// program folder, so that it stays the name of the same file.
-void names_give(Folder& f) {
+// Gives the entries of the folder that need an alias theirs, once per
+// reading: the one its object keeps for it in its extended attribute (read
+// here, and kept with the entry for the listing's attribute bytes), or one
+// given anew and kept so, except on a read-only drive and in the program
+// folder, so that it stays the name of the same file. Only names that hold
+// '~' and listings need them: looking up any other name never reads the
+// attributes of a folder's long names. True when it gave them now.
+bool names_give(Folder& f) {
+  if (f.aliased) return false;
+  f.aliased = true;
   const bool keeping = alias_keepable(f.dev);
   const std::string root_path = drive_root(f.drive);
-  assign_dos_names(f.entries, [&](Listed& e) {
+  aliases_give(f.entries, [&](Listed& e) {
     if (e.link || !keeping) return;  // a link's alias follows the rule
     DosXattr x;
     xattr_read(f.fd, e.host, root_path + "/" + join_rel(f.rel, e.host), x);
@@ -144,7 +148,9 @@ void names_give(Folder& f) {
     if (!x.alias.empty() && x.name_hash == name_hash(e.host)) e.kept = x.alias;
     e.kept_for_other = !x.alias.empty() && e.kept.empty();
   });
-  if (!keeping || drive_read_only(f.drive) || is_program_folder(f.dev, f.ino)) return;
+  for (std::size_t i = 0; i < f.entries.size(); ++i)
+    if (f.entries[i].dos.find('~') != std::string::npos) f.by_dos.emplace(f.entries[i].dos, i);
+  if (!keeping || drive_read_only(f.drive) || is_program_folder(f.dev, f.ino)) return true;
   for (Listed& e : f.entries) {
     if (!e.alias_new || !e.xattr_known) continue;
     // What another name of the same file (a hard link) keeps stays its own;
@@ -158,6 +164,7 @@ void names_give(Folder& f) {
     now.bits = e.xattr_bits;
     if (alias_keep(f.fd, f.dev, e.host, e.is_dir, now, e.dos)) e.alias_new = false;
   }
+  return true;
 }
 
 // Reads the folder's entries as stamped. False when it cannot be read.
@@ -198,10 +205,12 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
     }
   }
   std::sort(f.entries.begin(), f.entries.end(), [](const Listed& a, const Listed& b) { return a.host < b.host; });
-  names_give(f);
+  short_names_give(f.entries);
+  f.aliased = false;
   f.by_dos.clear();
   f.by_dos.reserve(f.entries.size());
-  for (std::size_t i = 0; i < f.entries.size(); ++i) f.by_dos.emplace(f.entries[i].dos, i);
+  for (std::size_t i = 0; i < f.entries.size(); ++i)
+    if (!f.entries[i].dos.empty()) f.by_dos.emplace(f.entries[i].dos, i);
   f.left.clear();
   std::string upper;
   for (std::size_t i = 0; i < f.left_out.size(); ++i) {
@@ -225,10 +234,8 @@ bool current(Folder& f) {
   }
   f.used = ++g_clock;
   const Stamp stamp = stamp_of(st);
-  f.just_read = false;
   if (f.read && f.confirmed && same_stamp(f.stamp, stamp)) return true;
-  f.just_read = read_folder(f, stamp, now);
-  return f.just_read;
+  return read_folder(f, stamp, now);
 }
 
 // Keeps a new folder record, dropping the least recently used beyond the
@@ -329,6 +336,7 @@ void folder_id(const Folder& f, std::uint64_t& dev, std::uint64_t& ino) {
 Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out) {
   for (int pass = 0; pass < 2; ++pass) {
     if (!current(f)) return Found::kMissing;
+    if (dos_name.find('~') != std::string_view::npos) names_give(f);
     auto hit = f.by_dos.find(std::string(dos_name));
     if (hit != f.by_dos.end()) {
       const Listed& e = f.entries[hit->second];
@@ -347,7 +355,7 @@ Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out) {
   return Found::kMissing;
 }
 
-bool folder_entries(Folder& f, std::vector<Listed>& out, bool* just_read) {
+bool folder_entries(Folder& f, std::vector<Listed>& out, bool* attributes_fresh) {
   for (int pass = 0; pass < 2; ++pass) {
     if (!current(f)) return false;
     bool links_as_read = true;
@@ -356,8 +364,9 @@ bool folder_entries(Folder& f, std::vector<Listed>& out, bool* just_read) {
     for (const LeftOut& l : f.left_out)
       if (l.link && link_listed(f, l.host)) links_as_read = false;
     if (links_as_read || pass == 1) {
+      const bool given = names_give(f);
+      if (attributes_fresh) *attributes_fresh = given;
       out = f.entries;
-      if (just_read) *just_read = f.just_read;
       return true;
     }
     folder_forget(&f);

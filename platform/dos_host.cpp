@@ -199,8 +199,8 @@ bool list_dir(const Target& at, const std::function<bool(std::string_view dos)>&
   out.clear();
   FolderRef f = folder_open(at.drive, at.rel);
   std::vector<Listed> listed;
-  bool just_read = false;
-  if (!f || !folder_entries(*f, listed, &just_read)) return false;
+  bool attributes_fresh = false;
+  if (!f || !folder_entries(*f, listed, &attributes_fresh)) return false;
   std::uint64_t dev, ino;
   folder_id(*f, dev, ino);
   const bool protect = protected_folder(at.drive, dev, ino);
@@ -215,7 +215,7 @@ bool list_dir(const Target& at, const std::function<bool(std::string_view dos)>&
       e.link = l.link;
     }
     bool gone = false;
-    if (just_read && l.xattr_known) {
+    if (attributes_fresh && l.xattr_known) {
       // Read with the folder a moment ago: one read serves both.
       DosXattr x;
       x.bits_given = l.xattr_bits_given;

@@ -341,6 +341,8 @@ TEST_F(DosHost, KeptAliasesAndWhatTheHostDoesToFiles) {
   EXPECT_EQ(dos_attr_of(c + "/long name one.txt").substr(0, 18), "0x22 LONGNA~1.TXT ");
   EXPECT_EQ(dos_attr_of(c + "/long folder name").substr(0, 14), "0x10 LONGFO~1 ");
   EXPECT_EQ(dos::get_attributes("LONGNA~1.TXT"), 0x22);  // still hidden
+  dos::detail::folder_forget(nullptr);
+  EXPECT_EQ(names("*.*", 0), std::vector<std::string>{});  // hidden, as the listing read it
   EXPECT_EQ(dos::get_attributes("LONGFO~1"), 0x10);
   EXPECT_EQ(read_dos("LONGFO~1\\X.TXT"), "inside");
 
