@@ -168,7 +168,9 @@ int walk(const std::string& dir) {
   std::vector<std::string> subs;
   dos::FindData fd;
   int r = dos::findfirst((dir + "\\*.*").c_str(), &fd, dos::kAttrDirectory, dos::FindFacts::kNames);
-  if (r != 0) EXPECT_EQ(errno, ENOENT) << dir;  // an empty folder, not one that could not be read
+  if (r != 0) {
+    EXPECT_EQ(errno, ENOENT) << dir;  // an empty folder, not one that could not be read
+  }
   for (; r == 0; r = dos::findnext(&fd)) {
     if (fd.name[0] == '.') continue;
     if (fd.attrib & dos::kAttrDirectory) subs.push_back(dir + "\\" + fd.name);

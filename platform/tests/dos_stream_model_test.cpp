@@ -486,7 +486,8 @@ TEST_F(Bed, RandomStepsMatchGlibcInEveryModeAndSize) {
       std::string label = std::to_string(size) + " bytes,";
       for (const std::string& m : k.modes) label += " " + m;
       SCOPED_TRACE(label);
-      Walker w{std::mt19937(seed++)};
+      Walker w;
+      w.rng.seed(seed++);
       w.size = static_cast<long>(size);
       w.outside_allowed = k.in_place;
       w.streams = static_cast<int>(k.modes.size());

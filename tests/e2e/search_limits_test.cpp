@@ -70,6 +70,12 @@ TEST(SearchLimits, EveryFileIsFoundUnderALimitOf64) {
 }
 
 TEST(SearchLimits, AtAnyLimitEveryFileIsFoundOrTheFailureIsShown) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers look at memory through a pipe of their own: with no
+  // descriptor left they take sound objects for broken ones and end the
+  // program.
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
   Scratch s;
   tree_write(s);
   bool folder_told = false;
