@@ -87,12 +87,12 @@ int attr_set(int dir, const std::string& leaf, const std::string& value) {
   return fsetxattr(fd.fd, kAttrName, value.data(), value.size(), 0) == 0 ? 0 : errno;
 }
 
-// Reads the hexadecimal number at p (at most 8 digits) into v; the end of
-// the digits, or nullptr when there are none.
+// Reads the hexadecimal number at p into v (its last 8 digits count); the
+// end of the digits, or nullptr when there are none.
 const char* hex_word(const char* p, const char* end, unsigned& v) {
   v = 0;
   const char* q = p;
-  for (; q < end && q - p < 8 && std::isxdigit(static_cast<unsigned char>(*q)); ++q)
+  for (; q < end && std::isxdigit(static_cast<unsigned char>(*q)); ++q)
     v = v * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(*q)) ? *q - '0' : (*q | 0x20) - 'a' + 10);
   return q > p ? q : nullptr;
 }

@@ -55,6 +55,7 @@ struct Folder {
   std::uint64_t dev = 0, ino = 0;
   bool read = false;      // entries hold a listing
   bool aliased = false;   // the names that need an alias have theirs (names_give)
+  bool needs_aliases = false;  // some name does
   bool confirmed = false; // read after the last change the clock could stamp alike
   Stamp stamp;            // as it was when read
   std::vector<Listed> entries;                          // sorted by host name
@@ -134,6 +135,7 @@ bool link_listed(const Folder& f, const std::string& host) {
 bool names_give(Folder& f) {
   if (f.aliased) return false;
   f.aliased = true;
+  if (!f.needs_aliases) return false;
   const bool keeping = alias_keepable(f.dev);
   const std::string root_path = drive_root(f.drive);
   aliases_give(f.entries, [&](Listed& e) {
@@ -207,10 +209,13 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
   std::sort(f.entries.begin(), f.entries.end(), [](const Listed& a, const Listed& b) { return a.host < b.host; });
   short_names_give(f.entries);
   f.aliased = false;
+  f.needs_aliases = false;
   f.by_dos.clear();
   f.by_dos.reserve(f.entries.size());
-  for (std::size_t i = 0; i < f.entries.size(); ++i)
-    if (!f.entries[i].dos.empty()) f.by_dos.emplace(f.entries[i].dos, i);
+  for (std::size_t i = 0; i < f.entries.size(); ++i) {
+    if (f.entries[i].dos.empty()) f.needs_aliases = true;
+    else f.by_dos.emplace(f.entries[i].dos, i);
+  }
   f.left.clear();
   std::string upper;
   for (std::size_t i = 0; i < f.left_out.size(); ++i) {

@@ -5,7 +5,6 @@
 // that cannot be read said so.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/tests/descriptor_limit.h"
 #include "platform/tests/dos_fixture.h"
 
 namespace {
@@ -142,18 +142,6 @@ TEST_F(DosFolder, AModuleMakingFilesWhereItSearches) {
   EXPECT_EQ(names("*.OUT").size(), 20u);
   EXPECT_EQ(names(), fresh());
 }
-
-// The process's descriptor limit lowered for a test, and raised again after.
-struct DescriptorLimit {
-  rlimit old {};
-  explicit DescriptorLimit(rlim_t soft) {
-    getrlimit(RLIMIT_NOFILE, &old);
-    rlimit low = old;
-    low.rlim_cur = soft;
-    EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-  }
-  ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &old); }
-};
 
 int open_descriptors() {
   int n = 0;

@@ -2,31 +2,16 @@
 // of a tree of 130 folders, and where the limit is too low to read a
 // folder it says so; it never passes files over in silence.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
 
+#include "platform/tests/descriptor_limit.h"
 #include "tests/e2e/harness.h"
 
 namespace {
 
 using e2e::Scratch;
-
-// The limit of open files lowered for this process, and so for melta and
-// its module, until it goes out of scope.
-struct FileLimit {
-  rlimit old {};
-  explicit FileLimit(rlim_t soft) {
-    getrlimit(RLIMIT_NOFILE, &old);
-    rlimit low = old;
-    low.rlim_cur = soft;
-    EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-  }
-  ~FileLimit() { setrlimit(RLIMIT_NOFILE, &old); }
-  FileLimit(const FileLimit&) = delete;
-  FileLimit& operator=(const FileLimit&) = delete;
-};
 
 constexpr int kRows = 13, kFolders = 10, kFiles = 4;  // 520 hits in 130 folders
 
@@ -44,7 +29,7 @@ void tree_write(const Scratch& s) {
 // The hits of a SEARCH SUBDIRS over C:\D\ under the limit, in HITS.LST.
 e2e::Run search_under(const Scratch& s, rlim_t limit) {
   s.write("HITS.LST", "");
-  const FileLimit low(limit);
+  const DescriptorLimit low(limit);  // melta and its module start under it
   return e2e::run_melta(s, {" SEARCH needle", " SEARCH=SUBDIRS RUN=1 OUTFILE=C:\\HITS.LST"}, {"--path", "C:\\D\\"});
 }
 
