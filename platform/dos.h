@@ -315,30 +315,28 @@ struct Listed {
   std::string dos;      // NAME.EXT
   bool is_dir = false;
   bool link = false;    // a symbolic link to a file inside the drive
-  // For a name that needs an alias: what the object's user.DOSATTRIB held
-  // when the folder was read (xattr_known), and the alias it keeps for this
-  // host name (kept, empty when none).
+  // For a name that needs an alias: the hidden, system and archive bits
+  // its user.DOSATTRIB gave when its alias was given (xattr_known; none
+  // given: xattr_bits_given false).
   bool xattr_known = false;
-  bool xattr_ours = false;
   bool xattr_bits_given = false;
-  unsigned xattr_bits = 0;
-  bool kept_for_other = false;  // it keeps an alias for another host name
-  std::string kept;
-  bool alias_new = false;  // its alias was given now, by the rule: not kept yet
+  std::uint8_t xattr_bits = 0;
 };
 // True for a name of the form of an alias: a valid upper-case 8.3 name
 // holding '~'.
 bool alias_form(std::string_view name);
 // Gives each entry (sorted by host name) its DOS name: a host name that is
 // a valid 8.3 name keeps it upper-cased, unless an earlier host name took
-// it; any other takes the alias its object keeps (kept, filled by look for
-// each such entry before), unless another name took that first; the rest
-// get the first free alias NAME~N.EXT and alias_new. In two steps:
-// short_names_give gives the first kind theirs (and leaves dos empty for
-// the rest), aliases_give then the rest. Every alias holds '~'.
-void assign_dos_names(std::vector<Listed>& entries, const std::function<void(Listed&)>& look = {});
+// it; any other takes the alias its object keeps (kept_of(i) for entry i,
+// empty when none), unless another name took that first; the rest get the
+// first free alias NAME~N.EXT. In two steps: short_names_give gives the
+// first kind theirs (and leaves dos empty for the rest), aliases_give then
+// the rest, and returns the indices of those whose aliases were given anew.
+// Every alias holds '~'.
+using KeptOf = std::function<std::string(std::size_t)>;
+void assign_dos_names(std::vector<Listed>& entries, const KeptOf& kept_of = {});
 void short_names_give(std::vector<Listed>& entries);
-void aliases_give(std::vector<Listed>& entries, const std::function<void(Listed&)>& look = {});
+std::vector<std::size_t> aliases_give(std::vector<Listed>& entries, const KeptOf& kept_of = {});
 
 // What the extended attribute user.DOSATTRIB of an object holds.
 struct DosXattr {

@@ -95,32 +95,32 @@ void short_names_give(std::vector<Listed>& entries) {
   }
 }
 
-void aliases_give(std::vector<Listed>& entries, const std::function<void(Listed&)>& look) {
-  if (std::none_of(entries.begin(), entries.end(), [](const Listed& e) { return e.dos.empty(); })) return;
+std::vector<std::size_t> aliases_give(std::vector<Listed>& entries, const KeptOf& kept_of) {
+  std::vector<std::size_t> anew;
+  if (std::none_of(entries.begin(), entries.end(), [](const Listed& e) { return e.dos.empty(); })) return anew;
   Taken taken;
   Tried tried;
   for (const Listed& e : entries)
     if (!e.dos.empty()) taken.insert(e.dos);
   // The aliases that files keep first, each once (the first in host-name
   // order when two claim one, as a copy may), unless a name took it.
-  std::vector<Listed*> rest;
-  for (Listed& e : entries) {
-    if (!e.dos.empty()) continue;
-    if (look) look(e);
-    if (!e.kept.empty() && alias_form(e.kept) && taken.insert(e.kept).second) e.dos = e.kept;
-    else rest.push_back(&e);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].dos.empty()) continue;
+    const std::string kept = kept_of ? kept_of(i) : std::string();
+    if (!kept.empty() && alias_form(kept) && taken.insert(kept).second) entries[i].dos = kept;
+    else anew.push_back(i);
   }
   // The rest get the first free alias.
-  for (Listed* e : rest) {
-    e->dos = alias(e->host, taken, tried);
-    e->alias_new = true;
-    taken.insert(e->dos);
+  for (std::size_t i : anew) {
+    entries[i].dos = alias(entries[i].host, taken, tried);
+    taken.insert(entries[i].dos);
   }
+  return anew;
 }
 
-void assign_dos_names(std::vector<Listed>& entries, const std::function<void(Listed&)>& look) {
+void assign_dos_names(std::vector<Listed>& entries, const KeptOf& kept_of) {
   short_names_give(entries);
-  aliases_give(entries, look);
+  aliases_give(entries, kept_of);
 }
 
 }  // namespace detail

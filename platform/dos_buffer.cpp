@@ -453,7 +453,10 @@ int fseek(File* f, long offset, int whence) {
   }
   const std::int64_t target = from + offset;
   if (target < 0 || !detail::stream_flush(f)) return -1;
-  // What was read ahead goes, and so does the end a short read found.
+  // What was read ahead goes, and so does the end a short read found. A
+  // module that looks at a file's first bytes and then seeks back into them
+  // (SEARCH, INDEX) so reads each file twice: to spare that read it keeps
+  // the bytes it looked at rather than seeking back.
   f->base = target;
   f->pos = f->len = 0;
   f->next_read = kFirstRead;

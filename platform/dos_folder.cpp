@@ -138,33 +138,32 @@ bool names_give(Folder& f) {
   if (!f.needs_aliases) return false;
   const bool keeping = alias_keepable(f.dev);
   const std::string root_path = drive_root(f.drive);
-  aliases_give(f.entries, [&](Listed& e) {
-    if (e.link || !keeping) return;  // a link's alias follows the rule
-    DosXattr x;
+  std::unordered_map<std::size_t, DosXattr> read;  // what the names that need an alias keep
+  const std::vector<std::size_t> anew = aliases_give(f.entries, [&](std::size_t i) {
+    Listed& e = f.entries[i];
+    if (e.link || !keeping) return std::string();  // a link's alias follows the rule
+    DosXattr& x = read[i];
     xattr_read(f.fd, e.host, root_path + "/" + join_rel(f.rel, e.host), x);
     if (x.unsupported) alias_keeping_stop(f.dev);
     e.xattr_known = !x.gone;
-    e.xattr_ours = x.ours;
     e.xattr_bits_given = x.bits_given;
-    e.xattr_bits = x.bits;
-    if (!x.alias.empty() && x.name_hash == name_hash(e.host)) e.kept = x.alias;
-    e.kept_for_other = !x.alias.empty() && e.kept.empty();
+    e.xattr_bits = static_cast<std::uint8_t>(x.bits & (kAttrHidden | kAttrSystem | kAttrArchive));
+    return x.name_hash == name_hash(e.host) ? x.alias : std::string();
   });
   for (std::size_t i = 0; i < f.entries.size(); ++i)
     if (f.entries[i].dos.find('~') != std::string::npos) f.by_dos.emplace(f.entries[i].dos, i);
   if (!keeping || drive_read_only(f.drive) || is_program_folder(f.dev, f.ino)) return true;
-  for (Listed& e : f.entries) {
-    if (!e.alias_new || !e.xattr_known) continue;
+  for (std::size_t i : anew) {
+    const Listed& e = f.entries[i];
+    auto x = read.find(i);
+    if (x == read.end() || x->second.gone) continue;
     // What another name of the same file (a hard link) keeps stays its own;
     // a copy or a file renamed on the host takes the alias of its name.
     struct stat st {};
-    if (e.kept_for_other && (fstatat(f.fd, e.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_nlink > 1))
+    if (!x->second.alias.empty() &&
+        (fstatat(f.fd, e.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_nlink > 1))
       continue;
-    DosXattr now;
-    now.ours = e.xattr_ours;
-    now.bits_given = e.xattr_bits_given;
-    now.bits = e.xattr_bits;
-    if (alias_keep(f.fd, f.dev, e.host, e.is_dir, now, e.dos)) e.alias_new = false;
+    alias_keep(f.fd, f.dev, e.host, e.is_dir, x->second, e.dos);
   }
   return true;
 }
