@@ -97,8 +97,10 @@ const char* hex_word(const char* p, const char* end, unsigned& v) {
   return q > p ? q : nullptr;
 }
 
-// Takes apart a value as this layer writes it; a value of another form
-// gives what its "0x%x" start says and is not ours to change.
+// Takes apart a text value that begins "0x%x": its bits, and the alias and
+// hash after them when they are there in the form this layer writes. Such
+// a value is ours to write again (its bits kept); what does not begin so
+// is another program's.
 void xattr_parse(const char* p, std::size_t n, DosXattr& out) {
   const char* end = p + n;
   unsigned v = 0;
@@ -106,18 +108,14 @@ void xattr_parse(const char* p, std::size_t n, DosXattr& out) {
   if (!q) return;
   out.bits_given = true;
   out.bits = v;
-  if (q == end) {
-    out.ours = true;
-    return;
-  }
-  if (*q != ' ') return;
+  out.ours = true;
+  if (q == end || *q != ' ') return;
   const char* alias = q + 1;
   const char* blank = static_cast<const char*>(std::memchr(alias, ' ', static_cast<std::size_t>(end - alias)));
   unsigned hash = 0;
   if (!blank || blank == alias || blank - alias > 12 || hex_word(blank + 1, end, hash) != end || end - blank != 9) return;
   out.alias.assign(alias, blank);
   out.name_hash = hash;
-  out.ours = true;
 }
 
 }  // namespace
@@ -141,7 +139,7 @@ void xattr_read(int dir, const std::string& leaf, const std::string& full, DosXa
   out.present = true;
   const std::size_t text = strnlen(buf, static_cast<std::size_t>(n));
   xattr_parse(buf, text, out);
-  if (text < static_cast<std::size_t>(n)) out.ours = false;  // more than the text this layer writes
+  if (text < static_cast<std::size_t>(n)) out.ours = false;  // data beyond the text: another program's
 }
 
 void xattr_copy(int from, int to) {

@@ -163,8 +163,10 @@ std::vector<std::pair<std::string, std::string>> root_names() {
 
 // A long-named file whose attribute holds value: the names of C: stay the
 // names of the same files for a later run (one that kept nothing), and are
-// 8.3 names each given once.
-void kept_names_check(const std::string& value) {
+// 8.3 names each given once. True when both long names keep their aliases
+// (a value of another program's is left as it is: its file's alias then
+// follows the folder's names).
+bool kept_names_check(const std::string& value) {
   const std::string file = fz::scratch_file("long name b.txt");
   if (!value.empty()) setxattr(file.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0);
   dos::detail::folder_forget(nullptr);
@@ -176,6 +178,13 @@ void kept_names_check(const std::string& value) {
     FUZZ_CHECK(dos::canonicalize("C:\\" + first[i].first, canonical) && canonical == "C:\\" + first[i].first);
     for (std::size_t j = 0; j < i; ++j) FUZZ_CHECK(first[j].first != first[i].first);
   }
+  bool kept = true;
+  for (const char* long_name : {"long name a.txt", "long name b.txt"}) {
+    dos::detail::DosXattr x;
+    dos::detail::xattr_read(-1, long_name, fz::scratch_file(long_name), x);
+    kept = kept && !x.alias.empty() && x.name_hash == dos::detail::name_hash(long_name);
+  }
+  return kept;
 }
 
 // A canonical form: "X:\..." of the expected drive, short enough, and its
@@ -281,23 +290,40 @@ void find_check(const std::string& pattern, std::uint8_t attrib) {
   dos::find_close(&found);
 }
 
+// The host path a name leads to, empty when none.
+std::string leads_to(const std::string& name) {
+  std::string host;
+  return dos::host_path(name, true, host) ? host : std::string();
+}
+
+// True when the name no longer leads to the file at host path was: it is
+// gone, or, where aliases are not kept (kept false), it may be an alias now
+// of another file, since such aliases follow the folder's names.
+bool gone(const std::string& name, const std::string& was, bool kept) {
+  const std::string now = leads_to(name);
+  return now.empty() || (!kept && name.find('~') != std::string::npos && now != was);
+}
+
 // After a rename, a removal or a replacement: the names are where the call
 // said, at once.
-void moves_check(const std::string& name, const std::string& other) {
+void moves_check(const std::string& name, const std::string& other, bool kept) {
   std::string from, to;
   const bool two = !dos::canonicalize(name, from) || !dos::canonicalize(other, to) || from != to;
   const int source = drive_of(name), target = drive_of(other);
+  std::string was = leads_to(name);
   if (dos::rename(name.c_str(), other.c_str()) == 0) {
     FUZZ_CHECK(!dos::drive_read_only(source) && !dos::drive_read_only(target));
-    FUZZ_CHECK(exists(other) && (!two || !exists(name)));
+    FUZZ_CHECK(exists(other) && (!two || gone(name, was, kept)));
   }
+  was = leads_to(other);
   if (dos::remove(other.c_str()) == 0) {
     FUZZ_CHECK(!dos::drive_read_only(target));
-    FUZZ_CHECK(!exists(other));
+    FUZZ_CHECK(gone(other, was, kept));
   }
+  was = leads_to(name);
   if (dos::replace(name.c_str(), other.c_str()) == 0) {
     FUZZ_CHECK(!dos::drive_read_only(target));
-    FUZZ_CHECK(exists(other) && (!two || !exists(name)));
+    FUZZ_CHECK(exists(other) && (!two || gone(name, was, kept)));
   }
 }
 
@@ -360,7 +386,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& name = lines[1];
   const std::string& pattern = lines[2];
   const std::string& other = lines[3];
-  kept_names_check(lines[4]);
+  const bool kept = kept_names_check(lines[4]);
 
   if (dos::chdir(directory.c_str()) == 0) dos::set_drive(drive_of(directory));
   for (int d : {kDriveC, kDriveZ}) canonical_check(std::string(1, static_cast<char>('A' + d)) + ":" + dos::get_cwd(d), d, false);
@@ -374,7 +400,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (data[0] & kStartBit) start_check(name);
   open_check(name, mode);
   find_check(pattern, attrib);
-  moves_check(name, other);
+  moves_check(name, other, kept);
   nothing_beside();
   outside_unchanged();
   return 0;
