@@ -25,8 +25,8 @@
 // A folder is read once and its listing kept while the folder is unchanged
 // (dos_folder.cpp), so a lookup costs a few system calls however large the
 // folder; streams read and write in blocks. As in the C run time, a seek
-// makes the next read ask the file, and a stream writes back only the bytes
-// it changed.
+// elsewhere makes the next read ask the file, and a stream writes back only
+// the bytes it changed.
 #pragma once
 
 #include <cerrno>
@@ -125,7 +125,9 @@ int vfprintf(File* f, const char* fmt, std::va_list ap);
 // 0, or -1 for a position before the start or a failed write of what the
 // stream holds changed. SEEK_END counts from the file's size as it is now.
 // Clears the end of file and a pushed-back byte; what was read ahead is
-// dropped, so the next read gives what the file holds then.
+// dropped, so the next read gives what the file holds then, but for a seek
+// to where the stream already stands, which keeps the bytes read ahead (and
+// reads on past them from the file).
 int fseek(File* f, long offset, int whence);
 long ftell(File* f);
 void rewind(File* f);

@@ -4,7 +4,8 @@
 // it seeks. As in the C run time of DOS, a seek writes what was changed and
 // drops what was read ahead, and the first read after it is small: reading
 // on from there asks the file what it holds now, whatever another stream or
-// program did to it meanwhile.
+// program did to it meanwhile. Only a seek to where the stream already
+// stands keeps the bytes ahead (see fseek).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -453,17 +454,25 @@ int fseek(File* f, long offset, int whence) {
   }
   const std::int64_t target = from + offset;
   if (target < 0 || !detail::stream_flush(f)) return -1;
-  // What was read ahead goes, and so does the end a short read found. A
-  // module that looks at a file's first bytes and then seeks back into them
-  // (SEARCH, INDEX) so reads each file twice: to spare that read it keeps
-  // the bytes it looked at rather than seeking back.
+  f->end_at = -1;  // the end a short read found is forgotten: reading on asks the file
+  f->eof = false;
+  f->ctrl_z = false;
+  if (target == position(f) && f->pushed < 0 && !f->appending) {
+    // A seek that leaves the stream where it stands keeps what was read
+    // ahead: the statistics modules read a matrix data set value by value,
+    // each with a seek to where the last one ended (data/matrix_file.cpp),
+    // and dropping the block at each made a matrix of 800,000 values 15
+    // times slower to read (a read of the file per value).
+    return 0;
+  }
+  // What was read ahead goes. A module that looks at a file's first bytes
+  // and then seeks back into them (SEARCH, INDEX) so reads each file twice:
+  // to spare that read it keeps the bytes it looked at rather than seeking
+  // back.
   f->base = target;
   f->pos = f->len = 0;
   f->next_read = kFirstRead;
-  f->end_at = -1;
   f->pushed = -1;
-  f->eof = false;
-  f->ctrl_z = false;
   return 0;
 }
 

@@ -17,7 +17,8 @@ namespace dos {
 // apart from one another, so that only what this stream changed is ever
 // written back. In append mode writes collect in buf[0, pos) instead
 // (appending is set) and go to the end of the file. Every seek writes what
-// is changed and drops the rest of the buffer: the next read asks the file.
+// is changed and, unless it leaves the cursor where it is, drops the rest of
+// the buffer: the next read asks the file.
 // The file's own offset is never used but for appending: reads and writes
 // give their offsets.
 struct File {

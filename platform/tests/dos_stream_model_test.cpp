@@ -6,7 +6,10 @@
 // meanwhile. The model is glibc with the text rules put on top (CR LF reads
 // as LF, Ctrl-Z ends a text read, writing passes LF as it is), and with a
 // seek that drops what glibc read ahead (its fflush of a reading stream),
-// so that after any seek both sides read what the file holds then.
+// so that after a seek both sides read what the file holds then. A seek
+// that leaves the layer's stream where it stands keeps what it read ahead
+// (for reading a matrix value by value), so after someone else changed the
+// file the steps here move each stream before it reads on.
 //
 // One copy of the bytes is read through the layer (C:\OURS.DAT), the other
 // through glibc (beside it, outside the drive); what happens "from outside"
@@ -396,7 +399,8 @@ long pick_length(std::mt19937& rng) {
 
 // Steps chosen at random, kept to the rules of C: a seek between reading and
 // writing, a stream flushed before another one or another program goes on,
-// and a seek before a stream reads what someone else may have changed.
+// and a seek that moves the stream (to 1, then to 0: one of the two moves
+// it) before it reads what someone else may have changed.
 struct Walker {
   std::mt19937 rng;
   long size = 0;  // about the file's size, for choosing offsets
@@ -428,9 +432,13 @@ struct Walker {
     }
     const unsigned op = rng() % 100;
     const bool writing = op >= 62 && op < 85;
-    if (must_seek[k] || (writing && reading[k]) || (!writing && op < 62 && wrote[k])) {
-      out.push_back(seek_to(0, SEEK_CUR, k));
+    if (must_seek[k]) {
+      out.push_back(seek_to(1, SEEK_SET, k));
+      out.push_back(seek_to(0, SEEK_SET, k));
       must_seek[k] = wrote[k] = reading[k] = false;
+    } else if ((writing && reading[k]) || (!writing && op < 62 && wrote[k])) {
+      out.push_back(seek_to(0, SEEK_CUR, k));
+      wrote[k] = reading[k] = false;
     }
     if (op < 62) {
       reading[k] = true;
@@ -454,8 +462,9 @@ struct Walker {
                : whence == SEEK_CUR ? static_cast<long>(rng() % 200) - 100
                                     : -static_cast<long>(rng() % 100);
       out.push_back(seek_to(n, whence, k));
-      // Only a seek that cannot fail counts as one.
-      if (whence == SEEK_SET && n >= 0) wrote[k] = reading[k] = must_seek[k] = false;
+      // Only a seek that cannot fail counts as one between reading and
+      // writing.
+      if (whence == SEEK_SET && n >= 0) wrote[k] = reading[k] = false;
     } else if (reading[k]) {
       out.push_back(get_c(k));
       out.push_back(unget_c(rng() % 2 ? 'U' : '\n', k));
