@@ -176,17 +176,22 @@ TEST(DosNoImage, EverythingFailsQuietly) {
 TEST(DosAliases, TheFirstFreeAliasAcrossStemsAndDigits) {
   std::vector<dos::detail::Listed> entries;
   std::vector<std::string> want;
+  auto named = [](std::string host) {
+    dos::detail::Listed l;
+    l.host = std::move(host);
+    return l;
+  };
   for (int i = 0; i <= 10; ++i) {
-    entries.push_back({"aaaaaaaa " + std::to_string(100 + i) + ".txt"});
+    entries.push_back(named("aaaaaaaa " + std::to_string(100 + i) + ".txt"));
     want.push_back(i < 9 ? "AAAAAA~" + std::to_string(i + 1) + ".TXT" : "AAAAA~" + std::to_string(i + 1) + ".TXT");
   }
-  entries.push_back({"AAAAA~13.TXT"});  // a real name, which an alias never takes
+  entries.push_back(named("AAAAA~13.TXT"));  // a real name, which an alias never takes
   want.push_back("AAAAA~13.TXT");
   for (int i = 0; i <= 9; ++i) {
-    entries.push_back({"aaaaaxyy " + std::to_string(i) + ".txt"});
+    entries.push_back(named("aaaaaxyy " + std::to_string(i) + ".txt"));
     want.push_back(i < 9 ? "AAAAAX~" + std::to_string(i + 1) + ".TXT" : "AAAAA~12.TXT");
   }
-  entries.push_back({"aaaaaxyy z.txt"});
+  entries.push_back(named("aaaaaxyy z.txt"));
   want.push_back("AAAAA~14.TXT");
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.host < b.host; });
   dos::detail::assign_dos_names(entries);
