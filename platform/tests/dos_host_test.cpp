@@ -412,6 +412,16 @@ TEST_F(DosHost, WithoutExtendedAttributesAliasesFollowTheFolderNames) {
   const std::string r = top + "/r";
   ASSERT_EQ(mkdir(r.c_str(), 0755), 0);
   if (mount("none", r.c_str(), "ramfs", 0, nullptr) != 0) GTEST_SKIP() << "no ramfs to mount here";
+  // Unmounted however the test ends, after everything kept on it is let go.
+  struct Unmount {
+    std::string at;
+    ~Unmount() {
+      dos::close_all();
+      dos::detail::folder_forget(nullptr);
+      dos::detail::root_forget(5);
+      umount2(at.c_str(), MNT_DETACH);
+    }
+  } unmount{r};
   put(r + "/report 2025.txt", "first");
   std::string err;
   ASSERT_TRUE(dos::map_drive(5, r, err)) << err;
@@ -420,10 +430,6 @@ TEST_F(DosHost, WithoutExtendedAttributesAliasesFollowTheFolderNames) {
   later_run("F:\\*.*");
   EXPECT_EQ(read_dos("F:\\REPORT~1.TXT"), "second");  // renumbered, as the README says
   EXPECT_EQ(read_dos("F:\\REPORT~2.TXT"), "first");
-  dos::close_all();
-  dos::detail::folder_forget(nullptr);
-  dos::detail::root_forget(5);
-  EXPECT_EQ(umount(r.c_str()), 0);
 }
 
 }  // namespace
