@@ -5,7 +5,9 @@
 // components), then looked up case-insensitively below the host folder the
 // drive is mapped to (when several host names match, the first in byte
 // order wins). A host name that is not a valid 8.3 name shows, and opens,
-// under an alias NAME~N.EXT; host names starting with '.' are hidden.
+// under an alias NAME~N.EXT, which once given stays with its file (kept in
+// its extended attribute beside the DOS attributes, where the file system
+// allows); host names starting with '.' are hidden.
 // Nothing outside a drive's folder is ever reached: a symbolic link that
 // leads out of it (or is absolute) is refused; a link to a file that stays
 // inside counts as that file. A linked folder, inside the drive or not, is
@@ -22,10 +24,12 @@
 //
 // A folder is read once and its listing kept while the folder is unchanged
 // (dos_folder.cpp), so a lookup costs a few system calls however large the
-// folder; streams read and write in blocks, and a seek inside the block held
-// costs no system call.
+// folder; streams read and write in blocks. As in the C run time, a seek
+// elsewhere makes the next read ask the file, and a stream writes back only
+// the bytes it changed.
 #pragma once
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -118,6 +122,12 @@ int fputc(int c, File* f);
 int fputs(const char* s, File* f);
 int fprintf(File* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 int vfprintf(File* f, const char* fmt, std::va_list ap);
+// 0, or -1 for a position before the start or a failed write of what the
+// stream holds changed. SEEK_END counts from the file's size as it is now.
+// Clears the end of file and a pushed-back byte; what was read ahead is
+// dropped, so the next read gives what the file holds then, but for a seek
+// to where the stream already stands, which keeps the bytes read ahead (and
+// reads on past them from the file).
 int fseek(File* f, long offset, int whence);
 long ftell(File* f);
 void rewind(File* f);
@@ -170,7 +180,10 @@ struct FindData {
   std::size_t next = 0;
 };
 // findfirst/findnext as in the C run time of DOS: 0 when an entry was found,
-// -1 when there is none (more). The search state is freed as soon as the last
+// -1 when there is none (more). After a failed findfirst errno is ENOENT
+// when the folder was read and nothing matched or there is no such folder;
+// any other value (EMFILE, EACCES, EIO...) says that a folder could not be
+// read, so that a caller can tell it rather than take it for empty. The search state is freed as soon as the last
 // entry has been handed out; call find_close to abandon a search early. A
 // FindData with a search in progress must not be copied.
 //
@@ -257,6 +270,20 @@ struct Fd {
   int release() { int f = fd; fd = -1; return f; }
 };
 
+// Gives back the descriptors of kept folders that nothing uses at the
+// moment (dos_folder.cpp). True when at least one was given back.
+bool folders_give_back();
+// Runs open (a call giving a descriptor, or -1 with errno set); when it
+// fails for lack of descriptors (EMFILE, ENFILE) the kept folders give
+// theirs back and it runs once more. Every descriptor the layer opens is
+// opened so, so that the folders it keeps never make a file fail to open.
+template <class Open>
+int with_descriptor(const Open& open) {
+  const int fd = open();
+  if (fd >= 0 || (errno != EMFILE && errno != ENFILE) || !folders_give_back()) return fd;
+  return open();
+}
+
 // Host folder of a mapped drive, empty when not mapped.
 std::string drive_root(int drive);
 // Descriptor (O_PATH) of a drive's host folder, kept open by the process
@@ -290,11 +317,60 @@ struct Listed {
   std::string dos;      // NAME.EXT
   bool is_dir = false;
   bool link = false;    // a symbolic link to a file inside the drive
+  // For a name that needs an alias: the hidden, system and archive bits
+  // its user.DOSATTRIB gave when its alias was given (xattr_known; none
+  // given: xattr_bits_given false).
+  bool xattr_known = false;
+  bool xattr_bits_given = false;
+  std::uint8_t xattr_bits = 0;
 };
+// True for a name of the form of an alias: a valid upper-case 8.3 name
+// holding '~'.
+bool alias_form(std::string_view name);
 // Gives each entry (sorted by host name) its DOS name: a host name that is
-// a valid 8.3 name keeps it upper-cased, unless an earlier host name took it;
-// any other gets the first free alias NAME~N.EXT.
-void assign_dos_names(std::vector<Listed>& entries);
+// a valid 8.3 name keeps it upper-cased, unless an earlier host name took
+// it; any other takes the alias its object keeps (kept_of(i) for entry i,
+// empty when none), unless another name took that first; the rest get the
+// first free alias NAME~N.EXT. In two steps: short_names_give gives the
+// first kind theirs (and leaves dos empty for the rest), aliases_give then
+// the rest, and returns the indices of those whose aliases were given anew.
+// Every alias holds '~'.
+using KeptOf = std::function<std::string(std::size_t)>;
+void assign_dos_names(std::vector<Listed>& entries, const KeptOf& kept_of = {});
+void short_names_give(std::vector<Listed>& entries);
+std::vector<std::size_t> aliases_give(std::vector<Listed>& entries, const KeptOf& kept_of = {});
+
+// What the extended attribute user.DOSATTRIB of an object holds.
+struct DosXattr {
+  bool present = false;     // it has one
+  bool ours = false;        // none, or in the plain form this layer writes: an alias may be kept in it
+  bool bits_given = false;  // it begins "0x%x"
+  unsigned bits = 0;
+  std::string alias;        // the alias kept with the object for the host name whose hash is name_hash
+  std::uint32_t name_hash = 0;
+  bool gone = false;        // the object is no longer there
+  bool unsupported = false; // its file system keeps no extended attributes
+};
+// Reads the attribute of the object leaf of the host folder dir (a
+// descriptor) at host path full; a link is followed.
+void xattr_read(int dir, const std::string& leaf, const std::string& full, DosXattr& out);
+// Gives the object open as to the user.DOSATTRIB of the one open as from
+// (DOS attributes and kept alias), when it has one and the host allows.
+void xattr_copy(int from, int to);
+// Attribute byte of an entry whose attribute holds x.
+std::uint8_t attrib_of(const Entry& e, const DosXattr& x);
+// The hash of a host name that a kept alias goes with.
+std::uint32_t name_hash(std::string_view host);
+// False for a device whose file system was found to keep no extended
+// attributes (or to be mounted read-only): alias_keeping_stop(dev) says so.
+bool alias_keepable(std::uint64_t dev);
+void alias_keeping_stop(std::uint64_t dev);
+// Keeps alias with the object leaf (not a link) of the folder dir on the
+// device dev, in place of what its attribute holds now (its bits stay).
+// False when it cannot be kept (another form of value, a file system
+// without extended attributes, no right to set them...).
+bool alias_keep(int dir, std::uint64_t dev, const std::string& leaf, bool is_dir, const DosXattr& now,
+                std::string_view alias);
 // Attribute byte of an entry, the object leaf of the host folder dir (a
 // descriptor) at host path full; *gone (when given) tells whether it is no
 // longer there.
@@ -366,12 +442,19 @@ enum class Found : std::uint8_t { kMissing, kLeftOut, kListed };
 // to out. kMissing also when the folder cannot be read.
 Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out);
 // Every listed entry of the folder, in host-name order, with its links
-// checked. False when the folder cannot be read.
-bool folder_entries(Folder& f, std::vector<Listed>& out);
+// checked; *attributes_fresh (when given) tells whether what the entries
+// hold of their extended attributes (xattr_known) was read for this call.
+// False when the folder cannot be read.
+bool folder_entries(Folder& f, std::vector<Listed>& out, bool* attributes_fresh = nullptr);
 // Drops the listing of f (it proved stale), or everything kept with nullptr.
 void folder_forget(Folder* f);
 // How many times a folder was read so far (for measurements and tests).
 std::uint64_t folder_reads();
+// Why a folder could not be opened or read since folder_failure_clear (an
+// errno value), or 0; a folder that is not there, or is a link, is no
+// failure.
+void folder_failure_clear();
+int folder_failure();
 
 // "rel" joined with a host name.
 std::string join_rel(const std::string& rel, std::string_view name);

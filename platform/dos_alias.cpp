@@ -1,5 +1,7 @@
 // DOS names of host names: a valid 8.3 host name shows as itself in upper
-// case, any other under an alias NAME~N.EXT.
+// case, any other under an alias NAME~N.EXT: the one its file keeps when it
+// keeps one for that name, else the first one free.
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -44,11 +46,15 @@ std::string alias_chars(std::string_view s) {
 }
 
 using Taken = std::unordered_set<std::string>;
-// The last number tried for each alias base and extension: every alias of
-// that pair with a number up to it is taken.
+// The last number tried for each stem (the alias's characters before '~',
+// as many as the number's digits leave room for), count of digits and
+// extension: every alias of that stem, digits and extension with a number
+// up to it is taken. Names whose characters differ only past the stem share
+// its aliases, so each search goes on where the last one of the stem ended.
 using Tried = std::unordered_map<std::string, unsigned>;
 
-// The first alias of host that is not in taken.
+// The first alias of host that is not in taken: the first number of one
+// digit that is free, else of two, and so on.
 std::string alias(std::string_view host, const Taken& taken, Tried& tried) {
   std::size_t lead = host.find_first_not_of('.');
   host = lead == std::string_view::npos ? std::string_view() : host.substr(lead);
@@ -57,33 +63,64 @@ std::string alias(std::string_view host, const Taken& taken, Tried& tried) {
   std::string ext = dot == std::string_view::npos ? std::string() : alias_chars(host.substr(dot + 1));
   if (base.empty()) base = "_";
   if (ext.size() > 3) ext.resize(3);
-  unsigned& n = tried[base + '.' + ext];
-  for (;;) {
-    std::string num = "~" + std::to_string(++n);
-    std::string cand = base.substr(0, 8 - num.size()) + num;
-    if (!ext.empty()) cand += "." + ext;
-    if (!taken.count(cand)) return cand;
+  unsigned low = 1;  // the first number of as many digits
+  for (std::size_t digits = 1;; ++digits, low *= 10) {
+    // Past seven digits nothing is left of the stem: the alias is no 8.3
+    // name any more, but still one of its own.
+    const std::string stem = base.substr(0, digits < 7 ? 7 - digits : 0);
+    unsigned& n = tried[stem + '~' + std::to_string(digits) + '.' + ext];
+    if (n < low - 1) n = low - 1;
+    const unsigned high = digits < 10 ? low * 10 - 1 : ~0u;
+    while (n < high) {
+      std::string cand = stem + '~' + std::to_string(++n);
+      if (!ext.empty()) cand += "." + ext;
+      if (!taken.count(cand)) return cand;
+    }
   }
 }
 
 }  // namespace
 
-void assign_dos_names(std::vector<Listed>& entries) {
+bool alias_form(std::string_view name) {
+  std::string dos;
+  return name.find('~') != std::string_view::npos && short_name(name, dos) && dos == name;
+}
+
+void short_names_give(std::vector<Listed>& entries) {
+  Taken taken;
+  std::string dos;
+  for (Listed& e : entries) {
+    e.dos.clear();
+    if (short_name(e.host, dos) && taken.insert(dos).second) e.dos = dos;
+  }
+}
+
+std::vector<std::size_t> aliases_give(std::vector<Listed>& entries, const KeptOf& kept_of) {
+  std::vector<std::size_t> anew;
+  if (std::none_of(entries.begin(), entries.end(), [](const Listed& e) { return e.dos.empty(); })) return anew;
   Taken taken;
   Tried tried;
-  std::vector<bool> named(entries.size(), false);
-  std::string dos;
+  for (const Listed& e : entries)
+    if (!e.dos.empty()) taken.insert(e.dos);
+  // The aliases that files keep first, each once (the first in host-name
+  // order when two claim one, as a copy may), unless a name took it.
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (short_name(entries[i].host, dos) && taken.insert(dos).second) {
-      entries[i].dos = dos;
-      named[i] = true;
-    }
+    if (!entries[i].dos.empty()) continue;
+    const std::string kept = kept_of ? kept_of(i) : std::string();
+    if (!kept.empty() && alias_form(kept) && taken.insert(kept).second) entries[i].dos = kept;
+    else anew.push_back(i);
   }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (named[i]) continue;
+  // The rest get the first free alias.
+  for (std::size_t i : anew) {
     entries[i].dos = alias(entries[i].host, taken, tried);
     taken.insert(entries[i].dos);
   }
+  return anew;
+}
+
+void assign_dos_names(std::vector<Listed>& entries, const KeptOf& kept_of) {
+  short_names_give(entries);
+  aliases_give(entries, kept_of);
 }
 
 }  // namespace detail

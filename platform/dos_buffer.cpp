@@ -1,7 +1,11 @@
 // Buffered reading and writing of streams: blocks of the file in one
 // buffer, text mode on reading (CR before LF dropped, Ctrl-Z ends the file),
-// seeks inside the buffer without a system call, and writes collected until
-// the buffer is full, the stream is flushed or it moves elsewhere.
+// and writes collected until the buffer is full, the stream is flushed or
+// it seeks. As in the C run time of DOS, a seek writes what was changed and
+// drops what was read ahead, and the first read after it is small: reading
+// on from there asks the file what it holds now, whatever another stream or
+// program did to it meanwhile. Only a seek to where the stream already
+// stands keeps the bytes ahead (see fseek).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,15 +147,47 @@ std::size_t plain_run(const File* f, const unsigned char* p, std::size_t n, bool
   return n;
 }
 
-// Adds buf[from, to) to the bytes changed but not yet written.
-void mark_dirty(File* f, std::size_t from, std::size_t to) {
-  if (f->dirty_hi > f->dirty_lo) {
-    f->dirty_lo = std::min(f->dirty_lo, from);
-    f->dirty_hi = std::max(f->dirty_hi, to);
-  } else {
-    f->dirty_lo = from;
-    f->dirty_hi = to;
+// Adds buf[from, to) to the runs changed but not yet written, joining the
+// runs it touches; the bytes between two runs are never written back, since
+// another stream may have changed them. When every run is in use the runs
+// are written first. False when that write failed (the stream carries the
+// error).
+bool mark_dirty(File* f, std::size_t from, std::size_t to) {
+  File::Run* runs = f->dirty;
+  int& n = f->dirty_count;
+  if (n > 0 && from >= runs[n - 1].from && from <= runs[n - 1].to) {
+    runs[n - 1].to = std::max(runs[n - 1].to, to);  // writing on: the usual case
+    return true;
   }
+  int first = 0;  // the first run that ends at or after from
+  while (first < n && runs[first].to < from) ++first;
+  int last = first;  // runs[first, last) touch [from, to)
+  while (last < n && runs[last].from <= to) {
+    from = std::min(from, runs[last].from);
+    to = std::max(to, runs[last].to);
+    ++last;
+  }
+  if (first == last && n == File::kDirtyRuns) {
+    if (!detail::stream_flush(f)) return false;
+    first = last = 0;
+  }
+  // runs[first, last) become the one run [from, to).
+  const int removed = last - first - 1;  // -1: a new run comes in
+  if (removed < 0) {
+    std::memmove(runs + first + 1, runs + first, static_cast<std::size_t>(n - first) * sizeof *runs);
+  } else if (removed > 0) {
+    std::memmove(runs + first + 1, runs + last, static_cast<std::size_t>(n - last) * sizeof *runs);
+  }
+  runs[first] = {from, to};
+  n -= removed;
+  return true;
+}
+
+// Ends the buffer's bytes at the cursor after a write (never before a run
+// still to be written): as in the C run time, what was read ahead of it goes,
+// and reading on asks the file.
+void written_to_cursor(File* f) {
+  f->len = f->dirty_count > 0 ? std::max(f->pos, f->dirty[f->dirty_count - 1].to) : f->pos;
 }
 
 // Writes n bytes at the cursor; returns how many were taken (all but after a
@@ -201,9 +237,9 @@ std::size_t put(File* f, const unsigned char* p, std::size_t n) {
     }
     const std::size_t k = std::min(n, f->cap - f->pos);
     std::memcpy(f->buf.get() + f->pos, p, k);
-    mark_dirty(f, f->pos, f->pos + k);
+    if (!mark_dirty(f, f->pos, f->pos + k)) return taken;
     f->pos += k;
-    f->len = std::max(f->len, f->pos);
+    written_to_cursor(f);
     p += k;
     n -= k;
     taken += k;
@@ -244,13 +280,13 @@ bool stream_flush(File* f) {
     f->appending = false;
     return ok || write_error(f);
   }
-  if (f->dirty_hi > f->dirty_lo) {
-    const bool ok = write_all(f->fd, f->buf.get() + f->dirty_lo, f->dirty_hi - f->dirty_lo,
-                              f->base + static_cast<std::int64_t>(f->dirty_lo), false);
-    f->dirty_lo = f->dirty_hi = 0;
-    if (!ok) return write_error(f);
+  bool ok = true;
+  for (int i = 0; i < f->dirty_count && ok; ++i) {
+    const File::Run& r = f->dirty[i];
+    ok = write_all(f->fd, f->buf.get() + r.from, r.to - r.from, f->base + static_cast<std::int64_t>(r.from), false);
   }
-  return true;
+  f->dirty_count = 0;
+  return ok || write_error(f);
 }
 
 }  // namespace detail
@@ -356,8 +392,9 @@ int fputc(int c, File* f) {
   if (f->can_write && !f->append && f->pos < f->cap && f->pushed < 0 && !f->ctrl_z) {
     // The usual case: one more byte into the buffer.
     f->buf[f->pos] = b;
-    mark_dirty(f, f->pos, f->pos + 1);
-    f->len = std::max(f->len, ++f->pos);
+    if (!mark_dirty(f, f->pos, f->pos + 1)) return EOF;
+    ++f->pos;
+    written_to_cursor(f);
     return b;
   }
   return put(f, &b, 1) == 1 ? b : EOF;
@@ -401,31 +438,41 @@ int fprintf(File* f, const char* fmt, ...) {
 
 int fseek(File* f, long offset, int whence) {
   if (!f) return -1;
-  std::int64_t target;
+  std::int64_t from;
   if (whence == SEEK_SET) {
-    target = offset;
+    from = 0;
   } else if (whence == SEEK_CUR) {
-    target = position(f) + offset;
+    from = position(f);
   } else if (whence == SEEK_END) {
+    // The file's size now, with this stream's writes in it: another program
+    // may have cut or lengthened it since this stream last looked.
     struct stat st {};
     if (!detail::stream_flush(f) || fstat(f->fd, &st) != 0) return -1;
-    target = std::max<std::int64_t>(st.st_size, f->base + static_cast<std::int64_t>(f->len)) + offset;
+    from = st.st_size;
   } else {
     return -1;
   }
-  if (target < 0 || (f->appending && !detail::stream_flush(f))) return -1;
-  if (target >= f->base && target <= f->base + static_cast<std::int64_t>(f->len)) {
-    f->pos = static_cast<std::size_t>(target - f->base);  // inside the buffer: no system call
-  } else {
-    if (!detail::stream_flush(f)) return -1;
-    f->base = target;
-    f->pos = f->len = 0;
-    f->next_read = kFirstRead;
-    f->end_at = -1;
-  }
-  f->pushed = -1;
+  const std::int64_t target = from + offset;
+  if (target < 0 || !detail::stream_flush(f)) return -1;
+  f->end_at = -1;  // the end a short read found is forgotten: reading on asks the file
   f->eof = false;
   f->ctrl_z = false;
+  if (target == position(f) && f->pushed < 0 && !f->appending) {
+    // A seek that leaves the stream where it stands keeps what was read
+    // ahead: the statistics modules read a matrix data set value by value,
+    // each with a seek to where the last one ended (data/matrix_file.cpp),
+    // and dropping the block at each made a matrix of 800,000 values 15
+    // times slower to read (a read of the file per value).
+    return 0;
+  }
+  // What was read ahead goes. A module that looks at a file's first bytes
+  // and then seeks back into them (SEARCH, INDEX) so reads each file twice:
+  // to spare that read it keeps the bytes it looked at rather than seeking
+  // back.
+  f->base = target;
+  f->pos = f->len = 0;
+  f->next_read = kFirstRead;
+  f->pushed = -1;
   return 0;
 }
 

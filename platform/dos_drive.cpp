@@ -134,7 +134,7 @@ int root_fd(int drive) {
   if (path.empty()) return -1;
   OpenRoot& r = g_roots[drive];
   if (r.fd.fd < 0 || r.path != path) {
-    r.fd = Fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    r.fd = Fd(with_descriptor([&] { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
     r.path = path;
   }
   return r.fd.fd;
@@ -152,7 +152,7 @@ bool is_program_folder(std::uint64_t dev, std::uint64_t ino) {
 int open_program_folder() {
   const pc::DosState* s = state();
   if (!s || s->program_folder_ino == 0 || strnlen(s->program_folder, pc::kHostRootMax) == pc::kHostRootMax) return -1;
-  Fd dir(::open(s->program_folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  Fd dir(with_descriptor([s] { return ::open(s->program_folder, O_PATH | O_DIRECTORY | O_CLOEXEC); }));
   struct stat st {};
   if (dir.fd < 0 || fstat(dir.fd, &st) != 0 || !is_program_folder(st.st_dev, st.st_ino)) return -1;
   return dir.release();

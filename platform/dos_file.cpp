@@ -68,9 +68,14 @@ int replace(const char* from, const char* to) {
     return -1;
   if (fstatat(place.dir.fd, place.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode)) return -1;
   if (link_leaves_folder(sdir.fd, sleaf, place.dir.fd)) return -1;
-  // The new version keeps the old one's permissions.
-  detail::Fd file(openat(sdir.fd, sleaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  // The new version keeps the old one's permissions, DOS attributes and
+  // alias.
+  detail::Fd file(detail::with_descriptor(
+      [&] { return openat(sdir.fd, sleaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }));
+  detail::Fd was(detail::with_descriptor(
+      [&] { return openat(place.dir.fd, place.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }));
   if (file.fd >= 0) fchmod(file.fd, old.st_mode & 07777);
+  if (file.fd >= 0 && was.fd >= 0) detail::xattr_copy(was.fd, file.fd);
   return renameat(sdir.fd, sleaf.c_str(), place.dir.fd, place.leaf.c_str()) == 0 ? 0 : -1;
 }
 

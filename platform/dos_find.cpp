@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/ascii.h"
@@ -72,29 +73,39 @@ int start(std::vector<FindData>& hits, FindData* fd) {
   return 0;
 }
 
+// -1 for a failed findfirst, with errno telling why (see dos.h).
+int not_found() {
+  const int failure = detail::folder_failure();
+  errno = failure != 0 ? failure : ENOENT;
+  return -1;
+}
+
 }  // namespace
 
 int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib, FindFacts facts) {
   if (!fd) return -1;
   find_close(fd);
+  detail::folder_failure_clear();
   detail::Name n;
-  if (!pattern || !detail::parse_name(pattern, true, n)) return -1;
+  if (!pattern || !detail::parse_name(pattern, true, n)) return not_found();
   std::vector<FindData> hits;
   if (attrib == kAttrVolume) {
     detail::Target root;
-    if (!detail::locate(detail::Name{n.drive, {}}, true, root)) return -1;
+    if (!detail::locate(detail::Name{n.drive, {}}, true, root)) return not_found();
     hits.push_back(volume_label(root));
-    return start(hits, fd);
+    return start(hits, fd) == 0 ? 0 : not_found();
   }
-  if (n.parts.empty()) return -1;
+  if (n.parts.empty()) return not_found();
   char pat[11];
   detail::fcb_form(n.parts.back(), pat);
   n.parts.pop_back();
   const bool all = facts == FindFacts::kAll;
   detail::Target dir;
   std::vector<detail::Entry> entries;
-  if (!detail::locate(n, true, dir, all) || !(dir.is_root || dir.entry.is_dir)) return -1;
-  if (!detail::list_dir(dir, [&pat](std::string_view dos) { return matches(dos, pat); }, entries, all)) return -1;
+  if (!detail::locate(n, true, dir, all) || !(dir.is_root || dir.entry.is_dir)) return not_found();
+  dir.folder.reset();  // the listing needs only the path: the folder above may give its descriptor back
+  if (!detail::list_dir(dir, [&pat](std::string_view dos) { return matches(dos, pat); }, entries, all))
+    return not_found();
   auto wanted = [attrib](std::uint8_t a) { return (a & kSearchBits & ~attrib) == 0; };
   if (!dir.is_root && wanted(kAttrDirectory)) {
     for (const char* dots : {".", ".."})
@@ -119,7 +130,7 @@ int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib, FindFacts 
     const detail::Entry& e = *k.entry;
     hits.push_back(found(e.dos, e.attrib, e.mtime, e.is_dir ? 0 : e.size, all));
   }
-  return start(hits, fd);
+  return start(hits, fd) == 0 ? 0 : not_found();
 }
 
 int findnext(FindData* fd) {

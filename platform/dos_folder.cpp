@@ -2,14 +2,18 @@
 // as it was, so that a lookup costs a few system calls however many entries
 // the folder has. A kept folder also keeps a descriptor of itself: while its
 // parent's listing holds, the parent's name for it still leads to it, so a
-// path is followed without opening each folder again.
+// path is followed without opening each folder again. The descriptors kept
+// stay within a small share of the process's limit, and are given back when
+// an open fails for lack of descriptors.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -22,7 +26,11 @@ namespace detail {
 
 namespace {
 
+// Folders kept at most: 64, and never more than an eighth of the
+// descriptors the process may hold, so that the files a module opens have
+// the rest.
 constexpr std::size_t kFoldersKept = 64;
+constexpr rlim_t kKeptShare = 8;
 
 // What shows that a folder is as it was when it was read.
 struct Stamp {
@@ -46,6 +54,8 @@ struct Folder {
   Fd owned;
   std::uint64_t dev = 0, ino = 0;
   bool read = false;      // entries hold a listing
+  bool aliased = false;   // the names that need an alias have theirs (names_give)
+  bool needs_aliases = false;  // some name does
   bool confirmed = false; // read after the last change the clock could stamp alike
   Stamp stamp;            // as it was when read
   std::vector<Listed> entries;                          // sorted by host name
@@ -66,6 +76,20 @@ std::vector<FolderRef> g_folders;   // kept, the least recently used dropped fir
 FolderRef g_roots[26];              // the drives' root folders
 std::uint64_t g_clock = 0;
 std::uint64_t g_reads = 0;
+int g_failure = 0;  // why a folder could not be opened or read (errno), 0 none
+
+// Notes why a folder could not be opened or read: err, unless it says that
+// the folder is not there (or is a link, left out like a missing name).
+void failure_note(int err) {
+  if (err != ENOENT && err != ENOTDIR && err != ELOOP && err != EXDEV) g_failure = err;
+}
+
+// How many folders may be kept now.
+std::size_t folders_kept_max() {
+  struct rlimit lim {};
+  if (getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return kFoldersKept;
+  return static_cast<std::size_t>(std::min<rlim_t>(kFoldersKept, lim.rlim_cur / kKeptShare));
+}
 
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
@@ -101,13 +125,59 @@ bool link_listed(const Folder& f, const std::string& host) {
   return t.fd >= 0 && fstat(t.fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Gives the entries of the folder that need an alias theirs, once per
+// reading: the one its object keeps for it in its extended attribute (read
+// here, and kept with the entry for the listing's attribute bytes), or one
+// given anew and kept so, except on a read-only drive and in the program
+// folder, so that it stays the name of the same file. Only names that hold
+// '~' and listings need them: looking up any other name never reads the
+// attributes of a folder's long names. True when it gave them now.
+bool names_give(Folder& f) {
+  if (f.aliased) return false;
+  f.aliased = true;
+  if (!f.needs_aliases) return false;
+  const bool keeping = alias_keepable(f.dev);
+  const std::string root_path = drive_root(f.drive);
+  std::unordered_map<std::size_t, DosXattr> read;  // what the names that need an alias keep
+  const std::vector<std::size_t> anew = aliases_give(f.entries, [&](std::size_t i) {
+    Listed& e = f.entries[i];
+    if (e.link || !keeping) return std::string();  // a link's alias follows the rule
+    DosXattr& x = read[i];
+    xattr_read(f.fd, e.host, root_path + "/" + join_rel(f.rel, e.host), x);
+    if (x.unsupported) alias_keeping_stop(f.dev);
+    e.xattr_known = !x.gone;
+    e.xattr_bits_given = x.bits_given;
+    e.xattr_bits = static_cast<std::uint8_t>(x.bits & (kAttrHidden | kAttrSystem | kAttrArchive));
+    return x.name_hash == name_hash(e.host) ? x.alias : std::string();
+  });
+  for (std::size_t i = 0; i < f.entries.size(); ++i)
+    if (f.entries[i].dos.find('~') != std::string::npos) f.by_dos.emplace(f.entries[i].dos, i);
+  if (!keeping || drive_read_only(f.drive) || is_program_folder(f.dev, f.ino)) return true;
+  for (std::size_t i : anew) {
+    const Listed& e = f.entries[i];
+    auto x = read.find(i);
+    if (x == read.end() || x->second.gone) continue;
+    // What another name of the same file (a hard link) keeps stays its own;
+    // a copy or a file renamed on the host takes the alias of its name.
+    struct stat st {};
+    if (!x->second.alias.empty() &&
+        (fstatat(f.fd, e.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_nlink > 1))
+      continue;
+    alias_keep(f.fd, f.dev, e.host, e.is_dir, x->second, e.dos);
+  }
+  return true;
+}
+
 // Reads the folder's entries as stamped. False when it cannot be read.
 bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
   f.read = false;
   f.children.clear();
-  Fd d(openat(f.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd d(with_descriptor([&f] { return openat(f.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
   std::unique_ptr<DIR, DirCloser> stream(d.fd >= 0 ? fdopendir(d.fd) : nullptr);
-  if (!stream) return false;
+  if (!stream) {
+    failure_note(errno);
+    return false;
+  }
   d.release();
   ++g_reads;
   f.stamp = stamp;
@@ -136,10 +206,15 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
     }
   }
   std::sort(f.entries.begin(), f.entries.end(), [](const Listed& a, const Listed& b) { return a.host < b.host; });
-  assign_dos_names(f.entries);
+  short_names_give(f.entries);
+  f.aliased = false;
+  f.needs_aliases = false;
   f.by_dos.clear();
   f.by_dos.reserve(f.entries.size());
-  for (std::size_t i = 0; i < f.entries.size(); ++i) f.by_dos.emplace(f.entries[i].dos, i);
+  for (std::size_t i = 0; i < f.entries.size(); ++i) {
+    if (f.entries[i].dos.empty()) f.needs_aliases = true;
+    else f.by_dos.emplace(f.entries[i].dos, i);
+  }
   f.left.clear();
   std::string upper;
   for (std::size_t i = 0; i < f.left_out.size(); ++i) {
@@ -157,7 +232,10 @@ bool current(Folder& f) {
   struct stat st {};
   timespec now {};
   // The clock first: a change after this moment is stamped at least so late.
-  if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || fstat(f.fd, &st) != 0) return false;
+  if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || fstat(f.fd, &st) != 0) {
+    failure_note(errno);
+    return false;
+  }
   f.used = ++g_clock;
   const Stamp stamp = stamp_of(st);
   if (f.read && f.confirmed && same_stamp(f.stamp, stamp)) return true;
@@ -167,7 +245,8 @@ bool current(Folder& f) {
 // Keeps a new folder record, dropping the least recently used beyond the
 // limit (a record still in use lives on until it is let go).
 void keep(const FolderRef& f) {
-  if (g_folders.size() >= kFoldersKept) {
+  const std::size_t most = folders_kept_max();
+  while (!g_folders.empty() && g_folders.size() >= most) {
     auto oldest = std::min_element(g_folders.begin(), g_folders.end(),
                                    [](const FolderRef& a, const FolderRef& b) { return a->used < b->used; });
     g_folders.erase(oldest);
@@ -231,7 +310,9 @@ FolderRef folder_child(const FolderRef& parent, const Listed& l) {
   if (it != parent->children.end())
     if (FolderRef f = it->second.lock()) return f;
   // Never through a link: the listing has it as a folder.
-  Fd dir(openat(parent->fd, l.host.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  Fd dir(with_descriptor(
+      [&] { return openat(parent->fd, l.host.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
+  if (dir.fd < 0) failure_note(errno);
   const int fd = dir.fd;
   FolderRef f = make_folder(parent->drive, join_rel(parent->rel, l.host), fd, std::move(dir));
   if (!f) return nullptr;
@@ -243,6 +324,7 @@ FolderRef folder_child(const FolderRef& parent, const Listed& l) {
 FolderRef folder_open(int drive, const std::string& rel) {
   if (rel == ".") return folder_root(drive);
   Fd dir(open_folder(root_fd(drive), rel, O_PATH));
+  if (dir.fd < 0) failure_note(errno);
   const int fd = dir.fd;
   FolderRef f = make_folder(drive, rel, fd, std::move(dir));
   return f ? adopt(f) : nullptr;
@@ -258,6 +340,7 @@ void folder_id(const Folder& f, std::uint64_t& dev, std::uint64_t& ino) {
 Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out) {
   for (int pass = 0; pass < 2; ++pass) {
     if (!current(f)) return Found::kMissing;
+    if (dos_name.find('~') != std::string_view::npos) names_give(f);
     auto hit = f.by_dos.find(std::string(dos_name));
     if (hit != f.by_dos.end()) {
       const Listed& e = f.entries[hit->second];
@@ -276,7 +359,7 @@ Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out) {
   return Found::kMissing;
 }
 
-bool folder_entries(Folder& f, std::vector<Listed>& out) {
+bool folder_entries(Folder& f, std::vector<Listed>& out, bool* attributes_fresh) {
   for (int pass = 0; pass < 2; ++pass) {
     if (!current(f)) return false;
     bool links_as_read = true;
@@ -285,6 +368,8 @@ bool folder_entries(Folder& f, std::vector<Listed>& out) {
     for (const LeftOut& l : f.left_out)
       if (l.link && link_listed(f, l.host)) links_as_read = false;
     if (links_as_read || pass == 1) {
+      const bool given = names_give(f);
+      if (attributes_fresh) *attributes_fresh = given;
       out = f.entries;
       return true;
     }
@@ -304,6 +389,16 @@ void folder_forget(Folder* f) {
 }
 
 std::uint64_t folder_reads() { return g_reads; }
+
+bool folders_give_back() {
+  const std::size_t before = g_folders.size();
+  std::erase_if(g_folders, [](const FolderRef& f) { return f.use_count() == 1; });
+  return g_folders.size() < before;
+}
+
+void folder_failure_clear() { g_failure = 0; }
+
+int folder_failure() { return g_failure; }
 
 }  // namespace detail
 }  // namespace dos

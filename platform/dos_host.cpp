@@ -37,11 +37,13 @@ int open_resolved(int root, const std::string& rel, int flags, unsigned mode, st
   how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
   how.mode = (flags & O_CREAT) ? mode : 0;
   how.resolve = resolve;
-  long fd;
-  do {
-    fd = syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how);
-  } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
-  return static_cast<int>(fd);
+  return with_descriptor([&] {
+    long fd;
+    do {
+      fd = syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how);
+    } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+    return static_cast<int>(fd);
+  });
 }
 
 // Splits a host path below the root into its folder ("." for the root) and
@@ -183,7 +185,8 @@ bool place_of(const Target& t, Place& out) {
   }
   split_rel(rel, out.rel, out.leaf);
   // Not through a link: the folder the lookup ended in.
-  out.dir = Fd(object.fd < 0 && t.dir >= 0 ? fcntl(t.dir, F_DUPFD_CLOEXEC, 0) : open_folder(t.root, out.rel, O_PATH));
+  out.dir = Fd(object.fd < 0 && t.dir >= 0 ? with_descriptor([&] { return fcntl(t.dir, F_DUPFD_CLOEXEC, 0); })
+                                           : open_folder(t.root, out.rel, O_PATH));
   if (out.dir.fd < 0) return false;
   if (object.fd < 0) return true;
   struct stat found {};
@@ -196,7 +199,8 @@ bool list_dir(const Target& at, const std::function<bool(std::string_view dos)>&
   out.clear();
   FolderRef f = folder_open(at.drive, at.rel);
   std::vector<Listed> listed;
-  if (!f || !folder_entries(*f, listed)) return false;
+  bool attributes_fresh = false;
+  if (!f || !folder_entries(*f, listed, &attributes_fresh)) return false;
   std::uint64_t dev, ino;
   folder_id(*f, dev, ino);
   const bool protect = protected_folder(at.drive, dev, ino);
@@ -211,7 +215,15 @@ bool list_dir(const Target& at, const std::function<bool(std::string_view dos)>&
       e.link = l.link;
     }
     bool gone = false;
-    e.attrib = entry_attrib(folder_fd(*f), e.host, at.root_path + "/" + join_rel(at.rel, e.host), e, &gone);
+    if (attributes_fresh && l.xattr_known) {
+      // Read with the folder a moment ago: one read serves both.
+      DosXattr x;
+      x.bits_given = l.xattr_bits_given;
+      x.bits = l.xattr_bits;
+      e.attrib = attrib_of(e, x);
+    } else {
+      e.attrib = entry_attrib(folder_fd(*f), e.host, at.root_path + "/" + join_rel(at.rel, e.host), e, &gone);
+    }
     if (!gone) out.push_back(std::move(e));
   }
   return true;
@@ -228,7 +240,10 @@ bool locate(const Name& n, bool must_exist, Target& out, bool facts) {
   if (out.is_root) return true;
   if (is_device(n.parts.back())) return false;
   int r = locate_once(n, must_exist, facts, out);
-  if (r < 0) r = locate_once(n, must_exist, facts, out);
+  if (r < 0) {
+    folder_failure_clear();  // what failed is tried again
+    r = locate_once(n, must_exist, facts, out);
+  }
   return r > 0;
 }
 

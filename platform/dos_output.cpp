@@ -20,7 +20,6 @@ namespace detail {
 namespace {
 
 constexpr std::string_view kPartialPrefix = ".melta-partial-";
-constexpr char kAttrName[] = "user.DOSATTRIB";
 
 // The pending slots, or nullptr when no image is mapped.
 pc::DosPending* slots() { return pc::image_base() ? pc::platform_state().dos.pending : nullptr; }
@@ -70,10 +69,8 @@ void keep_metadata(int fd, int dir, const std::string& leaf, const struct stat& 
   // writer's.
   [[maybe_unused]] const int owner = fchown(fd, old.st_uid, old.st_gid);
   fchmod(fd, old.st_mode & 07777);
-  Fd src(openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  char value[32];
-  const ssize_t n = src.fd >= 0 ? fgetxattr(src.fd, kAttrName, value, sizeof value) : -1;
-  if (n > 0) fsetxattr(fd, kAttrName, value, static_cast<std::size_t>(n), 0);
+  Fd src(with_descriptor([&] { return openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }));
+  if (src.fd >= 0) xattr_copy(src.fd, fd);
 }
 
 }  // namespace
@@ -89,8 +86,10 @@ int output_begin(const struct stat* replaced, int flags, Output& out) {
     out.temp = partial_name();
     out.slot = slot_take(out.drive, join_rel(out.place.rel, out.temp));
     if (out.slot < 0) return -1;
-    const int fd = openat(out.place.dir.fd, out.temp.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          replaced ? 0600 : 0666);
+    const int fd = with_descriptor([&] {
+      return openat(out.place.dir.fd, out.temp.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    replaced ? 0600 : 0666);
+    });
     if (fd >= 0) {
       if (replaced) keep_metadata(fd, out.place.dir.fd, out.place.leaf, *replaced);
       return fd;

@@ -55,7 +55,8 @@ int open_in_place(const detail::Target& t, const Mode& mode, struct stat& st) {
   // O_NONBLOCK changes nothing.
   const int flags = mode.access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   detail::Fd fd(t.entry.link ? detail::open_beneath(t.root, t.rel, flags)
-                             : openat(t.dir, detail::leaf_of(t).c_str(), flags | O_NOFOLLOW));
+                             : detail::with_descriptor(
+                                   [&] { return openat(t.dir, detail::leaf_of(t).c_str(), flags | O_NOFOLLOW); }));
   if (fd.fd < 0 || fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   detail::Place place;
   if (mode.write && (st.st_nlink != 1 || !detail::place_of(t, place) || !writable(t, st, place))) return -1;
@@ -111,7 +112,7 @@ File* fopen(const char* name, const char* mode) {
   detail::Output* out = nullptr;
   if (detail::is_device(n.parts.back())) {
     if (!detail::is_nul_device(n.parts.back())) return nullptr;
-    fd = ::open("/dev/null", (m.access & O_ACCMODE) | O_CLOEXEC);
+    fd = detail::with_descriptor([&] { return ::open("/dev/null", (m.access & O_ACCMODE) | O_CLOEXEC); });
   } else {
     detail::Target t;
     if (!detail::locate(n, m.kind == 'r', t, false) || t.is_root) return nullptr;

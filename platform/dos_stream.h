@@ -13,10 +13,14 @@ namespace dos {
 
 // One open stream. The buffer holds the file's bytes from offset base on:
 // buf[0, len) as read (or written over), the cursor at pos <= len, and the
-// bytes of [dirty_lo, dirty_hi) changed but not yet written. In append mode
-// writes collect in buf[0, pos) instead (appending is set) and go to the end
-// of the file. The file's own offset is never used but for appending: reads
-// and writes give their offsets.
+// runs of bytes changed but not yet written in dirty[0, dirty_count): sorted,
+// apart from one another, so that only what this stream changed is ever
+// written back. In append mode writes collect in buf[0, pos) instead
+// (appending is set) and go to the end of the file. Every seek writes what
+// is changed and, unless it leaves the cursor where it is, drops the rest of
+// the buffer: the next read asks the file.
+// The file's own offset is never used but for appending: reads and writes
+// give their offsets.
 struct File {
   int fd = -1;
   bool text = true;
@@ -33,7 +37,12 @@ struct File {
   std::size_t cap = 0;
   std::int64_t base = 0;
   std::size_t pos = 0, len = 0;
-  std::size_t dirty_lo = 0, dirty_hi = 0;
+  struct Run {
+    std::size_t from = 0, to = 0;  // buf[from, to)
+  };
+  static constexpr int kDirtyRuns = 16;  // more runs are written out first
+  Run dirty[kDirtyRuns];
+  int dirty_count = 0;
   std::size_t next_read = 0;      // bytes the next refill asks for (grows while reading on)
   // A short read of a regular file ends at the end of the file (when not
   // before the size it had when opened): end_at is that end while the

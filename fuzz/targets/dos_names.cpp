@@ -1,7 +1,9 @@
 // DOS names, wildcards and the confined lookup. The input is a mode byte
 // (the fopen mode in its low three bits; bit 3: the name is also started as
-// a program), the search attributes, then up to four lines: a directory to
-// change to, a name, a search pattern and a second name.
+// a program), the search attributes, then up to five lines: a directory to
+// change to, a name, a search pattern, a second name, and what the extended
+// attribute user.DOSATTRIB of a long-named file on C: holds (as the host or
+// another program may have left it).
 // C: is a writable folder holding a file, a folder, a hard link to a file
 // outside every drive, links to a file and to a folder inside, a file being
 // written by someone else (a hidden partial name), a program outside the
@@ -13,6 +15,7 @@
 //
 // Oracles: a canonical name (and a full path) gives itself again, names the
 // drive it was given (or the current one) and is at most 65 characters;
+// the names of C: are the same to a later run, whatever the attribute holds;
 // every current directory is canonical; a host path lies below its drive's
 // folder, reached through folders alone (no linked folder) and, followed
 // through a link to a file, stays there; every name a search finds is an
@@ -24,6 +27,7 @@
 // rename, removal or replacement the names say so at once; nothing is left
 // beside a name; only the program folder's own program is ever started.
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
@@ -122,6 +126,7 @@ void drives_reset() {
   fs::create_symlink("F.TXT", fz::scratch_file("FLINK.TXT"), ec);
   fs::create_directory_symlink("DIR", fz::scratch_file("DLINK"), ec);
   program_put(fz::scratch_file("RUN.EXE"), kStranger);
+  for (const char* long_name : {"long name a.txt", "long name b.txt"}) fz::scratch_write(long_name, long_name);
   dos::chdir("Z:\\");
   dos::chdir("C:\\");
   dos::set_drive(kDriveC);
@@ -140,6 +145,47 @@ bool device_name(const std::string& name) {
 }
 
 bool exists(const std::string& name) { return dos::get_attributes(name.c_str()) >= 0; }
+
+// The names of C:'s root and what each opens.
+std::vector<std::pair<std::string, std::string>> root_names() {
+  std::vector<std::pair<std::string, std::string>> out;
+  dos::FindData found;
+  for (int r = dos::findfirst("C:\\*.*", &found, 0x16); r == 0; r = dos::findnext(&found)) out.emplace_back(found.name, "");
+  for (auto& [name, text] : out) {
+    dos::File* f = dos::fopen(("C:\\" + name).c_str(), "rb");
+    if (!f) continue;
+    char block[64] = {};
+    text.assign(block, dos::fread(block, 1, sizeof block, f));
+    dos::fclose(f);
+  }
+  return out;
+}
+
+// A long-named file whose attribute holds value: the names of C: stay the
+// names of the same files for a later run (one that kept nothing), and are
+// 8.3 names each given once. True when both long names keep their aliases
+// (a value of another program's is left as it is: its file's alias then
+// follows the folder's names).
+bool kept_names_check(const std::string& value) {
+  const std::string file = fz::scratch_file("long name b.txt");
+  if (!value.empty()) setxattr(file.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0);
+  dos::detail::folder_forget(nullptr);
+  const auto first = root_names();
+  dos::detail::folder_forget(nullptr);
+  FUZZ_CHECK(root_names() == first);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    std::string canonical;
+    FUZZ_CHECK(dos::canonicalize("C:\\" + first[i].first, canonical) && canonical == "C:\\" + first[i].first);
+    for (std::size_t j = 0; j < i; ++j) FUZZ_CHECK(first[j].first != first[i].first);
+  }
+  bool kept = true;
+  for (const char* long_name : {"long name a.txt", "long name b.txt"}) {
+    dos::detail::DosXattr x;
+    dos::detail::xattr_read(-1, long_name, fz::scratch_file(long_name), x);
+    kept = kept && !x.alias.empty() && x.name_hash == dos::detail::name_hash(long_name);
+  }
+  return kept;
+}
 
 // A canonical form: "X:\..." of the expected drive, short enough, and its
 // own canonical form again.
@@ -244,23 +290,40 @@ void find_check(const std::string& pattern, std::uint8_t attrib) {
   dos::find_close(&found);
 }
 
+// The host path a name leads to, empty when none.
+std::string leads_to(const std::string& name) {
+  std::string host;
+  return dos::host_path(name, true, host) ? host : std::string();
+}
+
+// True when the name no longer leads to the file at host path was: it is
+// gone, or, where aliases are not kept (kept false), it may be an alias now
+// of another file, since such aliases follow the folder's names.
+bool gone(const std::string& name, const std::string& was, bool kept) {
+  const std::string now = leads_to(name);
+  return now.empty() || (!kept && name.find('~') != std::string::npos && now != was);
+}
+
 // After a rename, a removal or a replacement: the names are where the call
 // said, at once.
-void moves_check(const std::string& name, const std::string& other) {
+void moves_check(const std::string& name, const std::string& other, bool kept) {
   std::string from, to;
   const bool two = !dos::canonicalize(name, from) || !dos::canonicalize(other, to) || from != to;
   const int source = drive_of(name), target = drive_of(other);
+  std::string was = leads_to(name);
   if (dos::rename(name.c_str(), other.c_str()) == 0) {
     FUZZ_CHECK(!dos::drive_read_only(source) && !dos::drive_read_only(target));
-    FUZZ_CHECK(exists(other) && (!two || !exists(name)));
+    FUZZ_CHECK(exists(other) && (!two || gone(name, was, kept)));
   }
+  was = leads_to(other);
   if (dos::remove(other.c_str()) == 0) {
     FUZZ_CHECK(!dos::drive_read_only(target));
-    FUZZ_CHECK(!exists(other));
+    FUZZ_CHECK(gone(other, was, kept));
   }
+  was = leads_to(name);
   if (dos::replace(name.c_str(), other.c_str()) == 0) {
     FUZZ_CHECK(!dos::drive_read_only(target));
-    FUZZ_CHECK(exists(other) && (!two || !exists(name)));
+    FUZZ_CHECK(exists(other) && (!two || gone(name, was, kept)));
   }
 }
 
@@ -316,13 +379,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   drives_reset();
   const char* mode = kModes[data[0] & kModeBits];
   const std::uint8_t attrib = data[1];
-  std::vector<std::string> lines = fz::text_lines(std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2), 4);
-  lines.resize(4);
-  for (std::string& l : lines) l = l.substr(0, l.find('\0'));
+  std::vector<std::string> lines = fz::text_lines(std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2), 5);
+  lines.resize(5);
+  for (std::size_t i = 0; i < 4; ++i) lines[i] = lines[i].substr(0, lines[i].find('\0'));
   const std::string& directory = lines[0];
   const std::string& name = lines[1];
   const std::string& pattern = lines[2];
   const std::string& other = lines[3];
+  const bool kept = kept_names_check(lines[4]);
 
   if (dos::chdir(directory.c_str()) == 0) dos::set_drive(drive_of(directory));
   for (int d : {kDriveC, kDriveZ}) canonical_check(std::string(1, static_cast<char>('A' + d)) + ":" + dos::get_cwd(d), d, false);
@@ -336,7 +400,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (data[0] & kStartBit) start_check(name);
   open_check(name, mode);
   find_check(pattern, attrib);
-  moves_check(name, other);
+  moves_check(name, other, kept);
   nothing_beside();
   outside_unchanged();
   return 0;
@@ -355,5 +419,7 @@ std::vector<std::string> fuzz_seeds() {
       dos_input(0x0D, 0x10, {"C:\\DLINK", "C:\\PROGS\\LINK.EXE", "C:\\*.*", "C:\\DLINK\\F.TXT"}),
       dos_input(0x0E, 0x00, {"C:\\", "C:\\FLINK.TXT", "C:\\DIR\\*", "C:\\PROGS\\SAME.EXE"}),
       dos_input(0x08, 0x00, {"", "C:\\RUN.EXE", "C:\\RUN*", "C:\\HL.TXT"}),
+      dos_input(0x00, 0x16, {"C:\\", "LONGNA~1.TXT", "C:\\LONG*.*", "C:\\X.TXT", "0x22 LONGNA~1.TXT 00000000"}),
+      dos_input(0x03, 0x00, {"C:\\", "LONGNA~2.TXT", "C:\\*.TXT", "C:\\F.TXT", std::string("0x20\0\x05\0blob", 11)}),
   };
 }

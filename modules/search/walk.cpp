@@ -1,6 +1,7 @@
 // The directory walk: subdirectories first (with SUBDIRS), then the files
 // of the directory that match the pattern, in the order the directory search
 // gives them.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/host_keys.h"
 #include "platform/keyboard.h"
 #include "runtime/screen.h"
+#include "screenlib/error_wait.h"
 
 namespace search {
 
@@ -50,6 +52,18 @@ void subdirectory_walk(const char* entry) {
   search_walk();
   path_join(srch.file_pattern, drive, kept, srch.name_pattern, "");
   path_join(srch.dir_pattern, drive, kept, "*.*", "");
+}
+
+// True after "Could not read directory %s!" when the directory search that
+// failed did so because the directory could not be read (not because
+// nothing matched): its files are not passed over in silence. The walk goes
+// on with the next directory.
+bool unreadable_told(int found) {
+  if (found == 0 || errno == ENOENT) return false;
+  search_path_split(srch.file_pattern);
+  rt::cursor_set(srch.saved_cursor_row, srch.saved_cursor_column);
+  sl::error_wait("Could not read directory %s%s!", srch.path_drive, srch.path_directory);
+  return true;
 }
 
 // The module's own open files: SRCH.OUT and the output file.
@@ -142,8 +156,9 @@ std::int16_t search_walk() {
   if (srch.subdirectories) {
     dos::FindData dir;
     const dos::FindEnd end(&dir);
-    for (int more = dos::findfirst(srch.dir_pattern, &dir, dos::kAttrDirectory, dos::FindFacts::kNames); more == 0;
-         more = dos::findnext(&dir)) {
+    int more = dos::findfirst(srch.dir_pattern, &dir, dos::kAttrDirectory, dos::FindFacts::kNames);
+    if (unreadable_told(more)) return srch.last_key;
+    for (; more == 0; more = dos::findnext(&dir)) {
       if (walk_key_check()) return srch.last_key;
       if ((dir.attrib & dos::kAttrDirectory) && dir.name[0] != '.') {
         subdirectory_walk(dir.name);
@@ -156,7 +171,11 @@ std::int16_t search_walk() {
   const dos::FindEnd end(&file);
   // Only the names matter here: each file's own facts are met when it is
   // opened.
-  if (dos::findfirst(srch.file_pattern, &file, 0, dos::FindFacts::kNames) != 0) return srch.last_key;
+  const int found = dos::findfirst(srch.file_pattern, &file, 0, dos::FindFacts::kNames);
+  if (found != 0) {
+    unreadable_told(found);
+    return srch.last_key;
+  }
   srch.files_matched = 1;
   own_files_locate();
   row_blank(' ', static_cast<std::int16_t>(search_row_r() + 1));

@@ -216,4 +216,29 @@ TEST_F(DosBuffer, TheEndAShortReadFoundGivesWayToWritesAndSeeks) {
   dos::fclose(f);
 }
 
+// A seek that leaves the stream where it stands keeps the bytes read
+// ahead (a matrix is read value by value, each with a seek to where the
+// last one ended); any other seek reads what the file holds now, and after
+// either the stream reads on past its end when the file grew.
+TEST_F(DosBuffer, OnlyASeekToWhereTheStreamStandsKeepsWhatWasReadAhead) {
+  put("k.dat", std::string(100, 'a'));
+  dos::File* f = dos::fopen("K.DAT", "rb");
+  ASSERT_NE(f, nullptr);
+  char got[200] = {};
+  ASSERT_EQ(dos::fread(got, 1, 10, f), 10u);
+  put("k.dat", std::string(50, 'a') + std::string(50, 'b'));  // another program changes it
+  ASSERT_EQ(dos::fseek(f, 10, SEEK_SET), 0);
+  ASSERT_EQ(dos::fread(got, 1, 50, f), 50u);
+  EXPECT_EQ(std::string(got, 50), std::string(50, 'a'));  // as read ahead
+  ASSERT_EQ(dos::fseek(f, 50, SEEK_SET), 0);
+  EXPECT_EQ(dos::fgetc(f), 'b');  // moved: read afresh
+  ASSERT_EQ(dos::fseek(f, 0, SEEK_END), 0);
+  EXPECT_EQ(dos::fgetc(f), EOF);
+  std::ofstream(c + "/k.dat", std::ios::binary | std::ios::app) << "cd";
+  ASSERT_EQ(dos::fseek(f, 0, SEEK_CUR), 0);
+  EXPECT_EQ(dos::fread(got, 1, sizeof got, f), 2u);
+  EXPECT_EQ(std::string(got, 2), "cd");
+  dos::fclose(f);
+}
+
 }  // namespace

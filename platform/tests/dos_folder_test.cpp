@@ -1,15 +1,20 @@
 // Kept folder listings: used while a folder is unchanged, and never stale
 // when files are created, renamed and removed between lookups, in the same
-// clock tick or not, by the host or by the module itself.
+// clock tick or not, by the host or by the module itself; kept within a share
+// of the process's descriptors, given back when they run out, and a folder
+// that cannot be read said so.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "platform/tests/descriptor_limit.h"
 #include "platform/tests/dos_fixture.h"
 
 namespace {
@@ -136,6 +141,86 @@ TEST_F(DosFolder, AModuleMakingFilesWhereItSearches) {
   EXPECT_EQ(seen, 20);
   EXPECT_EQ(names("*.OUT").size(), 20u);
   EXPECT_EQ(names(), fresh());
+}
+
+int open_descriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n - 1;  // the iterator's own
+}
+
+// Every file of a tree of folders, found folder by folder as SEARCH SUBDIRS
+// walks: the subfolders first, then the files.
+int walk(const std::string& dir) {
+  int files = 0;
+  std::vector<std::string> subs;
+  dos::FindData fd;
+  int r = dos::findfirst((dir + "\\*.*").c_str(), &fd, dos::kAttrDirectory, dos::FindFacts::kNames);
+  if (r != 0) {
+    EXPECT_EQ(errno, ENOENT) << dir;  // an empty folder, not one that could not be read
+  }
+  for (; r == 0; r = dos::findnext(&fd)) {
+    if (fd.name[0] == '.') continue;
+    if (fd.attrib & dos::kAttrDirectory) subs.push_back(dir + "\\" + fd.name);
+    else ++files;
+  }
+  for (const std::string& s : subs) files += walk(s);
+  return files;
+}
+
+TEST_F(DosFolder, KeptFoldersStayWithinAShareOfTheDescriptors) {
+  // 130 folders in 13 rows of 10, a file in each.
+  for (int i = 0; i < 13; ++i) {
+    const std::string row = c + "/r" + std::to_string(i);
+    fs::create_directory(row);
+    for (int j = 0; j < 10; ++j) {
+      fs::create_directory(row + "/f" + std::to_string(j));
+      put("r" + std::to_string(i) + "/f" + std::to_string(j) + "/x.txt");
+    }
+  }
+  settle();
+  const int before = open_descriptors();
+  DescriptorLimit limit(before + 24);
+  EXPECT_EQ(walk("C:"), 130);
+  EXPECT_EQ(walk("C:"), 130);
+  // An eighth of the limit at most, and the drive's own folder.
+  EXPECT_LE(open_descriptors() - before, (before + 24) / 8 + 1);
+}
+
+TEST_F(DosFolder, DescriptorsRunningOutAreTakenBackFromKeptFoldersOrTold) {
+  for (const char* d : {"a", "b", "c", "d", "e"}) {
+    fs::create_directory(c + "/" + d);
+    put(std::string(d) + "/x.txt", d);
+  }
+  settle();
+  DescriptorLimit limit(256);
+  for (const char* name : {"A\\X.TXT", "B\\X.TXT", "C\\X.TXT", "D\\X.TXT"}) ASSERT_TRUE(exists(name));
+  // Every descriptor left is taken.
+  std::vector<int> taken;
+  for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+  ASSERT_EQ(errno, EMFILE);
+  // A file still opens: kept folders give their descriptors back.
+  dos::File* f = dos::fopen("D\\X.TXT", "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(dos::fgetc(f), 'd');
+  // With nothing left to give back, a folder that cannot be read is not
+  // taken for an empty one.
+  while (true) {
+    const int fd = dup(0);
+    if (fd < 0) break;
+    taken.push_back(fd);
+  }
+  dos::FindData found;
+  EXPECT_EQ(dos::findfirst("E\\*.*", &found, 0), -1);
+  EXPECT_EQ(errno, EMFILE);
+  EXPECT_EQ(dos::findfirst("NOWHERE\\*.*", &found, 0), -1);
+  EXPECT_EQ(errno, ENOENT);
+  for (int fd : taken) close(fd);
+  EXPECT_EQ(dos::findfirst("E\\*.*", &found, 0), 0);
+  EXPECT_STREQ(found.name, "X.TXT");
+  EXPECT_EQ(dos::findfirst("E\\*.DOC", &found, 0), -1);
+  EXPECT_EQ(errno, ENOENT);
+  dos::fclose(f);
 }
 
 }  // namespace

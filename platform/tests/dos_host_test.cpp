@@ -1,7 +1,9 @@
-// DOS names on the host: case-insensitive lookup, aliases of long names,
-// confinement to the drive's folder, attributes, remove, rename and replace.
+// DOS names on the host: case-insensitive lookup, aliases of long names and
+// how they stay with their files, confinement to the drive's folder,
+// attributes, remove, rename and replace.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -283,6 +285,151 @@ TEST_F(DosHost, RemoveAndRename) {
   EXPECT_EQ(dos::remove("b.txt"), 0);
   EXPECT_FALSE(std::filesystem::exists(c + "/b.txt"));
   EXPECT_TRUE(std::filesystem::exists(c + "/ro.txt"));
+}
+
+// What user.DOSATTRIB of a host file holds ("" when none).
+std::string dos_attr_of(const std::string& path) {
+  char buf[256];
+  const ssize_t n = lgetxattr(path.c_str(), "user.DOSATTRIB", buf, sizeof buf);
+  return n < 0 ? std::string() : std::string(buf, static_cast<std::size_t>(n));
+}
+
+// The names a process that kept nothing sees: a later run.
+std::vector<std::string> later_run(const char* pattern) {
+  dos::detail::folder_forget(nullptr);
+  return DosHost::names(pattern, 0x16);
+}
+
+TEST_F(DosHost, AnAliasOnceGivenOpensTheSameFileInLaterRuns) {
+  put(c + "/report 2025.txt", "first");
+  EXPECT_EQ(names("*.*", 0x16), std::vector<std::string>{"REPORT~1.TXT"});
+  // A similar name comes that sorts before it: by the folder's names alone
+  // it would take REPORT~1.TXT.
+  put(c + "/report 2024.txt", "second");
+  EXPECT_EQ(later_run("*.*"), (std::vector<std::string>{"REPORT~1.TXT", "REPORT~2.TXT"}));
+  EXPECT_EQ(read_dos("REPORT~1.TXT"), "first");
+  EXPECT_EQ(read_dos("REPORT~2.TXT"), "second");
+  // Written anew through the alias, the file is a new one on the host, and
+  // keeps it.
+  dos::File* f = dos::fopen("REPORT~1.TXT", "w");
+  ASSERT_NE(f, nullptr);
+  dos::fputs("third", f);
+  ASSERT_EQ(dos::fclose(f), 0);
+  put(c + "/report 2023.txt", "fourth");
+  later_run("*.*");
+  EXPECT_EQ(read_dos("REPORT~1.TXT"), "third");
+  EXPECT_EQ(get(c + "/report 2025.txt"), "third");
+  EXPECT_EQ(read_dos("REPORT~2.TXT"), "second");
+  EXPECT_EQ(read_dos("REPORT~3.TXT"), "fourth");
+  // So does a new version put in its place.
+  put(c + "/NEW.TMP", "fifth");
+  ASSERT_EQ(dos::replace("NEW.TMP", "REPORT~1.TXT"), 0);
+  put(c + "/report 2022.txt", "sixth");  // would take the first free alias
+  later_run("*.*");
+  EXPECT_EQ(read_dos("REPORT~1.TXT"), "fifth");
+  EXPECT_EQ(read_dos("REPORT~4.TXT"), "sixth");
+  // The alias is kept beside the DOS attributes, with a hash of the name.
+  EXPECT_EQ(dos_attr_of(c + "/report 2025.txt").substr(0, 18), "0x20 REPORT~1.TXT ");
+}
+
+TEST_F(DosHost, KeptAliasesAndWhatTheHostDoesToFiles) {
+  put(c + "/long name one.txt", "one");
+  ASSERT_EQ(mkdir((c + "/long folder name").c_str(), 0755), 0);
+  put(c + "/long folder name/x.txt", "inside");
+  ASSERT_EQ(setxattr((c + "/long name one.txt").c_str(), "user.DOSATTRIB", "0x22", 4, 0), 0);  // hidden
+  EXPECT_EQ(names("*.*", 0x16), (std::vector<std::string>{"LONGFO~1", "LONGNA~1.TXT"}));
+  EXPECT_EQ(dos_attr_of(c + "/long name one.txt").substr(0, 18), "0x22 LONGNA~1.TXT ");
+  EXPECT_EQ(dos_attr_of(c + "/long folder name").substr(0, 14), "0x10 LONGFO~1 ");
+  EXPECT_EQ(dos::get_attributes("LONGNA~1.TXT"), 0x22);  // still hidden
+  dos::detail::folder_forget(nullptr);
+  EXPECT_EQ(names("*.*", 0), std::vector<std::string>{});  // hidden, as the listing read it
+  EXPECT_EQ(dos::get_attributes("LONGFO~1"), 0x10);
+  EXPECT_EQ(read_dos("LONGFO~1\\X.TXT"), "inside");
+
+  // A copy that took the attribute along, under a name that sorts first,
+  // and a second name of the same file (a hard link) do not take the alias:
+  // it goes with the name it was given to.
+  put(c + "/long name copy.txt", "copy");
+  const std::string kept = dos_attr_of(c + "/long name one.txt");
+  ASSERT_EQ(setxattr((c + "/long name copy.txt").c_str(), "user.DOSATTRIB", kept.data(), kept.size(), 0), 0);
+  ASSERT_EQ(link((c + "/long name one.txt").c_str(), (c + "/long name link.txt").c_str()), 0);
+  later_run("*.*");
+  EXPECT_EQ(read_dos("LONGNA~1.TXT"), "one");
+  EXPECT_EQ(read_dos("LONGNA~2.TXT"), "copy");
+  EXPECT_EQ(read_dos("LONGNA~3.TXT"), "one");  // the link
+  // Renamed by the host, a file gets the alias of its new name.
+  std::filesystem::rename(c + "/long name copy.txt", c + "/other long name.txt");
+  later_run("*.*");
+  EXPECT_EQ(read_dos("OTHERL~1.TXT"), "copy");
+  EXPECT_EQ(read_dos("LONGNA~1.TXT"), "one");
+
+  // Two files that each keep the same alias for their own names: the first
+  // by host name keeps it, the other is given a new one.
+  std::filesystem::remove(c + "/long name link.txt");
+  put(c + "/long name zzz.txt", "zzz");
+  char value[64];
+  std::snprintf(value, sizeof value, "0x20 LONGNA~1.TXT %08x", dos::detail::name_hash("long name zzz.txt"));
+  ASSERT_EQ(setxattr((c + "/long name zzz.txt").c_str(), "user.DOSATTRIB", value, std::strlen(value), 0), 0);
+  later_run("*.*");
+  EXPECT_EQ(read_dos("LONGNA~1.TXT"), "one");
+  EXPECT_EQ(read_dos("LONGNA~2.TXT"), "zzz");
+  // A real name wins over a kept alias.
+  put(c + "/LONGNA~1.TXT", "real");
+  later_run("*.*");
+  EXPECT_EQ(read_dos("LONGNA~1.TXT"), "real");
+  EXPECT_EQ(read_dos("LONGNA~3.TXT"), "one");  // the next free one, kept from now on
+
+  // An attribute in another program's form is left as it is.
+  const char blob[] = "0x20\0\x04\0binary";
+  put(c + "/foreign long name", "f");
+  ASSERT_EQ(setxattr((c + "/foreign long name").c_str(), "user.DOSATTRIB", blob, sizeof blob - 1, 0), 0);
+  later_run("*.*");
+  EXPECT_EQ(read_dos("FOREIG~1"), "f");
+  EXPECT_EQ(dos_attr_of(c + "/foreign long name"), std::string(blob, sizeof blob - 1));
+}
+
+TEST_F(DosHost, NoAliasIsWrittenOnAReadOnlyDriveOrThroughALink) {
+  ASSERT_EQ(mkdir((top + "/e").c_str(), 0755), 0);
+  put(top + "/e/long name one.txt", "one");
+  std::string err;
+  ASSERT_TRUE(dos::map_drive(4, top + "/e", err, dos::DriveAccess::kReadOnly)) << err;
+  EXPECT_EQ(names("E:\\*.*", 0x16), std::vector<std::string>{"LONGNA~1.TXT"});
+  EXPECT_EQ(dos_attr_of(top + "/e/long name one.txt"), "");
+  // A read-only file on a writable drive keeps its alias like any other:
+  // the alias belongs to the folder, the file's bytes stay as they are.
+  put(c + "/read only long.txt", "ro");
+  ASSERT_EQ(chmod((c + "/read only long.txt").c_str(), 0444), 0);
+  put(c + "/target.txt", "t");
+  ASSERT_EQ(symlink("target.txt", (c + "/a long link.txt").c_str()), 0);
+  EXPECT_EQ(names("*.*", 0x16), (std::vector<std::string>{"ALONGL~1.TXT", "READON~1.TXT", "TARGET.TXT"}));
+  EXPECT_EQ(dos_attr_of(c + "/read only long.txt").substr(0, 18), "0x20 READON~1.TXT ");
+  EXPECT_EQ(dos::get_attributes("READON~1.TXT"), 0x21);
+  EXPECT_EQ(dos_attr_of(c + "/target.txt"), "");  // the link's alias is not put on its file
+  EXPECT_EQ(read_dos("ALONGL~1.TXT"), "t");
+}
+
+TEST_F(DosHost, WithoutExtendedAttributesAliasesFollowTheFolderNames) {
+  const std::string r = top + "/r";
+  ASSERT_EQ(mkdir(r.c_str(), 0755), 0);
+  if (mount("none", r.c_str(), "ramfs", 0, nullptr) != 0) GTEST_SKIP() << "no ramfs to mount here";
+  // Unmounted however the test ends, after everything kept on it is let go.
+  struct Unmount {
+    std::string at;
+    ~Unmount() {
+      dos::close_all();
+      dos::detail::folder_forget(nullptr);
+      dos::detail::root_forget(5);
+      umount2(at.c_str(), MNT_DETACH);
+    }
+  } unmount{r};
+  put(r + "/report 2025.txt", "first");
+  std::string err;
+  ASSERT_TRUE(dos::map_drive(5, r, err)) << err;
+  EXPECT_EQ(read_dos("F:\\REPORT~1.TXT"), "first");
+  put(r + "/report 2024.txt", "second");
+  later_run("F:\\*.*");
+  EXPECT_EQ(read_dos("F:\\REPORT~1.TXT"), "second");  // renumbered, as the README says
+  EXPECT_EQ(read_dos("F:\\REPORT~2.TXT"), "first");
 }
 
 }  // namespace

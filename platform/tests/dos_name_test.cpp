@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -168,6 +169,37 @@ TEST(DosNoImage, EverythingFailsQuietly) {
   dos::FindData fd;
   EXPECT_EQ(dos::findfirst("*.*", &fd, 0x10), -1);
   EXPECT_EQ(dos::spawn_wait("C:\\X.EXE", {}), -1);
+}
+
+// Aliases are the first free ones: numbers of one digit first, then of two
+// (a shorter stem), and names whose stems come out alike share them.
+TEST(DosAliases, TheFirstFreeAliasAcrossStemsAndDigits) {
+  std::vector<dos::detail::Listed> entries;
+  std::vector<std::string> want;
+  auto named = [](std::string host) {
+    dos::detail::Listed l;
+    l.host = std::move(host);
+    return l;
+  };
+  for (int i = 0; i <= 10; ++i) {
+    entries.push_back(named("aaaaaaaa " + std::to_string(100 + i) + ".txt"));
+    want.push_back(i < 9 ? "AAAAAA~" + std::to_string(i + 1) + ".TXT" : "AAAAA~" + std::to_string(i + 1) + ".TXT");
+  }
+  entries.push_back(named("AAAAA~13.TXT"));  // a real name, which an alias never takes
+  want.push_back("AAAAA~13.TXT");
+  for (int i = 0; i <= 9; ++i) {
+    entries.push_back(named("aaaaaxyy " + std::to_string(i) + ".txt"));
+    want.push_back(i < 9 ? "AAAAAX~" + std::to_string(i + 1) + ".TXT" : "AAAAA~12.TXT");
+  }
+  entries.push_back(named("aaaaaxyy z.txt"));
+  want.push_back("AAAAA~14.TXT");
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.host < b.host; });
+  dos::detail::assign_dos_names(entries);
+  std::vector<std::string> got;
+  for (const auto& e : entries) got.push_back(e.dos);
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace
