@@ -125,6 +125,21 @@ void column_label_read(DATA_SET* d, const MatrixShape& shape, std::int32_t c, ch
   name[8] = 0;
 }
 
+// Puts the stream at `at`. A short way forward, such as the label at the
+// start of the next row while the scan loads the numbers only, is read
+// through: a seek would drop the bytes read ahead and make every element a
+// read of its own. False when the stream cannot get there.
+bool stream_move_ahead(dos::File* f, std::int64_t at) {
+  constexpr std::int64_t kReadThrough = 512;
+  const std::int64_t here = dos::ftell(f);
+  if (here >= 0 && at >= here && at - here <= kReadThrough) {
+    std::uint8_t skipped[kReadThrough];
+    const auto gap = static_cast<std::size_t>(at - here);
+    return dos::fread(skipped, 1, gap, f) == gap;
+  }
+  return dos::fseek(f, static_cast<long>(at), SEEK_SET) == 0;
+}
+
 // Reads the 8 bytes of element v of row j into bytes. False when the row or
 // the variable lies outside the matrix or the file does not hold them.
 bool element_read(DATA_SET* d, std::int32_t j, std::int16_t v, std::uint8_t* bytes) {
@@ -132,7 +147,7 @@ bool element_read(DATA_SET* d, std::int32_t j, std::int16_t v, std::uint8_t* byt
   // The header check keeps every element below a 32-bit position.
   const std::int64_t at = d->file.first_record_offset +
                           ((static_cast<std::int64_t>(j) - 1) * d->variable_count + v) * MATRIX_ELEMENT_SIZE;
-  if (dos::fseek(d->file.stream, static_cast<long>(at), SEEK_SET) != 0) return false;
+  if (!stream_move_ahead(d->file.stream, at)) return false;
   return dos::fread(bytes, 1, MATRIX_ELEMENT_SIZE, d->file.stream) == MATRIX_ELEMENT_SIZE;
 }
 

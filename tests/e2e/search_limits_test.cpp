@@ -75,7 +75,10 @@ TEST(SearchLimits, AtAnyLimitEveryFileIsFoundOrTheFailureIsShown) {
     // still, the module could not start at all and melta says so.
     if (r.code == 3) EXPECT_TRUE(screen_has(r.screen, "Press any key!")) << "limit " << limit << "\n" << r.screen;
     else EXPECT_FALSE(r.err.empty()) << "limit " << limit << " code " << r.code;
-    folder_told = folder_told || screen_has(r.screen, "Could not read directory C:\\D\\");
+    // The message is on the screen, or, where melta had no descriptor left
+    // for the screen file, in the rows melta repeats on its error output.
+    const char* told = "Could not read directory C:\\D\\";
+    folder_told = folder_told || screen_has(r.screen, told) || r.err.find(told) != std::string::npos;
   }
   // Between a limit too low for the output file and one that is enough,
   // reading the folders themselves runs out of descriptors.
