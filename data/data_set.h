@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "data/conditions.h"
 #include "data/data_file.h"
 #include "data/data_table.h"
 
@@ -36,7 +37,8 @@ constexpr std::int16_t ERROR_CONDITIONS = 10;
 constexpr std::int16_t ERROR_CONDITIONS_STRING = 11;
 
 // One open data set, owned by the caller. The arrays belong to the source
-// reader; callers change only activation letters and the active list.
+// reader; callers change only activation letters and the active list. The
+// observation conditions set up for it are its own and go when it closes.
 struct DATA_SET {
   MELTA_DATA_MATRIX table;    // kind 1
   DATA_FILE_DESC file;        // kind 2 (kind 4 uses its stream and two offsets)
@@ -53,6 +55,7 @@ struct DATA_SET {
   std::int16_t* field_lengths = nullptr;   // null for a table without a mask line
   char** type_strings = nullptr;
   std::int16_t* field_positions = nullptr; // kinds 1 with a mask line and 2
+  OBS_CONDITIONS conditions;               // empty until obs_conditions_init
 };
 
 // Writes an error tag from the first byte of the host's kelmo memory: three
