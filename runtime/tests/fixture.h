@@ -31,7 +31,6 @@ struct ModuleFixture : ::testing::Test {
             const rt::ModuleSettings& settings = {}, const std::map<std::string, int>& values = {}) {
     std::string err;
     ASSERT_TRUE(pc::image_create_private(err)) << err;
-    std::memcpy(pc::platform_state().magic, "MELTAPC1", 8);
     pc::kbd_reset();
     pc::video_reset();
     doc = host::EditFieldDoc{};
