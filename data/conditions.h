@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace da {
+#include "data/data_set.h"
 
-struct DATA_SET;
+namespace da {
 
 // Slots 0 and 1 are IND and CASES, the SELECT terms follow in the order
 // written.
@@ -30,21 +30,6 @@ constexpr char CONDITION_LIST = '1';
 constexpr std::size_t SELECT_TEXT_SIZE = 768;
 constexpr std::size_t SELECT_TEXT_SIZE_FLAT = 256;
 constexpr std::size_t CONDITION_TEXT_SIZE = 256;
-
-// The conditions of an open data set, which it owns (DATA_SET::conditions);
-// per slot one entry of each array (std::calloc). MOMFREQ's build has no
-// negation array.
-struct OBS_CONDITIONS {
-  std::int16_t slot_count = 0;         // 0: no condition given
-  std::int16_t* variable = nullptr;    // index, CONDITION_ORDER or CONDITION_ABSENT
-  char* kind = nullptr;                // CONDITION_RANGE or CONDITION_LIST
-  char* op = nullptr;                  // '*' or '+' written before a SELECT term
-  double* low = nullptr;
-  double* up = nullptr;
-  const char** item_list = nullptr;    // after the ':' in the specification's value
-  const char** last_item = nullptr;    // after the last ',' of the item list
-  char* negation = nullptr;            // '!' or ' '
-};
 
 // Reads IND, CASES and SELECT into the conditions of the open data set d,
 // replacing those it had. Returns 1 (also when none is given: then nothing

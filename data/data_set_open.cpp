@@ -23,22 +23,6 @@
 namespace da {
 namespace {
 
-// The active list of a table or data file: every variable whose activation
-// letter is not '-', in index order, in a block of its own. False when the
-// block cannot be had.
-bool active_list_build(DATA_SET* d) {
-  const std::size_t m = static_cast<std::size_t>(std::max<std::int16_t>(d->variable_count, 1));
-  auto* list = static_cast<std::int16_t*>(std::calloc(m, sizeof(std::int16_t)));
-  if (!list) return false;
-  d->block = list;
-  d->active_list = list;
-  d->active_count = 0;
-  for (std::int16_t v = 0; v < d->variable_count; ++v) {
-    if (d->type_strings[v][TYPE_ACTIVATION] != '-') list[d->active_count++] = v;
-  }
-  return true;
-}
-
 // The parts of a DATA table or a data file, whose records carry their
 // variables' arrays alike; the active list is built.
 template <typename Source>
@@ -124,34 +108,23 @@ std::int32_t obs_bound_parse(const char* word, std::int32_t n) {
 std::int16_t data_set_from_table(const char* name, DATA_SET* d, std::int16_t line) {
   MELTA_DATA_MATRIX table;
   if (data_table_read(name, &table, line) < 0) return -1;
+  if (data_set_fill(d, source_parts(DATA_KIND_TABLE, table, 4)) < 0) {
+    data_table_free(&table);
+    return -1;
+  }
   d->table = table;
-  return data_set_fill(d, source_parts(DATA_KIND_TABLE, table, 4));
+  return 1;
 }
 
 std::int16_t data_set_from_file(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options) {
   DATA_FILE_DESC file;
   if (datafile_open_full(name, &file, options) < 0) return -1;
+  if (data_set_fill(d, source_parts(DATA_KIND_FILE, file, static_cast<std::int16_t>(file.information_length - 4))) < 0) {
+    datafile_close(&file);
+    return -1;
+  }
   d->file = file;
-  return data_set_fill(d, source_parts(DATA_KIND_FILE, file, static_cast<std::int16_t>(file.information_length - 4)));
-}
-
-std::int16_t data_set_fill(DATA_SET* d, const DataSetParts& parts) {
-  d->kind = parts.kind;
-  d->block = parts.block;
-  d->variable_count = parts.variable_count;
-  d->observation_count = parts.observation_count;
-  d->first_observation = 1;
-  d->last_observation = parts.observation_count;
-  d->type_string_length = parts.type_string_length;
-  d->names = parts.names;
-  d->field_lengths = parts.field_lengths;
-  d->type_strings = parts.type_strings;
-  d->field_positions = parts.field_positions;
-  d->active_list = parts.active_list;
-  d->active_count = parts.active_count;
-  if (parts.active_list || active_list_build(d)) return 1;
-  data_set_close(d);
-  return static_cast<std::int16_t>(data_nomem_report());
+  return 1;
 }
 
 void data_set_close(DATA_SET* d) {

@@ -34,29 +34,6 @@ std::int32_t obs_bound_parse(const char* word, std::int32_t n);
 std::int16_t data_set_from_table(const char* name, DATA_SET* d, std::int16_t line);
 std::int16_t data_set_from_file(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options);
 
-// What a source reader hands over once it has read its data set: its kind,
-// its counts, the arrays of its variables (the reader's own, or in block)
-// and, when the reader keeps one in its block, the active list.
-struct DataSetParts {
-  std::int16_t kind = 0;
-  std::int16_t variable_count = 0;
-  std::int32_t observation_count = 0;
-  std::int16_t type_string_length = 4;
-  char** names = nullptr;
-  std::int16_t* field_lengths = nullptr;
-  char** type_strings = nullptr;
-  std::int16_t* field_positions = nullptr;
-  void* block = nullptr;                // the data set's to free from now on
-  std::int16_t* active_list = nullptr;  // in block; null: built from the activation letters
-  std::int16_t active_count = 0;
-};
-// Makes d the open data set of the parts, observations 1 to n: every opener
-// fills the record through here, after it has put its source's own record
-// (d->table, or the stream and offsets of d->file) in place. Returns 1, or
-// -1 after "Not enough memory!" when the active list it was to build cannot
-// be had; d is then closed (empty, the source released).
-std::int16_t data_set_fill(DATA_SET* d, const DataSetParts& parts);
-
 // Releases everything of d: the observation conditions, the block and the
 // source (file, table or matrix file). d is empty afterwards; closing an
 // empty data set (never opened, failed to open, or closed) does nothing.

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "data/data_file.h"
-#include "data/data_set_open.h"
 #include "data/little_endian.h"
 #include "platform/dos.h"
 #include "platform/host_objects.h"
@@ -193,11 +192,12 @@ std::int16_t data_set_from_matrix(const char* name, DATA_SET* d) {
     parts.active_list[c - 1] = c;
   }
   parts.active_count = static_cast<std::int16_t>(m - 1);
+  data_set_fill(d, parts);  // 1: the parts bring their active list
   d->file.stream = f.release();
   d->file.descriptor_offset = shape.label_offset;  // the column labels
   d->file.first_record_offset = shape.row_offset;  // row 1
   rt::host_text_store(rt::host.active_data_name, pc::kActiveDataNameSize, "");
-  return data_set_fill(d, parts);
+  return 1;
 }
 
 void matrix_number_load(DATA_SET* d, std::int32_t j, std::int16_t v, double* x) {

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/data_set_open.h"
 #include "data/edit_text.h"
 #include "platform/ascii.h"
 #include "platform/host_objects.h"
