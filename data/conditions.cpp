@@ -18,9 +18,6 @@
 #include "runtime/specs.h"
 
 namespace da {
-
-OBS_CONDITIONS obs_conditions;
-
 namespace {
 
 constexpr char kArea[] = "CONDITIONS";
@@ -49,9 +46,8 @@ bool take(T*& array, std::int16_t count) {
   return array != nullptr;
 }
 
-// The per-slot arrays for count slots. False when one cannot be had.
-bool slots_allocate(std::int16_t count) {
-  OBS_CONDITIONS& c = obs_conditions;
+// The per-slot arrays of c for count slots. False when one cannot be had.
+bool slots_allocate(OBS_CONDITIONS& c, std::int16_t count) {
   c.slot_count = count;
   bool ok = take(c.variable, count) && take(c.kind, count) && take(c.op, count) && take(c.low, count) &&
             take(c.up, count) && take(c.item_list, count) && take(c.last_item, count);
@@ -62,7 +58,7 @@ bool slots_allocate(std::int16_t count) {
 // Parses one SELECT term after another into the slots from 2 on. Returns 1,
 // or -1 after the term's report.
 std::int16_t select_terms_parse(DATA_SET* d, const char* select) {
-  OBS_CONDITIONS& c = obs_conditions;
+  OBS_CONDITIONS& c = d->conditions;
   const char* p = select;
   char op = '*';
   for (std::int16_t i = CONDITION_SLOT_SELECT; i < c.slot_count; ++i) {
@@ -92,7 +88,7 @@ int condition_spec_error(const char* text) {
 }
 
 std::int16_t obs_conditions_init(DATA_SET* d) {
-  obs_conditions_free();
+  obs_conditions_free(d);
   const bool ind = rt::spec_find("IND") >= 0;
   const bool cases = rt::spec_find("CASES") >= 0;
   char select[SELECT_TEXT_SIZE] = "";
@@ -114,10 +110,11 @@ std::int16_t obs_conditions_init(DATA_SET* d) {
     }
   }
   if (terms == 0 && !ind && !cases) return 1;
-  if (!slots_allocate(static_cast<std::int16_t>(terms + 2))) return static_cast<std::int16_t>(data_nomem_report());
+  OBS_CONDITIONS& c = d->conditions;
+  if (!slots_allocate(c, static_cast<std::int16_t>(terms + 2))) return static_cast<std::int16_t>(data_nomem_report());
   for (std::int16_t k : {CONDITION_SLOT_IND, CONDITION_SLOT_CASES}) {
-    obs_conditions.variable[k] = CONDITION_ABSENT;
-    if (obs_conditions.negation) obs_conditions.negation[k] = ' ';
+    c.variable[k] = CONDITION_ABSENT;
+    if (c.negation) c.negation[k] = ' ';
   }
   // An absent IND or CASES (-1) stays skipped; a faulty one ends here.
   if (condition_slot_parse(d, "IND", CONDITION_SLOT_IND) == -2) {
@@ -126,12 +123,12 @@ std::int16_t obs_conditions_init(DATA_SET* d) {
   if (condition_slot_parse(d, "CASES", CONDITION_SLOT_CASES) == -2) {
     return static_cast<std::int16_t>(condition_spec_error("CASES"));
   }
-  if (obs_conditions.slot_count == 2) return 1;
+  if (c.slot_count == 2) return 1;
   return select_terms_parse(d, select);
 }
 
-void obs_conditions_free() {
-  OBS_CONDITIONS& c = obs_conditions;
+void obs_conditions_free(DATA_SET* d) {
+  OBS_CONDITIONS& c = d->conditions;
   if (c.slot_count == 0 && !c.variable) return;
   std::free(c.variable);
   std::free(c.kind);
@@ -145,7 +142,7 @@ void obs_conditions_free() {
 }
 
 std::int16_t condition_slot_parse(DATA_SET* d, const char* name, std::int16_t k) {
-  OBS_CONDITIONS& c = obs_conditions;
+  OBS_CONDITIONS& c = d->conditions;
   if (c.negation) {
     c.negation[k] = ' ';
     if (name[0] == '!') {
@@ -190,7 +187,7 @@ std::int16_t condition_slot_parse(DATA_SET* d, const char* name, std::int16_t k)
 }
 
 std::int16_t condition_slot_test(DATA_SET* d, std::int32_t j, std::int16_t k) {
-  const OBS_CONDITIONS& c = obs_conditions;
+  const OBS_CONDITIONS& c = d->conditions;
   std::int16_t failed;
   if (c.kind[k] == CONDITION_RANGE) {
     double x = MISSING_VALUE;
@@ -212,16 +209,16 @@ std::int16_t condition_slot_test(DATA_SET* d, std::int32_t j, std::int16_t k) {
                       items.find("," + t + ",") != std::string_view::npos;
     failed = !held;
   }
-  return condition_negate(failed, k);
+  return condition_negate(c, failed, k);
 }
 
-std::int16_t condition_negate(std::int16_t r, std::int16_t k) {
-  if (obs_conditions.negation && obs_conditions.negation[k] == '!') return static_cast<std::int16_t>(1 - r);
+std::int16_t condition_negate(const OBS_CONDITIONS& c, std::int16_t r, std::int16_t k) {
+  if (c.negation && c.negation[k] == '!') return static_cast<std::int16_t>(1 - r);
   return r;
 }
 
 std::int16_t obs_rejected(DATA_SET* d, std::int32_t j) {
-  const OBS_CONDITIONS& c = obs_conditions;
+  const OBS_CONDITIONS& c = d->conditions;
   if (c.slot_count == 0) return 0;
   for (std::int16_t k : {CONDITION_SLOT_IND, CONDITION_SLOT_CASES}) {
     if (c.variable[k] > CONDITION_ABSENT && condition_slot_test(d, j, k)) return 1;

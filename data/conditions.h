@@ -7,6 +7,7 @@
 // CASES hold and the SELECT expression is true; a condition not given holds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "data/data_set.h"
@@ -30,40 +31,28 @@ constexpr std::size_t SELECT_TEXT_SIZE = 768;
 constexpr std::size_t SELECT_TEXT_SIZE_FLAT = 256;
 constexpr std::size_t CONDITION_TEXT_SIZE = 256;
 
-// The conditions of the module's run; per slot one entry of each array
-// (std::calloc). MOMFREQ's build has no negation array.
-struct OBS_CONDITIONS {
-  std::int16_t slot_count = 0;         // 0: no condition given
-  std::int16_t* variable = nullptr;    // index, CONDITION_ORDER or CONDITION_ABSENT
-  char* kind = nullptr;                // CONDITION_RANGE or CONDITION_LIST
-  char* op = nullptr;                  // '*' or '+' written before a SELECT term
-  double* low = nullptr;
-  double* up = nullptr;
-  const char** item_list = nullptr;    // after the ':' in the specification's value
-  const char** last_item = nullptr;    // after the last ',' of the item list
-  char* negation = nullptr;            // '!' or ' '
-};
-
-extern OBS_CONDITIONS obs_conditions;
-
-// Reads IND, CASES and SELECT for the open data set d. Returns 1 (also when
-// none is given: then nothing is allocated), or -1 after the error has been
-// reported (during kelmo playback the module has ended with exit code 1).
+// Reads IND, CASES and SELECT into the conditions of the open data set d,
+// replacing those it had. Returns 1 (also when none is given: then nothing
+// is allocated), or -1 after the error has been reported (during kelmo
+// playback the module has ended with exit code 1); what was taken stays
+// with d until it is closed.
 std::int16_t obs_conditions_init(DATA_SET* d);
-// 1 when observation j is rejected, 0 when it is accepted.
+// 1 when observation j is rejected by d's conditions, 0 when it is accepted.
 std::int16_t obs_rejected(DATA_SET* d, std::int32_t j);
-// Releases the arrays and empties the conditions; nothing when empty.
-void obs_conditions_free();
+// Releases the arrays of d's conditions and empties them; nothing when
+// empty. data_set_close calls it.
+void obs_conditions_free(DATA_SET* d);
 // Parses the specification called name (a leading '!' marks negation, except
-// in MOMFREQ's build) into slot k. Returns 1; -1 when no specification has
+// in MOMFREQ's build) into slot k of d's conditions. Returns 1; -1 when no specification has
 // that name; -2 when it is empty, too long (more than 255 characters), names
 // a variable that does not exist (reported), or is of list form on a
 // variable that is not a string (reported).
 std::int16_t condition_slot_parse(DATA_SET* d, const char* name, std::int16_t k);
-// 1 when slot k fails for observation j, 0 when it holds, after negation.
+// 1 when slot k of d's conditions fails for observation j, 0 when it holds,
+// after negation.
 std::int16_t condition_slot_test(DATA_SET* d, std::int32_t j, std::int16_t k);
-// 1 - r when slot k carries '!', else r.
-std::int16_t condition_negate(std::int16_t r, std::int16_t k);
+// 1 - r when slot k of c carries '!', else r.
+std::int16_t condition_negate(const OBS_CONDITIONS& c, std::int16_t r, std::int16_t k);
 // Reports "Error in %s specification!" with text: during kelmo playback as
 // error tag 10 (CONDITIONS), ending the module with exit code 1; otherwise
 // shown after a new line, with "\nPress any key!" and a key. Returns -1.

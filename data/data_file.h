@@ -96,7 +96,6 @@ struct DATA_FILE_DESC {
 // fit) either way.
 std::int16_t datafile_fopen(const char* name, DATA_FILE_DESC* desc, char* path, std::size_t path_size,
                             DataAccess access);
-std::int16_t datafile_fopen_update(const char* name, DATA_FILE_DESC* desc, char* path, std::size_t path_size);
 
 // Opens a data file ("*" is the host's active data set) and fills desc as
 // the options ask. The
@@ -106,10 +105,6 @@ std::int16_t datafile_fopen_update(const char* name, DATA_FILE_DESC* desc, char*
 // Returns 1, or -1 after the failure has been shown (or written as an error
 // tag in kelmo playback); after a failure nothing stays open or allocated.
 std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, DATA_OPEN_OPTIONS options);
-// datafile_open_full for update without further options, and for update with
-// the other options given.
-std::int16_t datafile_open_update(const char* name, DATA_FILE_DESC* desc);
-std::int16_t datafile_open_flags_update(const char* name, DATA_FILE_DESC* desc, DATA_OPEN_OPTIONS options);
 // Closes the stream (when open) and frees every block of desc; closing twice
 // is harmless.
 void datafile_close(DATA_FILE_DESC* desc);

@@ -155,10 +155,6 @@ std::int16_t datafile_fopen(const char* name, DATA_FILE_DESC* desc, char* path, 
   return desc->stream ? 1 : -1;
 }
 
-std::int16_t datafile_fopen_update(const char* name, DATA_FILE_DESC* desc, char* path, std::size_t path_size) {
-  return datafile_fopen(name, desc, path, path_size, DataAccess::kUpdate);
-}
-
 std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, DATA_OPEN_OPTIONS options) {
   *desc = DATA_FILE_DESC{};
   char active[pc::kActiveDataNameSize];
@@ -240,15 +236,6 @@ std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, DATA_OPE
   desc->record_block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(desc->block_capacity) + 1));
   if (!desc->record_block) return static_cast<std::int16_t>(no_memory(desc));
   return 1;
-}
-
-std::int16_t datafile_open_update(const char* name, DATA_FILE_DESC* desc) {
-  return datafile_open_full(name, desc, {.access = DataAccess::kUpdate});
-}
-
-std::int16_t datafile_open_flags_update(const char* name, DATA_FILE_DESC* desc, DATA_OPEN_OPTIONS options) {
-  options.access = DataAccess::kUpdate;
-  return datafile_open_full(name, desc, options);
 }
 
 void datafile_close(DATA_FILE_DESC* desc) {

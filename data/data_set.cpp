@@ -1,6 +1,8 @@
 #include "data/data_set.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/host_objects.h"
@@ -62,5 +64,35 @@ std::int16_t variable_find_by_name(const DATA_SET* d, const char* name) {
 }
 
 int data_nomem_report() { return rt::message_error("\nNot enough memory!"); }
+
+std::int16_t data_set_fill(DATA_SET* d, const DataSetParts& parts) {
+  std::int16_t* active_list = parts.active_list;
+  std::int16_t active_count = parts.active_count;
+  void* block = parts.block;
+  if (!active_list) {
+    const std::size_t m = static_cast<std::size_t>(std::max<std::int16_t>(parts.variable_count, 1));
+    active_list = static_cast<std::int16_t*>(std::calloc(m, sizeof(std::int16_t)));
+    if (!active_list) return static_cast<std::int16_t>(data_nomem_report());
+    block = active_list;
+    active_count = 0;
+    for (std::int16_t v = 0; v < parts.variable_count; ++v) {
+      if (parts.type_strings[v][TYPE_ACTIVATION] != '-') active_list[active_count++] = v;
+    }
+  }
+  d->kind = parts.kind;
+  d->block = block;
+  d->variable_count = parts.variable_count;
+  d->observation_count = parts.observation_count;
+  d->first_observation = 1;
+  d->last_observation = parts.observation_count;
+  d->type_string_length = parts.type_string_length;
+  d->names = parts.names;
+  d->field_lengths = parts.field_lengths;
+  d->type_strings = parts.type_strings;
+  d->field_positions = parts.field_positions;
+  d->active_list = active_list;
+  d->active_count = active_count;
+  return 1;
+}
 
 }  // namespace da

@@ -35,8 +35,25 @@ constexpr std::int16_t ERROR_DATA_SAVE_TABLE = 5;
 constexpr std::int16_t ERROR_CONDITIONS = 10;
 constexpr std::int16_t ERROR_CONDITIONS_STRING = 11;
 
+// The observation conditions of an open data set, which it owns (read by
+// obs_conditions_init, data/conditions.h, whose constants the slots hold);
+// per slot one entry of each array (std::calloc). MOMFREQ's build has no
+// negation array.
+struct OBS_CONDITIONS {
+  std::int16_t slot_count = 0;         // 0: no condition given
+  std::int16_t* variable = nullptr;    // index, CONDITION_ORDER or CONDITION_ABSENT
+  char* kind = nullptr;                // CONDITION_RANGE or CONDITION_LIST
+  char* op = nullptr;                  // '*' or '+' written before a SELECT term
+  double* low = nullptr;
+  double* up = nullptr;
+  const char** item_list = nullptr;    // after the ':' in the specification's value
+  const char** last_item = nullptr;    // after the last ',' of the item list
+  char* negation = nullptr;            // '!' or ' '
+};
+
 // One open data set, owned by the caller. The arrays belong to the source
-// reader; callers change only activation letters and the active list.
+// reader; callers change only activation letters and the active list. The
+// observation conditions set up for it are its own and go when it closes.
 struct DATA_SET {
   MELTA_DATA_MATRIX table;    // kind 1
   DATA_FILE_DESC file;        // kind 2 (kind 4 uses its stream and two offsets)
@@ -53,7 +70,33 @@ struct DATA_SET {
   std::int16_t* field_lengths = nullptr;   // null for a table without a mask line
   char** type_strings = nullptr;
   std::int16_t* field_positions = nullptr; // kinds 1 with a mask line and 2
+  OBS_CONDITIONS conditions;               // empty until obs_conditions_init
 };
+
+// What a source reader hands over once it has read its data set: its kind,
+// its counts, the arrays of its variables (the reader's own, or in block)
+// and, when the reader keeps one in its block, the active list.
+struct DataSetParts {
+  std::int16_t kind = 0;
+  std::int16_t variable_count = 0;
+  std::int32_t observation_count = 0;
+  std::int16_t type_string_length = 4;
+  char** names = nullptr;
+  std::int16_t* field_lengths = nullptr;
+  char** type_strings = nullptr;
+  std::int16_t* field_positions = nullptr;
+  void* block = nullptr;                // the data set's to free from now on
+  std::int16_t* active_list = nullptr;  // in block; null: built from the activation letters
+  std::int16_t active_count = 0;
+};
+// Makes the empty d the open data set of the parts, observations 1 to n:
+// every reader fills the record through here, and then puts its source's own
+// record in place (d->table, or the stream and offsets of d->file). Without
+// an active list in the parts one is built, in a block of its own: every
+// variable whose activation letter is not '-', in index order. Returns 1, or
+// -1 after "Not enough memory!" when that block cannot be had; d is then
+// still empty, and the source the caller's to release.
+std::int16_t data_set_fill(DATA_SET* d, const DataSetParts& parts);
 
 // Writes an error tag from the first byte of the host's kelmo memory: three
 // bytes 0xFE, then "@code@area@message@" and a NUL, the message cut so that

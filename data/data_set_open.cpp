@@ -23,20 +23,18 @@
 namespace da {
 namespace {
 
-// The active list of a table or data file: every variable whose activation
-// letter is not '-', in index order, in a block of its own. False when the
-// block cannot be had.
-bool active_list_build(DATA_SET* d) {
-  const std::size_t m = static_cast<std::size_t>(std::max<std::int16_t>(d->variable_count, 1));
-  auto* list = static_cast<std::int16_t*>(std::calloc(m, sizeof(std::int16_t)));
-  if (!list) return false;
-  d->block = list;
-  d->active_list = list;
-  d->active_count = 0;
-  for (std::int16_t v = 0; v < d->variable_count; ++v) {
-    if (d->type_strings[v][TYPE_ACTIVATION] != '-') list[d->active_count++] = v;
-  }
-  return true;
+// The parts of a DATA table or a data file, whose records carry their
+// variables' arrays alike; the active list is built.
+template <typename Source>
+DataSetParts source_parts(std::int16_t kind, const Source& s, std::int16_t type_string_length) {
+  return {.kind = kind,
+          .variable_count = s.variable_count,
+          .observation_count = s.observation_count,
+          .type_string_length = type_string_length,
+          .names = s.names,
+          .field_lengths = s.field_lengths,
+          .type_strings = s.type_strings,
+          .field_positions = s.field_positions};
 }
 
 // The first DATA line (up to the edit line limit) whose second word,
@@ -99,11 +97,6 @@ std::int16_t data_set_open_update(const char* name, DATA_SET* d) {
 
 std::int16_t data_set_open_read(const char* name, DATA_SET* d) { return data_set_open_full(name, d, {}); }
 
-std::int16_t data_set_open_flags(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options) {
-  options.access = DataAccess::kUpdate;
-  return data_set_open_full(name, d, options);
-}
-
 std::int32_t obs_bound_parse(const char* word, std::int32_t n) {
   const bool end = pc::ascii_iequal(std::string_view(word, strnlen(word, 3)), "END");
   if (!end) return pc::dos_atol(word);
@@ -113,52 +106,29 @@ std::int32_t obs_bound_parse(const char* word, std::int32_t n) {
 }
 
 std::int16_t data_set_from_table(const char* name, DATA_SET* d, std::int16_t line) {
-  d->kind = DATA_KIND_TABLE;
-  if (data_table_read(name, &d->table, line) < 0) return -1;
-  const MELTA_DATA_MATRIX& t = d->table;
-  d->variable_count = t.variable_count;
-  d->observation_count = t.observation_count;
-  d->first_observation = 1;
-  d->last_observation = t.observation_count;
-  d->type_string_length = 4;
-  d->names = t.names;
-  d->field_lengths = t.field_lengths;
-  d->type_strings = t.type_strings;
-  d->field_positions = t.field_positions;
-  if (!active_list_build(d)) {
-    data_table_free(&d->table);
-    return static_cast<std::int16_t>(data_nomem_report());
+  MELTA_DATA_MATRIX table;
+  if (data_table_read(name, &table, line) < 0) return -1;
+  if (data_set_fill(d, source_parts(DATA_KIND_TABLE, table, 4)) < 0) {
+    data_table_free(&table);
+    return -1;
   }
+  d->table = table;
   return 1;
 }
 
 std::int16_t data_set_from_file(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options) {
-  d->kind = DATA_KIND_FILE;
-  if (datafile_open_full(name, &d->file, options) < 0) return -1;
-  const DATA_FILE_DESC& f = d->file;
-  d->variable_count = f.variable_count;
-  d->observation_count = f.observation_count;
-  d->first_observation = 1;
-  d->last_observation = f.observation_count;
-  d->type_string_length = static_cast<std::int16_t>(f.information_length - 4);
-  d->names = f.names;
-  d->field_lengths = f.field_lengths;
-  d->type_strings = f.type_strings;
-  d->field_positions = f.field_positions;
-  if (!active_list_build(d)) {
-    datafile_close(&d->file);
-    return static_cast<std::int16_t>(data_nomem_report());
+  DATA_FILE_DESC file;
+  if (datafile_open_full(name, &file, options) < 0) return -1;
+  if (data_set_fill(d, source_parts(DATA_KIND_FILE, file, static_cast<std::int16_t>(file.information_length - 4))) < 0) {
+    datafile_close(&file);
+    return -1;
   }
+  d->file = file;
   return 1;
 }
 
-std::int16_t data_set_from_file_update(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options) {
-  options.access = DataAccess::kUpdate;
-  return data_set_from_file(name, d, options);
-}
-
 void data_set_close(DATA_SET* d) {
-  obs_conditions_free();
+  obs_conditions_free(d);
   std::free(d->block);
   d->block = nullptr;
   switch (d->kind) {
@@ -195,7 +165,7 @@ std::int16_t data_number_load(DATA_SET* d, std::int32_t j, std::int16_t v, doubl
 }
 
 std::int32_t data_run_load(DATA_SET* d, std::int32_t first, std::int32_t count, std::int16_t v, double* x) {
-  if (d->kind != DATA_KIND_FILE || obs_conditions.slot_count != 0 || count <= 0) return 0;
+  if (d->kind != DATA_KIND_FILE || d->conditions.slot_count != 0 || count <= 0) return 0;
   datafile_numbers_load(&d->file, first, count, v, x);
   return count;
 }

@@ -10,19 +10,17 @@
 
 namespace da {
 
-// Opens the data set called name ("*": the host's active data name) into d.
-// The options matter only for a data file.
-// Opening a data file makes its name the host's active data name; a DATA
-// table, a value list or a matrix file empties it. Returns 1, or -1 after
-// the failure has been reported (d is then partly filled and not to be
-// closed).
+// Opens the data set called name ("*": the host's active data name) into d,
+// which is empty (never opened, or closed). The options matter only for a
+// data file. Opening a data file makes its name the host's active data name;
+// a DATA table, a value list or a matrix file empties it. Returns 1, or -1
+// after the failure has been reported; d is then empty again, and closing it
+// is harmless.
 std::int16_t data_set_open_full(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options);
 // data_set_open_full for update, without further options.
 std::int16_t data_set_open_update(const char* name, DATA_SET* d);
 // data_set_open_full for reading, without further options.
 std::int16_t data_set_open_read(const char* name, DATA_SET* d);
-// data_set_open_full for update, with the other options given.
-std::int16_t data_set_open_flags(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options);
 
 // An observation bound of "DATA name IN file,first,last": a word beginning
 // with END (any case) is n, plus the number after END when the word is longer
@@ -32,14 +30,13 @@ std::int32_t obs_bound_parse(const char* word, std::int32_t n);
 
 // The kind-specific openers of DATA tables (kind 1) and data files (kind 2):
 // the active list holds every variable whose activation letter is not '-'.
-// Return 1, or -1 after a report.
+// Return 1, or -1 after a report; d, empty before, is then empty still.
 std::int16_t data_set_from_table(const char* name, DATA_SET* d, std::int16_t line);
 std::int16_t data_set_from_file(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options);
-// data_set_from_file for update, with the other options given.
-std::int16_t data_set_from_file_update(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options);
 
 // Releases everything of d: the observation conditions, the block and the
-// source (file, table or matrix file). d is empty afterwards.
+// source (file, table or matrix file). d is empty afterwards; closing an
+// empty data set (never opened, failed to open, or closed) does nothing.
 void data_set_close(DATA_SET* d);
 // For a data file closes it and opens it again for writing (1, or -1 after a
 // report); 1 at once for the other kinds.

@@ -86,11 +86,11 @@ std::size_t aligned(std::size_t offset) {
   return (offset + alignof(T) - 1) / alignof(T) * alignof(T);
 }
 
-// Carves the block for m variables and points d's arrays into it: the name
-// and type-string pointers, the field lengths and the active list, the names
-// (9 bytes each) and the type strings (5 bytes each). Returns false when it
-// cannot be allocated.
-bool matrix_block(DATA_SET* d, std::int16_t m) {
+// Carves the block for m variables and points the parts' arrays into it:
+// the name and type-string pointers, the field lengths and the active list,
+// the names (9 bytes each) and the type strings (5 bytes each). Returns
+// false when it cannot be allocated.
+bool matrix_block(DataSetParts& parts, std::int16_t m) {
   const std::size_t n = static_cast<std::size_t>(m);
   const std::size_t shorts = aligned<std::int16_t>(2 * n * sizeof(char*));
   const std::size_t names = shorts + 2 * n * sizeof(std::int16_t);
@@ -98,25 +98,25 @@ bool matrix_block(DATA_SET* d, std::int16_t m) {
   const std::size_t size = types + 5 * n;
   auto* block = static_cast<char*>(std::calloc(size, 1));
   if (!block) return false;
-  d->block = block;
-  d->names = reinterpret_cast<char**>(block);
-  d->type_strings = d->names + n;
-  d->field_lengths = reinterpret_cast<std::int16_t*>(block + shorts);
-  d->active_list = d->field_lengths + n;
+  parts.block = block;
+  parts.names = reinterpret_cast<char**>(block);
+  parts.type_strings = parts.names + n;
+  parts.field_lengths = reinterpret_cast<std::int16_t*>(block + shorts);
+  parts.active_list = parts.field_lengths + n;
   for (std::size_t i = 0; i < n; ++i) {
-    d->names[i] = block + names + 9 * i;
-    d->type_strings[i] = block + types + 5 * i;
+    parts.names[i] = block + names + 9 * i;
+    parts.type_strings[i] = block + types + 5 * i;
   }
   return true;
 }
 
 // Reads the label of column c (from 1) from its own slot of the label width
 // and keeps its first 8 characters without blanks (and NULs), blank-padded.
-void column_label_read(DATA_SET* d, const MatrixShape& shape, std::int32_t c, char* name) {
+void column_label_read(dos::File* f, const MatrixShape& shape, std::int32_t c, char* name) {
   std::uint8_t label[8];
   std::memset(label, ' ', sizeof label);
   const long at = shape.label_offset + static_cast<long>(c - 1) * shape.label_width;
-  if (dos::fseek(d->file.stream, at, SEEK_SET) == 0) dos::fread(label, 1, sizeof label, d->file.stream);
+  if (dos::fseek(f, at, SEEK_SET) == 0) dos::fread(label, 1, sizeof label, f);
   int k = 0;
   for (std::uint8_t ch : label) {
     if (ch != ' ' && ch != 0) name[k++] = static_cast<char>(ch);
@@ -177,30 +177,25 @@ std::int16_t data_set_from_matrix(const char* name, DATA_SET* d) {
   }
   rows_bound(f.get(), shape);
   const auto m = static_cast<std::int16_t>(shape.columns + 1);
-  d->kind = DATA_KIND_MATRIX;
+  DataSetParts parts{.kind = DATA_KIND_MATRIX, .variable_count = m, .observation_count = shape.rows};
+  if (!matrix_block(parts, m)) {
+    f.reset();
+    return static_cast<std::int16_t>(data_nomem_report());
+  }
+  std::memcpy(parts.names[0], kCaseName, sizeof kCaseName);
+  std::memcpy(parts.type_strings[0], kCaseType, sizeof kCaseType);
+  parts.field_lengths[0] = 8;
+  for (std::int16_t c = 1; c < m; ++c) {
+    column_label_read(f.get(), shape, c, parts.names[c]);
+    std::memcpy(parts.type_strings[c], kColumnType, sizeof kColumnType);
+    parts.field_lengths[c] = 8;
+    parts.active_list[c - 1] = c;
+  }
+  parts.active_count = static_cast<std::int16_t>(m - 1);
+  data_set_fill(d, parts);  // 1: the parts bring their active list
   d->file.stream = f.release();
   d->file.descriptor_offset = shape.label_offset;  // the column labels
   d->file.first_record_offset = shape.row_offset;  // row 1
-  d->variable_count = m;
-  d->observation_count = shape.rows;
-  d->first_observation = 1;
-  d->last_observation = shape.rows;
-  d->type_string_length = 4;
-  d->field_positions = nullptr;
-  if (!matrix_block(d, m)) {
-    matrix_data_close(d);
-    return static_cast<std::int16_t>(data_nomem_report());
-  }
-  std::memcpy(d->names[0], kCaseName, sizeof kCaseName);
-  std::memcpy(d->type_strings[0], kCaseType, sizeof kCaseType);
-  d->field_lengths[0] = 8;
-  for (std::int16_t c = 1; c < m; ++c) {
-    column_label_read(d, shape, c, d->names[c]);
-    std::memcpy(d->type_strings[c], kColumnType, sizeof kColumnType);
-    d->field_lengths[c] = 8;
-    d->active_list[c - 1] = c;
-  }
-  d->active_count = static_cast<std::int16_t>(m - 1);
   rt::host_text_store(rt::host.active_data_name, pc::kActiveDataNameSize, "");
   return 1;
 }

@@ -20,11 +20,12 @@ constexpr std::int32_t MATRIX_ROW_LABEL_WIDTH = 8;
 constexpr std::int32_t MATRIX_ELEMENT_SIZE = 8;
 
 // Opens the matrix file name (upper-cased by the caller; a name without ':'
-// is taken in the host's data path, no extension is added) into d and empties
-// the host's active data name. Its rows are those the header gives, held at
-// the rows the file has (one begun counts). Returns 1, or -1 after "\nMatrix file %s not
-// found!", "\n%s is not a (suitable) matrix file!" or "\nNot enough
-// memory!" has been shown; the file is closed again then.
+// is taken in the host's data path, no extension is added) into d, which is
+// empty, and empties the host's active data name. Its rows are those the
+// header gives, held at the rows the file has (one begun counts). Returns 1,
+// or -1 after "\nMatrix file %s not found!", "\n%s is not a (suitable)
+// matrix file!" or "\nNot enough memory!" has been shown; the file is closed
+// again then and d left empty.
 std::int16_t data_set_from_matrix(const char* name, DATA_SET* d);
 // x = the value of variable v in row j: for v >= 1 the double of the file as
 // it is, for v = 0 the row label read as a decimal number. A row or variable

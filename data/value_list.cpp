@@ -138,21 +138,16 @@ std::int16_t data_set_from_values(const char* name, DATA_SET* d, std::int16_t li
     active[i] = static_cast<std::int16_t>(i);
   }
 
-  d->kind = DATA_KIND_VALUES;
-  d->block = block;
-  d->variable_count = m;
-  d->observation_count = n;
-  d->active_count = m;
-  d->first_observation = 1;
-  d->last_observation = n;
-  d->type_string_length = 4;
-  d->active_list = active;
-  d->names = name_pointers;
-  d->field_lengths = lengths;
-  d->type_strings = type_pointers;
-  d->field_positions = nullptr;
   rt::host_text_store(rt::host.active_data_name, pc::kActiveDataNameSize, "");
-  return 1;
+  return data_set_fill(d, {.kind = DATA_KIND_VALUES,
+                           .variable_count = m,
+                           .observation_count = n,
+                           .names = name_pointers,
+                           .field_lengths = lengths,
+                           .type_strings = type_pointers,
+                           .block = block,
+                           .active_list = active,
+                           .active_count = m});
 }
 
 void values_number_load(const DATA_SET* d, std::int16_t j, std::int16_t v, double* x) {

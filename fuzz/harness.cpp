@@ -104,7 +104,6 @@ void start_once() {
   std::string err;
   if (!pc::image_create(err)) setup_failed(err);
   pc::PlatformState& st = pc::platform_state();
-  std::memcpy(st.magic, "MELTAPC1", 8);
   st.host_pid = 0;  // no host process to watch
 
   const char* tmp = std::getenv("TMPDIR");

@@ -169,7 +169,6 @@ bool image_step(Run& r) {
     return fail(err);
   }
   pc::PlatformState& st = pc::platform_state();
-  std::memcpy(st.magic, "MELTAPC1", 8);
   st.host_pid = static_cast<std::int32_t>(getpid());
   pc::kbd_reset();
   r.doorbell = Descriptor(pc::kbd_doorbell_create());

@@ -27,8 +27,9 @@ std::string escaped_text(std::uint32_t lin, std::uint32_t cap) {
   return out;
 }
 
-std::string value_line(const HostLayout& l, const char* name) {
-  return std::string(name) + "=" + std::to_string(host_value(l, pc::host_entry_index(name))) + "\n";
+// "name=value" of the value entry at index, as the host holds it now.
+std::string value_line(const HostLayout& l, int index) {
+  return std::string(pc::kHostEntries[index].name) + "=" + std::to_string(host_value(l, index)) + "\n";
 }
 
 }  // namespace
@@ -36,10 +37,11 @@ std::string value_line(const HostLayout& l, const char* name) {
 std::string host_state_text(const HostLayout& l) {
   std::string out = "data_path=" + escaped_text(l.data_path, pc::kDataPathSize) + "\n";
   out += "active_data_name=" + escaped_text(l.active_data_name, pc::kActiveDataNameSize) + "\n";
-  out += value_line(l, "kelmo_mode");
+  out += value_line(l, host_entry("kelmo_mode"));
   out += "kelmo_file_name=" + escaped_text(l.kelmo_file_name, pc::kKelmoFileNameSize) + "\n";
-  for (const char* name : {"kelmo_delay", "kelmo_display_mode", "kelmo_status", "kelmo_file_position"})
-    out += value_line(l, name);
+  for (int index : {host_entry("kelmo_delay"), host_entry("kelmo_display_mode"), host_entry("kelmo_status"),
+                    host_entry("kelmo_file_position")})
+    out += value_line(l, index);
   out += "kelmo_memory=" + escaped_text(l.kelmo_memory, pc::kKelmoMemorySize) + "\n";
   out += std::string("current_drive=") + static_cast<char>('A' + dos::get_drive()) + "\n";
   for (int d = 0; d < pc::kDriveCount; ++d) {

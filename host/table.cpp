@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 
 #include "host/colours.h"
 #include "host/key_names.h"
@@ -15,8 +14,6 @@ namespace {
 
 using pc::HostEntryKind;
 using pc::kHostEntries;
-
-constexpr int entry(std::string_view name) { return pc::host_entry_index(name); }
 
 // Bump allocation in the host arena.
 struct Arena {
@@ -70,26 +67,26 @@ bool key_names_build(Arena& arena, std::uint32_t lin) {
 // entries no module reads). Returns false when the arena is full.
 bool objects_build(Arena& arena, const HostSettings& s, std::uint32_t objects[pc::kHostTableEntries]) {
   struct Text {
-    const char* entry;
+    int entry;
     std::uint32_t size;
     const std::string* text;
   };
   const Text texts[] = {
-      {"data_path", pc::kDataPathSize, &s.data_path},
-      {"results_file_name", pc::kResultsFileNameSize, &s.results_name},
-      {"kelmo_file_name", pc::kKelmoFileNameSize, &s.kelmo_file_name},
-      {"system_parameters", pc::kSystemParametersSize, &s.system_parameters},
-      {"active_data_name", pc::kActiveDataNameSize, &s.active_data_name},
-      {"kelmo_memory", pc::kKelmoMemorySize, nullptr},
-      {"temp_directory", pc::kTempDirectorySize, &s.temp_directory},
-      {"system_directory", pc::kSystemDirectorySize, &s.system_directory},
-      {"editor_title", pc::kEditorTitleSize, &s.editor_title},
+      {host_entry("data_path"), pc::kDataPathSize, &s.data_path},
+      {host_entry("results_file_name"), pc::kResultsFileNameSize, &s.results_name},
+      {host_entry("kelmo_file_name"), pc::kKelmoFileNameSize, &s.kelmo_file_name},
+      {host_entry("system_parameters"), pc::kSystemParametersSize, &s.system_parameters},
+      {host_entry("active_data_name"), pc::kActiveDataNameSize, &s.active_data_name},
+      {host_entry("kelmo_memory"), pc::kKelmoMemorySize, nullptr},
+      {host_entry("temp_directory"), pc::kTempDirectorySize, &s.temp_directory},
+      {host_entry("system_directory"), pc::kSystemDirectorySize, &s.system_directory},
+      {host_entry("editor_title"), pc::kEditorTitleSize, &s.editor_title},
   };
   for (const Text& t : texts) {
     const std::uint32_t at = arena.take(t.size);
     if (!at) return false;
     if (t.text) put_text(at, t.size, *t.text);
-    objects[entry(t.entry)] = at;
+    objects[t.entry] = at;
   }
   const std::uint32_t names = arena.take(pc::kKeyNameCount * 4);
   const std::uint32_t special = arena.take(pc::kSpecialKeyNames * pc::kSpecialKeyNameWidth);
@@ -98,39 +95,43 @@ bool objects_build(Arena& arena, const HostSettings& s, std::uint32_t objects[pc
   std::memset(pc::image_linear(special, pc::kSpecialKeyNames * pc::kSpecialKeyNameWidth), ' ',
               pc::kSpecialKeyNames * pc::kSpecialKeyNameWidth);
   default_shadow_attributes(pc::image_linear(attrs, 256));
-  objects[entry("key_names")] = names;
-  objects[entry("special_key_names")] = special;
-  objects[entry("shadow_attributes")] = attrs;
-  objects[entry("screen_memory")] = pc::kScreenBase;
+  objects[host_entry("key_names")] = names;
+  objects[host_entry("special_key_names")] = special;
+  objects[host_entry("shadow_attributes")] = attrs;
+  objects[host_entry("screen_memory")] = pc::kScreenBase;
   return true;
 }
 
 // Entries the field and the options decide, which --host may not change.
-constexpr std::string_view kFromTheField[] = {"line_width", "edit_line_count", "shadow_line_capacity", "cursor_row",
-                                              "first_shown_line"};
+constexpr int kFromTheField[] = {host_entry("line_width"), host_entry("edit_line_count"),
+                                 host_entry("shadow_line_capacity"), host_entry("cursor_row"),
+                                 host_entry("first_shown_line")};
 
-// Checks a --host value against what the modules require of the host.
-// Returns false with a reason.
-bool value_allowed(std::string_view name, int v, const HostLayout& l, std::string& err) {
-  for (std::string_view f : kFromTheField) {
-    if (name == f) {
-      err = std::string(name) + " follows from the field (use --width, --lines or --line)";
-      return false;
-    }
+// True for the entry at index when the field decides it.
+bool from_the_field(int index) {
+  return std::find(std::begin(kFromTheField), std::end(kFromTheField), index) != std::end(kFromTheField);
+}
+
+// Checks a --host value for entry e against what the modules require of the
+// host. Returns false with a reason.
+bool value_allowed(const pc::HostEntry& e, int v, const HostLayout& l, std::string& err) {
+  if (from_the_field(e.index)) {
+    err = std::string(e.name) + " follows from the field (use --width, --lines or --line)";
+    return false;
   }
   struct Range {
-    std::string_view name;
+    int entry;
     int lo, hi;
   };
   const Range ranges[] = {
-      {"window_rows", 1, pc::kScreenRows - 2},
-      {"window_columns", 1, pc::kScreenCols - 8},
-      {"text_columns", 1, l.line_width - 1},
-      {"edit_line_limit", 1, l.edit_lines},
+      {host_entry("window_rows"), 1, pc::kScreenRows - 2},
+      {host_entry("window_columns"), 1, pc::kScreenCols - 8},
+      {host_entry("text_columns"), 1, l.line_width - 1},
+      {host_entry("edit_line_limit"), 1, l.edit_lines},
   };
   for (const Range& r : ranges) {
-    if (name == r.name && (v < r.lo || v > r.hi)) {
-      err = std::string(name) + " must be " + std::to_string(r.lo) + " to " + std::to_string(r.hi);
+    if (e.index == r.entry && (v < r.lo || v > r.hi)) {
+      err = std::string(e.name) + " must be " + std::to_string(r.lo) + " to " + std::to_string(r.hi);
       return false;
     }
   }
@@ -158,9 +159,7 @@ int value_entry_index(const std::string& name) {
 std::string value_entry_names() {
   std::string out;
   for (const pc::HostEntry& e : kHostEntries) {
-    if (!pc::host_entry_settable(e) ||
-        std::find(std::begin(kFromTheField), std::end(kFromTheField), e.name) != std::end(kFromTheField))
-      continue;
+    if (!pc::host_entry_settable(e) || from_the_field(e.index)) continue;
     if (!out.empty()) out += ' ';
     out += e.name;
   }
@@ -215,30 +214,30 @@ bool host_table_build(const EditFieldDoc& doc, const HostSettings& s, HostLayout
   // the user set.
   std::int32_t values[pc::kHostTableEntries];
   for (const pc::HostEntry& e : kHostEntries) values[e.index] = e.initial;
-  values[entry("line_width")] = l.line_width;
-  values[entry("edit_line_count")] = l.edit_lines;
-  values[entry("edit_line_limit")] = l.edit_lines;
-  values[entry("window_rows")] = l.window_rows;
-  values[entry("text_columns")] = text_columns;
-  values[entry("window_columns")] = l.window_columns;
-  values[entry("shadow_line_capacity")] = l.shadow_capacity;
+  values[host_entry("line_width")] = l.line_width;
+  values[host_entry("edit_line_count")] = l.edit_lines;
+  values[host_entry("edit_line_limit")] = l.edit_lines;
+  values[host_entry("window_rows")] = l.window_rows;
+  values[host_entry("text_columns")] = text_columns;
+  values[host_entry("window_columns")] = l.window_columns;
+  values[host_entry("shadow_line_capacity")] = l.shadow_capacity;
   for (const auto& [name, v] : s.values) {
     const int i = value_entry_index(name);
     if (i < 0) {
       err = "unknown host value " + name + " (known: " + value_entry_names() + ")";
       return false;
     }
-    if (!value_allowed(name, v, l, err)) return false;
+    if (!value_allowed(kHostEntries[i], v, l, err)) return false;
     values[i] = v;
   }
-  l.window_rows = values[entry("window_rows")];
-  l.window_columns = values[entry("window_columns")];
+  l.window_rows = values[host_entry("window_rows")];
+  l.window_columns = values[host_entry("window_columns")];
   // The window shows the current line, in its middle when it is further down.
   const int half = l.window_rows / 2;
   l.first_shown_line = s.current_line <= l.window_rows ? 1 : s.current_line - half;
   l.cursor_row = s.current_line - l.first_shown_line + 1;
-  values[entry("first_shown_line")] = l.first_shown_line;
-  values[entry("cursor_row")] = l.cursor_row;
+  values[host_entry("first_shown_line")] = l.first_shown_line;
+  values[host_entry("cursor_row")] = l.cursor_row;
 
   const std::uint32_t table = arena.take(pc::kHostTableEntries * 4);
   const std::uint64_t text_bytes =
@@ -252,8 +251,8 @@ bool host_table_build(const EditFieldDoc& doc, const HostSettings& s, HostLayout
     err = kTooBig;
     return false;
   }
-  objects[entry("edit_text")] = l.edit_text;
-  objects[entry("shadow_index")] = l.shadow_index;
+  objects[host_entry("edit_text")] = l.edit_text;
+  objects[host_entry("shadow_index")] = l.shadow_index;
   for (int j = 1; j <= l.edit_lines; ++j) {
     std::uint8_t* line = host_line(l, j);
     if (j <= static_cast<int>(doc.lines.size())) {
@@ -274,11 +273,11 @@ bool host_table_build(const EditFieldDoc& doc, const HostSettings& s, HostLayout
     const pc::FarPtr p = lin == pc::kScreenBase ? pc::far_ptr(0xB800, 0) : pc::linear_far(lin);
     std::memcpy(pc::image_linear(table + static_cast<std::uint32_t>(e.index) * 4, 4), &p, 4);
   }
-  l.shadow_attributes = objects[entry("shadow_attributes")];
-  l.data_path = objects[entry("data_path")];
-  l.active_data_name = objects[entry("active_data_name")];
-  l.kelmo_file_name = objects[entry("kelmo_file_name")];
-  l.kelmo_memory = objects[entry("kelmo_memory")];
+  l.shadow_attributes = objects[host_entry("shadow_attributes")];
+  l.data_path = objects[host_entry("data_path")];
+  l.active_data_name = objects[host_entry("active_data_name")];
+  l.kelmo_file_name = objects[host_entry("kelmo_file_name")];
+  l.kelmo_memory = objects[host_entry("kelmo_memory")];
   l.table = pc::linear_far(table);
   out = l;
   return true;

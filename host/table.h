@@ -5,11 +5,21 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "host/field.h"
+#include "platform/host_table.h"
 #include "platform/image.h"
 
 namespace host {
+
+// The index of the host table entry called name, found while compiling
+// (platform/host_table.h): a name the table does not have does not build.
+consteval int host_entry(std::string_view name) {
+  const int index = pc::host_entry_index(name);
+  if (index < 0) throw "the host table has no entry of that name";
+  return index;
+}
 
 struct HostSettings {
   int edit_lines = 0;            // edit lines (at least the field's own)

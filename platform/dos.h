@@ -178,6 +178,27 @@ struct FindData {
   // search state
   std::vector<FindData>* pending = nullptr;
   std::size_t next = 0;
+
+  // The search state has one owner: a record moves, taking its search along,
+  // and is never copied (copy an entry's fields one by one).
+  FindData() = default;
+  FindData(const FindData&) = delete;
+  FindData& operator=(const FindData&) = delete;
+  FindData(FindData&& from) noexcept { *this = static_cast<FindData&&>(from); }
+  FindData& operator=(FindData&& from) noexcept {
+    if (this == &from) return *this;
+    delete pending;
+    attrib = from.attrib;
+    time = from.time;
+    date = from.date;
+    size = from.size;
+    for (std::size_t i = 0; i < sizeof name; ++i) name[i] = from.name[i];
+    pending = from.pending;
+    next = from.next;
+    from.pending = nullptr;
+    from.next = 0;
+    return *this;
+  }
 };
 // findfirst/findnext as in the C run time of DOS: 0 when an entry was found,
 // -1 when there is none (more). After a failed findfirst errno is ENOENT

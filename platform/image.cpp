@@ -33,6 +33,11 @@ bool map_fd(int fd, std::string& err) {
   return true;
 }
 
+// The stamp at the head of the mapped image's state: written by its creator,
+// checked by every program that attaches.
+void stamp() { std::memcpy(platform_state().magic, kImageStamp, sizeof kImageStamp); }
+bool stamped() { return std::memcmp(platform_state().magic, kImageStamp, sizeof kImageStamp) == 0; }
+
 }  // namespace
 
 bool image_create(std::string& err) {
@@ -54,6 +59,7 @@ bool image_create(std::string& err) {
   }
   g_fd = fd;
   setenv(kImageEnv, std::to_string(fd).c_str(), 1);
+  stamp();
   return true;
 }
 
@@ -65,6 +71,7 @@ bool image_create_private(std::string& err) {
     return false;
   }
   g_base = static_cast<std::uint8_t*>(p);
+  stamp();
   return true;
 }
 
@@ -88,6 +95,13 @@ bool image_attach(std::string& err) {
     return false;
   }
   if (!map_fd(static_cast<int>(fd), err)) return false;
+  if (!stamped()) {
+    munmap(g_base, kImageSize);
+    g_base = nullptr;
+    err = std::string("no memory image: descriptor '") + text + "' is not melta's image (it lacks the stamp " +
+          std::string(kImageStamp, sizeof kImageStamp) + ")";
+    return false;
+  }
   g_fd = static_cast<int>(fd);
   return true;
 }

@@ -39,15 +39,16 @@ constexpr FarPtr linear_far(std::uint32_t lin) {
   return far_ptr(static_cast<std::uint16_t>(lin >> 4), static_cast<std::uint16_t>(lin & 0xF));
 }
 
-// Creates a new image (host side) and maps it; its descriptor stays open
-// for the children to inherit and is exported in MELTA_IMAGE. Returns false
-// with a reason in err.
+// Creates a new image (host side), maps it and stamps it (kImageStamp,
+// platform/state.h); its descriptor stays open for the children to inherit
+// and is exported in MELTA_IMAGE. Returns false with a reason in err.
 bool image_create(std::string& err);
-// Creates a private anonymous image for in-process tests.
+// Creates a private anonymous image for in-process tests, stamped.
 bool image_create_private(std::string& err);
 // Maps the image whose descriptor MELTA_IMAGE names (child side), keeping
 // the descriptor open for the programs this one starts. Returns false with
-// a reason in err when there is no image or it cannot be mapped.
+// a reason in err when there is no image, it cannot be mapped, or it does
+// not carry the stamp (then nothing stays mapped).
 bool image_attach(std::string& err);
 // Unmaps the image and closes its descriptor.
 void image_release();

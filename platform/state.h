@@ -75,8 +75,13 @@ struct DosState {
   DosPending pending[kPendingMax];
 };
 
+// The stamp the image's creator writes at the head of PlatformState and
+// every program checks when it attaches: the image is the stand-in PC's, laid
+// out as this build lays it out.
+constexpr char kImageStamp[8] = {'M', 'E', 'L', 'T', 'A', 'P', 'C', '1'};
+
 struct PlatformState {
-  char magic[8];                 // "MELTAPC1"
+  char magic[8];                 // kImageStamp
   std::int32_t host_pid;         // the host process, for children to notice it is gone
   // Keyboard: a program that finds the buffer empty and must wait raises
   // key_requests and rings the host's doorbell; a host that feeds the keys

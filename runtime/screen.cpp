@@ -30,19 +30,46 @@ std::uint8_t attribute(std::uint8_t shadow) {
   return table ? *table : 0x07;
 }
 
-// The host's screen as 2000 cells, or nullptr when it is not in the image.
-std::uint16_t* screen_words() {
-  return reinterpret_cast<std::uint16_t*>(host_bytes(host.screen_memory, 0, pc::kScreenBytes));
+std::uint8_t to_bios(std::int16_t v) { return static_cast<std::uint8_t>(std::clamp<int>(v - 1, 0, 255)); }
+
+// The machine under the screen entries: the BIOS cursor and scroll, the
+// host's screen cells and the keyboard. Only settled() hands it out.
+struct Machine {
+  void cursor_set(std::int16_t row, std::int16_t column) const { pc::bios_set_cursor(to_bios(row), to_bios(column)); }
+  void cursor_get(std::int16_t& row, std::int16_t& column) const {
+    std::uint8_t r, c;
+    pc::bios_get_cursor(r, c);
+    row = static_cast<std::int16_t>(r + 1);
+    column = static_cast<std::int16_t>(c + 1);
+  }
+  void scroll_up(std::int16_t n, std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right,
+                 std::uint8_t attr) const {
+    pc::bios_scroll_up(static_cast<std::uint8_t>(std::min<int>(n, 255)), attr, to_bios(top), to_bios(left),
+                       to_bios(bottom), to_bios(right));
+  }
+  // The host's screen as 2000 cells, or nullptr when it is not in the image.
+  std::uint16_t* cells() const {
+    return reinterpret_cast<std::uint16_t*>(host_bytes(host.screen_memory, 0, pc::kScreenBytes));
+  }
+  int key() const { return pc::getch(); }
+};
+
+// The one guard of the screen entries: each takes the machine from here
+// before anything else, and an open number run (progress.h) is settled
+// first, so that the entry finds the screen and the cursor as showing every
+// number of the run would have left them. (space_break only peeks at the
+// keyboard, which leaves a run open.)
+Machine settled() {
+  number_run_settle_pending();
+  return {};
 }
 
 // Stores a blank cell in attr at (row, column) of the host's screen.
-void put_blank(int row, int column, std::uint8_t attr) {
-  std::uint16_t* screen = screen_words();
+void put_blank(const Machine& m, int row, int column, std::uint8_t attr) {
+  std::uint16_t* screen = m.cells();
   if (!screen || row < 1 || row > pc::kScreenRows || column < 1 || column > pc::kScreenCols) return;
   screen[(row - 1) * pc::kScreenCols + (column - 1)] = static_cast<std::uint16_t>((attr << 8) | ' ');
 }
-
-std::uint8_t to_bios(std::int16_t v) { return static_cast<std::uint8_t>(std::clamp<int>(v - 1, 0, 255)); }
 
 // Goes to column 1 of the next row, scrolling the area from the scroll top
 // row down when the cursor is on the bottom row.
@@ -67,31 +94,32 @@ void wait_retrace(bool reading) {
   }
 }
 
+// screen_write_retrace on the machine taken.
+void write_retrace(const Machine& m, const std::uint16_t* source, std::uint32_t dest_cell, std::uint32_t count) {
+  std::uint16_t* screen = m.cells();
+  if (!screen || dest_cell >= 2000) return;
+  count = std::min<std::uint32_t>(count, 2000 - dest_cell);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    wait_retrace(false);
+    screen[dest_cell + i] = source[i];
+  }
+}
+
 }  // namespace
 
 int module_row_width() { return row_width(); }
 int module_bottom_row() { return bottom_row(); }
 
-void cursor_set(std::int16_t row, std::int16_t column) {
-  number_run_settle_pending();
-  pc::bios_set_cursor(to_bios(row), to_bios(column));
-}
+void cursor_set(std::int16_t row, std::int16_t column) { settled().cursor_set(row, column); }
 
-void cursor_get(std::int16_t& row, std::int16_t& column) {
-  number_run_settle_pending();
-  std::uint8_t r, c;
-  pc::bios_get_cursor(r, c);
-  row = static_cast<std::int16_t>(r + 1);
-  column = static_cast<std::int16_t>(c + 1);
-}
+void cursor_get(std::int16_t& row, std::int16_t& column) { settled().cursor_get(row, column); }
 
 void screen_scroll_up(std::int16_t n, std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right,
                       std::uint8_t attr) {
-  number_run_settle_pending();
+  const Machine m = settled();
   if (display_is_off()) return;
   if (n < 0 || top < 1 || left < 1 || bottom < top || right < left) return;
-  pc::bios_scroll_up(static_cast<std::uint8_t>(std::min<int>(n, 255)), attr, to_bios(top), to_bios(left), to_bios(bottom),
-                     to_bios(right));
+  m.scroll_up(n, top, left, bottom, right, attr);
 }
 
 void cursor_move(std::int16_t row_step, std::int16_t column_step) {
@@ -101,21 +129,22 @@ void cursor_move(std::int16_t row_step, std::int16_t column_step) {
 }
 
 void screen_clear(std::uint8_t shadow) {
-  number_run_settle_pending();
+  const Machine m = settled();
   if (!display_is_off()) {
     const std::uint8_t attr = attribute(shadow);
     for (int r = 1; r <= bottom_row(); ++r) {
-      for (int c = 1; c <= row_width(); ++c) put_blank(r, c, attr);
+      for (int c = 1; c <= row_width(); ++c) put_blank(m, r, c, attr);
     }
   }
-  cursor_set(1, 1);
+  m.cursor_set(1, 1);
 }
 
 void row_clear_to_end(std::uint8_t shadow) {
+  const Machine m = settled();
   std::int16_t r, c;
-  cursor_get(r, c);
+  m.cursor_get(r, c);
   const std::uint8_t attr = attribute(shadow);
-  for (int col = c; col <= row_width(); ++col) put_blank(r, col, attr);
+  for (int col = c; col <= row_width(); ++col) put_blank(m, r, col, attr);
 }
 
 void cursor_save_restore(SavedCursor what) {
@@ -127,10 +156,10 @@ void cursor_save_restore(SavedCursor what) {
 }
 
 void screen_write_at(const char* text, std::int16_t n, std::uint8_t shadow, std::int16_t row, std::int16_t column) {
-  number_run_settle_pending();
+  const Machine m = settled();
   if (settings.display_off == DisplayOff::kSkipAndHide && host.display_off) return;
   if (n <= 0 || row < 1 || row > pc::kScreenRows || column < 1 || column > pc::kScreenCols) return;
-  std::uint16_t* screen = screen_words();
+  std::uint16_t* screen = m.cells();
   if (!screen) return;
   const std::uint8_t attr = attribute(shadow);
   const int first = (row - 1) * pc::kScreenCols + (column - 1);
@@ -145,7 +174,7 @@ void screen_write_at(const char* text, std::int16_t n, std::uint8_t shadow, std:
   }
   std::uint16_t words[pc::kScreenCols];
   for (int i = 0; i < count; ++i) words[i] = static_cast<std::uint16_t>((attr << 8) | static_cast<std::uint8_t>(text[i]));
-  screen_write_retrace(words, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count));
+  write_retrace(m, words, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count));
 }
 
 void screen_print(const char* text, AfterPrint after) {
@@ -189,19 +218,11 @@ void message_show(const char* text) {
 }
 
 void screen_write_retrace(const std::uint16_t* source, std::uint32_t dest_cell, std::uint32_t count) {
-  number_run_settle_pending();
-  std::uint16_t* screen = screen_words();
-  if (!screen || dest_cell >= 2000) return;
-  count = std::min<std::uint32_t>(count, 2000 - dest_cell);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    wait_retrace(false);
-    screen[dest_cell + i] = source[i];
-  }
+  write_retrace(settled(), source, dest_cell, count);
 }
 
 void screen_read_retrace(std::uint32_t source_cell, std::uint16_t* dest, std::uint32_t count) {
-  number_run_settle_pending();
-  const std::uint16_t* screen = screen_words();
+  const std::uint16_t* screen = settled().cells();
   if (!screen || source_cell >= 2000) return;
   count = std::min<std::uint32_t>(count, 2000 - source_cell);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -211,9 +232,9 @@ void screen_read_retrace(std::uint32_t source_cell, std::uint16_t* dest, std::ui
 }
 
 int key_read() {
-  number_run_settle_pending();
-  int c = pc::getch();
-  if (c == 0) return 256 + pc::getch();
+  const Machine m = settled();
+  int c = m.key();
+  if (c == 0) return 256 + m.key();
   return c;
 }
 

@@ -133,15 +133,15 @@ TEST_F(Conditions, AcceptObservationsByRangesListsAndSelect) {
 TEST_F(Conditions, NoConditionAllocatesNothing) {
   open({"OTHER=1"});
   EXPECT_EQ(da::obs_conditions_init(&d), 1);
-  EXPECT_EQ(da::obs_conditions.slot_count, 0);
-  EXPECT_EQ(da::obs_conditions.variable, nullptr);
+  EXPECT_EQ(d.conditions.slot_count, 0);
+  EXPECT_EQ(d.conditions.variable, nullptr);
   EXPECT_EQ(accepted(), kAll);
 }
 
 TEST_F(Conditions, SlotsHoldTheParsedTerms) {
   open({"IND=ORDER,2 SELECT=A+!B*C", "A=X,1,4 B=COLOR:Red,Blue C=Z"});
   ASSERT_EQ(da::obs_conditions_init(&d), 1);
-  const da::OBS_CONDITIONS& c = da::obs_conditions;
+  const da::OBS_CONDITIONS& c = d.conditions;
   ASSERT_EQ(c.slot_count, 5);
   EXPECT_EQ(c.variable[0], da::CONDITION_ORDER);
   EXPECT_EQ(c.variable[1], da::CONDITION_ABSENT);
@@ -174,7 +174,7 @@ TEST_F(Conditions, ParenthesesGoThroughCondeval) {
   open({"SELECT=(A+B)*C", "A=X,1 B=X,2 C=Z,3"});
   condeval_reachable();
   ASSERT_EQ(da::obs_conditions_init(&d), 1);
-  EXPECT_EQ(da::obs_conditions.slot_count, 6);  // A*C+B*C
+  EXPECT_EQ(d.conditions.slot_count, 6);  // A*C+B*C
 }
 
 TEST_F(Conditions, CondevalFailures) {
@@ -319,7 +319,7 @@ TEST_F(Conditions, MomfreqBuildKnowsNoNegationNorParentheses) {
   open({"SELECT=A*B", "A=X,1 B=Z,3"}, momfreq);
   ASSERT_EQ(da::obs_conditions_init(&d), 1);
   EXPECT_EQ(accepted(), (Obs{1}));
-  EXPECT_EQ(da::obs_conditions.negation, nullptr);
+  EXPECT_EQ(d.conditions.negation, nullptr);
   da::data_set_close(&d);
 
   // !A names a specification called !A.
@@ -352,7 +352,7 @@ TEST_F(Conditions, MomfreqBuildKnowsNoNegationNorParentheses) {
   fits.push_back("A=X,1");
   open(fits, momfreq);
   EXPECT_EQ(da::obs_conditions_init(&d), 1);
-  EXPECT_EQ(da::obs_conditions.slot_count, 2 + 128);
+  EXPECT_EQ(d.conditions.slot_count, 2 + 128);
   EXPECT_EQ(accepted(), (Obs{1, 7}));
 }
 

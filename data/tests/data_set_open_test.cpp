@@ -91,6 +91,44 @@ TEST_F(DataSetOpen, ChoosesTheSourceByNameAndEditField) {
   }
 }
 
+// A failed opening of any source leaves the record as empty as it found it,
+// so that closing it, as a caller may, does nothing.
+TEST_F(DataSetOpen, AFailedOpenLeavesTheRecordEmpty) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* name;
+  };
+  const Case cases[] = {
+      {{" CMD"}, "NONE"},                       // no such data file
+      {{" CMD"}, "TEXT"},                       // not a data file
+      {{" CMD", " DATA S IN NONE"}, "S"},       // DATA ... IN a missing file
+      {{" CMD", " DATA T,4"}, "T"},             // an incomplete DATA table
+      {{" CMD", " DATA T"}, "T"},               // a table without labels
+      {{" CMD", " DATA V:(A,B) 1 2 3"}, "V"},   // values that are no whole observations
+      {{" CMD", " DATA V:(A,B 1 2"}, "V"},      // names not closed
+      {{" CMD"}, "NONE.M"},                     // no matrix file
+      {{" CMD"}, "TEXT.M"},                     // not a matrix file
+  };
+  for (const Case& c : cases) {
+    bind_data(c.lines);
+    ASSERT_TRUE(da_test::file_write(host_file("TEXT.DSF"), "just some text\n"));
+    ASSERT_TRUE(da_test::file_write(host_file("TEXT.M"), "just some text\n"));
+    EXPECT_EQ(open(c.name), -1) << c.name;
+    EXPECT_EQ(d.kind, 0) << c.name;
+    EXPECT_EQ(d.block, nullptr) << c.name;
+    EXPECT_EQ(d.variable_count, 0) << c.name;
+    EXPECT_EQ(d.observation_count, 0) << c.name;
+    EXPECT_EQ(d.active_list, nullptr) << c.name;
+    EXPECT_EQ(d.names, nullptr) << c.name;
+    EXPECT_EQ(d.file.stream, nullptr) << c.name;
+    EXPECT_EQ(d.file.names, nullptr) << c.name;
+    EXPECT_EQ(d.table.block, nullptr) << c.name;
+    EXPECT_EQ(d.table.observation_count, 0) << c.name;
+    da::data_set_close(&d);
+    da::data_set_close(&d);
+  }
+}
+
 TEST_F(DataSetOpen, StarStandsForTheActiveDataName) {
   bind_data({" CMD", " DATA SALES", " X Y", " 1 2"});
   set_active_name("sales");
@@ -264,10 +302,10 @@ TEST_F(DataSetOpen, CloseReleasesTheConditionsAndEmptiesTheRecord) {
   rt::specs_collect(1);
   ASSERT_EQ(open("V"), 1);
   ASSERT_EQ(da::obs_conditions_init(&d), 1);
-  EXPECT_EQ(da::obs_conditions.slot_count, 2);
+  EXPECT_EQ(d.conditions.slot_count, 2);
   da::data_set_close(&d);
-  EXPECT_EQ(da::obs_conditions.slot_count, 0);
-  EXPECT_EQ(da::obs_conditions.variable, nullptr);
+  EXPECT_EQ(d.conditions.slot_count, 0);
+  EXPECT_EQ(d.conditions.variable, nullptr);
   EXPECT_EQ(d.block, nullptr);
   EXPECT_EQ(d.kind, 0);
   da::data_set_close(&d);  // twice is harmless

@@ -64,7 +64,7 @@ void data_set_run(const char* name) {
   }
   fz::data_set_check_loads(&d, js);
   da::data_set_close(&d);
-  FUZZ_CHECK(da::obs_conditions.slot_count == 0);
+  FUZZ_CHECK(d.conditions.slot_count == 0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace date {
 
 int date_is_leap_year(int year_from_1900) { return pc::calendar_is_leap(static_cast<long>(year_from_1900) + 1900); }
 
-int date_year_from_rule(int typed) {
+int year_from_rule(int typed) {
   if (typed < 0) return -1;
   if (typed < 80) return typed + 2000;
   if (typed < 100) return typed + 1900;
@@ -18,9 +18,9 @@ int date_year_from_rule(int typed) {
   return typed;
 }
 
-int date_month_has_30_days(int month) { return month == 4 || month == 6 || month == 9 || month == 11; }
+int month_has_30_days(int month) { return month == 4 || month == 6 || month == 9 || month == 11; }
 
-int date_convert(WORKING_DATE* date, int day, int month, int year) {
+int convert(WorkingDate* date, int day, int month, int year) {
   std::tm t = date->fields;
   t.tm_mday = day;
   t.tm_mon = month - 1;
@@ -33,7 +33,7 @@ int date_convert(WORKING_DATE* date, int day, int month, int year) {
   return 1;
 }
 
-std::int16_t date_number_to_int(double x) {
+std::int16_t number_to_int(double x) {
   if (std::isnan(x) || x == da::MISSING_VALUE) return 0;
   if (x >= 32767.0) return INT16_MAX;
   if (x <= -32768.0) return INT16_MIN;

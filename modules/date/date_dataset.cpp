@@ -6,43 +6,41 @@
 
 namespace date {
 
-DATE_DATASET_RUN date_run{};
-
 namespace {
 
 // 1 when any role from first to last (inclusive) has a variable.
-int date_any_role(int first, int last) {
+int any_role(int first, int last) {
   for (int r = first; r <= last; ++r) {
-    if (date_run.roles[r] >= 0) return 1;
+    if (dt.date_roles[r] >= 0) return 1;
   }
   return 0;
 }
 
 // Shows the message of a check that ends the mode. Returns -1.
-int date_mode_fails(const char* message) {
+int mode_fails(const char* message) {
   sl::error_wait("%s", message);
   return -1;
 }
 
 // The checks between opening and converting. Returns 1, or -1 after the
 // failure has been shown.
-int date_dataset_prepare() {
+int dataset_prepare() {
   if (date_read_formats() < 0) return -1;
   if (date_find_variables() < 0) return -1;
-  if (!date_any_role(kRoleDay, kRoleSeconds)) return date_mode_fails("No input variables!");
-  if (!date_any_role(kRoleDate, kRoleTime)) return date_mode_fails("No output variables!");
-  if (date_any_role(kRoleHours, kRoleSeconds)) return date_mode_fails("nothing implemented yet with times...");
-  if (date_run.roles[kRoleDay] < 0 || date_run.roles[kRoleMonth] < 0 || date_run.roles[kRoleYear] < 0)
-    return date_mode_fails("Days, months and years must all be present in data!");
+  if (!any_role(kRoleDay, kRoleSeconds)) return mode_fails("No input variables!");
+  if (!any_role(kRoleDate, kRoleTime)) return mode_fails("No output variables!");
+  if (any_role(kRoleHours, kRoleSeconds)) return mode_fails("nothing implemented yet with times...");
+  if (dt.date_roles[kRoleDay] < 0 || dt.date_roles[kRoleMonth] < 0 || dt.date_roles[kRoleYear] < 0)
+    return mode_fails("Days, months and years must all be present in data!");
   return 1;
 }
 
 }  // namespace
 
 int date_dataset_mode(char* name) {
-  da::DATA_SET* d = &date_run.data;
+  da::DATA_SET* d = &dt.data;
   if (da::data_set_open_update(name, d) < 0) return -1;
-  const int ready = date_dataset_prepare();
+  const int ready = dataset_prepare();
   if (ready > 0) date_convert_observations();
   da::data_set_close(d);
   return ready > 0 ? 1 : -1;

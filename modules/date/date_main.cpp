@@ -9,12 +9,10 @@
 
 namespace date {
 
-char date_echo[300] = "DATE";
-
 namespace {
 
 // 1 when every character is a digit, '.', '+' or '-'.
-int date_word_is_date_like(const char* word) {
+int word_is_date_like(const char* word) {
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(word); *p; ++p) {
     if (!((*p >= '0' && *p <= '9') || *p == '.' || *p == '+' || *p == '-')) return 0;
   }
@@ -25,11 +23,11 @@ int date_word_is_date_like(const char* word) {
 
 int date_check_parameter() {
   if (rt::command_word_count < 2) {
-    std::snprintf(date_echo, sizeof date_echo, "%s", "DATE");
+    std::snprintf(dt.date_echo, sizeof dt.date_echo, "%s", "DATE");
     return 1;
   }
-  if (!date_word_is_date_like(rt::command_words[1])) return -1;
-  std::snprintf(date_echo, sizeof date_echo, "DATE %s", rt::command_words[1]);
+  if (!word_is_date_like(rt::command_words[1])) return -1;
+  std::snprintf(dt.date_echo, sizeof dt.date_echo, "DATE %s", rt::command_words[1]);
   return 1;
 }
 

@@ -11,8 +11,6 @@
 
 namespace date {
 
-WORKING_DATE working_date{};
-
 namespace {
 
 // The leading decimal integer of text into *value (0 without digits).
@@ -27,7 +25,7 @@ bool number_read(const char* text, int* value) {
 // and year (runs of '.' count as one separator, a leading '.' is skipped).
 // Returns the number of fields read; *fit is cleared for one that does not
 // fit in 16 bits.
-int date_fields_read(const char* part, int* fields, bool* fit) {
+int fields_read(const char* part, int* fields, bool* fit) {
   int count = 0;
   const char* p = part;
   while (count < 3) {
@@ -41,7 +39,7 @@ int date_fields_read(const char* part, int* fields, bool* fit) {
 
 }  // namespace
 
-int date_parameter_evaluate(char* word, const std::tm& now, WORKING_DATE* out) {
+int parameter_evaluate(char* word, const std::tm& now, WorkingDate* out) {
   out->fields = now;
   out->value = 0;
   int day = now.tm_mday, month = now.tm_mon + 1, year = now.tm_year + 1900;
@@ -58,7 +56,7 @@ int date_parameter_evaluate(char* word, const std::tm& now, WORKING_DATE* out) {
         if (!number_read(word, &day)) fit = false;
       } else {
         int fields[3] = {0, month, year};
-        const int n = date_fields_read(word, fields, &fit);
+        const int n = fields_read(word, fields, &fit);
         // A date part of '.' alone holds no day: it counts as day 0.
         day = n >= 1 ? fields[0] : 0;
         month = fields[1];
@@ -73,20 +71,20 @@ int date_parameter_evaluate(char* word, const std::tm& now, WORKING_DATE* out) {
   const int not_date = year_typed ? 0 : -1;
   if (day < 1 || day > 31) return -1;
   if (month < 1 || month > 12) return not_date;
-  if (day == 31 && date_month_has_30_days(month)) return not_date;
+  if (day == 31 && month_has_30_days(month)) return not_date;
   if (year_typed) {
-    year = date_year_from_rule(year);
+    year = year_from_rule(year);
     if (year < 0) return 0;
   }
   if (month == 2 && (day > 29 || (day == 29 && !date_is_leap_year(year - 1900)))) return not_date;
-  return date_convert(out, day + offset, month, year);
+  return convert(out, day + offset, month, year);
 }
 
 int date_parse_parameter() {
   std::tm now{};
   pc::calendar_local(pc::clock_time(), &now);
   char* word = rt::command_word_count >= 2 ? rt::command_words[1] : nullptr;
-  return date_parameter_evaluate(word, now, &working_date);
+  return parameter_evaluate(word, now, &dt.working_date);
 }
 
 }  // namespace date

@@ -21,9 +21,9 @@ int date_show() {
     return -1;
   }
   char text[64];
-  pc::calendar_format(text, sizeof text, "%A %B %d %Y %H:%M:%S Week=%W Day=%j", working_date.fields);
-  char line[sizeof date_echo + sizeof text + 4];
-  std::snprintf(line, sizeof line, "%s / %s", date_echo, text);
+  pc::calendar_format(text, sizeof text, "%A %B %d %Y %H:%M:%S Week=%W Day=%j", dt.working_date.fields);
+  char line[sizeof dt.date_echo + sizeof text + 4];
+  std::snprintf(line, sizeof line, "%s / %s", dt.date_echo, text);
   const std::uint16_t current = static_cast<std::uint16_t>(rt::current_line());
   rt::edit_line_write(rt::blank_line, current, 1);
   rt::edit_line_write(line, current, 1);

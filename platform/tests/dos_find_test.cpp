@@ -153,18 +153,23 @@ TEST_F(DosFind, NamesOnlySearchesFindTheSameEntries) {
   touch("AB.TXT", 2001, 2, 3, 4, 5, 7);
   for (const char* pattern : {"*.*", "SUB\\*.*", "*.TXT", "C:\\SUB\\..\\?.TXT"}) {
     for (std::uint8_t mask : {0x00, 0x02, 0x04, 0x10, 0x16}) {
-      std::vector<dos::FindData> all, names;
+      // What each search handed out: the entries, not the search.
+      struct Seen {
+        std::string name;
+        std::uint8_t attrib;
+        std::uint32_t size;
+        std::uint16_t time, date;
+      };
+      std::vector<Seen> all, names;
       for (auto [facts, out] : {std::pair{dos::FindFacts::kAll, &all}, {dos::FindFacts::kNames, &names}}) {
         dos::FindData fd;
-        for (int r = dos::findfirst(pattern, &fd, mask, facts); r == 0; r = dos::findnext(&fd)) {
-          out->push_back(fd);
-          out->back().pending = nullptr;  // a copy of the entry, not of the search
-        }
+        for (int r = dos::findfirst(pattern, &fd, mask, facts); r == 0; r = dos::findnext(&fd))
+          out->push_back({fd.name, fd.attrib, fd.size, fd.time, fd.date});
       }
       ASSERT_EQ(all.size(), names.size()) << pattern << " mask " << int(mask);
       EXPECT_FALSE(all.empty()) << pattern << " mask " << int(mask);
       for (std::size_t i = 0; i < all.size(); ++i) {
-        EXPECT_STREQ(names[i].name, all[i].name) << pattern << " mask " << int(mask);
+        EXPECT_EQ(names[i].name, all[i].name) << pattern << " mask " << int(mask);
         EXPECT_EQ(names[i].attrib, all[i].attrib & ~dos::kAttrReadOnly) << all[i].name;
         EXPECT_EQ(names[i].size, 0u) << all[i].name;
         EXPECT_EQ(names[i].time, 0) << all[i].name;
@@ -185,6 +190,27 @@ TEST_F(DosFind, AbandonedAndRestartedSearchesFreeTheirState) {
   EXPECT_EQ(dos::findnext(&fd), -1);
   EXPECT_EQ(dos::findnext(nullptr), -1);
   EXPECT_EQ(dos::findfirst("*.*", nullptr, 0), -1);
+}
+
+// A search has one owner: a record cannot be copied, and one moved takes
+// the search along, leaving the other without it.
+TEST_F(DosFind, AMovedSearchGoesOnInItsNewRecord) {
+  static_assert(!std::is_copy_constructible_v<dos::FindData> && !std::is_copy_assignable_v<dos::FindData>);
+  Names expected = find("*.*", 0x16);
+  ASSERT_GE(expected.size(), 3u);
+  dos::FindData first;
+  ASSERT_EQ(dos::findfirst("*.*", &first, 0x16), 0);
+  Names seen{first.name};
+  dos::FindData moved(std::move(first));
+  EXPECT_EQ(first.pending, nullptr);
+  EXPECT_EQ(dos::findnext(&first), -1);
+  dos::FindData last;
+  ASSERT_EQ(dos::findfirst("*.*", &last, 0x16), 0);
+  last = std::move(moved);  // last's own search is given up
+  EXPECT_EQ(last.name, expected[0]);
+  while (dos::findnext(&last) == 0) seen.push_back(last.name);
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(last.pending, nullptr);
 }
 
 TEST_F(DosFind, VolumeLabelComesAlone) {

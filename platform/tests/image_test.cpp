@@ -1,6 +1,11 @@
 #include "platform/image.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/state.h"
 
@@ -53,6 +58,29 @@ TEST_F(ImageTest, SharedArenaAllocatesUntilFull) {
   EXPECT_EQ(a, pc::kSharedArenaBase);
   EXPECT_EQ(pc::shared_arena_alloc(1), pc::kSharedArenaBase + 768);
   EXPECT_EQ(pc::shared_arena_alloc(pc::kSharedArenaEnd), 0u);
+}
+
+// A program takes the image its creator stamped, and refuses one without
+// the stamp, keeping nothing of it mapped.
+TEST(ImageAttach, TakesOnlyAStampedImage) {
+  std::string err;
+  ASSERT_TRUE(pc::image_create(err)) << err;
+  EXPECT_EQ(std::memcmp(pc::platform_state().magic, pc::kImageStamp, sizeof pc::kImageStamp), 0);
+  // What a child inherits: a descriptor of the image, while this one lets go.
+  auto hand_over = [] {
+    const int fd = dup(std::atoi(std::getenv(pc::kImageEnv)));
+    pc::image_release();
+    setenv(pc::kImageEnv, std::to_string(fd).c_str(), 1);
+  };
+  hand_over();
+  ASSERT_TRUE(pc::image_attach(err)) << err;
+  pc::platform_state().magic[7] = '0';
+  hand_over();
+  EXPECT_FALSE(pc::image_attach(err));
+  EXPECT_NE(err.find("not melta's image (it lacks the stamp MELTAPC1)"), std::string::npos) << err;
+  EXPECT_EQ(pc::image_base(), nullptr);
+  close(std::atoi(std::getenv(pc::kImageEnv)));
+  unsetenv(pc::kImageEnv);
 }
 
 TEST(ImageNoMap, NothingResolvesWithoutAnImage) {

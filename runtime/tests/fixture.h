@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "host/table.h"
 #include "platform/image.h"
 #include "platform/keyboard.h"
 #include "platform/state.h"
@@ -18,9 +19,29 @@
 
 namespace rt_test {
 
+// What the tests read of the host they are bound to: where its table, edit
+// text and shadow index lie, and the shape of its field and window.
+struct TestHostLayout {
+  pc::FarPtr table = 0;
+  std::uint32_t edit_text = 0;     // linear address of edit line 1
+  std::uint32_t shadow_index = 0;  // linear address of the 16-bit array
+  int line_width = 0;
+  int window_rows = 0;
+  int window_columns = 0;
+};
+
+// Builds the host table and every object it points to in the mapped image,
+// as melta builds them, for a field of the given lines (control column
+// first, blank-padded or cut to width characters) with at least edit_lines
+// lines, the current line `current`, the data path "C:\" and the value
+// entries set by name. Returns false with a reason. It stands beside the
+// host in tests/support/ (library module_host), so that the libraries'
+// tests use melta's own table without including from above.
+bool test_host_build(const std::vector<std::string>& lines, int current, int width, int edit_lines,
+                     const std::map<std::string, int>& values, TestHostLayout& out, std::string& err);
+
 struct ModuleFixture : ::testing::Test {
-  host::HostLayout layout;
-  host::EditFieldDoc doc;
+  TestHostLayout layout;
   char argument[16] = {};
 
   void TearDown() override { pc::image_release(); }
@@ -31,21 +52,9 @@ struct ModuleFixture : ::testing::Test {
             const rt::ModuleSettings& settings = {}, const std::map<std::string, int>& values = {}) {
     std::string err;
     ASSERT_TRUE(pc::image_create_private(err)) << err;
-    std::memcpy(pc::platform_state().magic, "MELTAPC1", 8);
     pc::kbd_reset();
     pc::video_reset();
-    doc = host::EditFieldDoc{};
-    doc.line_width = width;
-    for (std::string l : lines) {
-      l.resize(static_cast<std::size_t>(width), ' ');
-      doc.lines.push_back(l);
-    }
-    host::HostSettings hs;
-    hs.edit_lines = edit_lines;
-    hs.current_line = current;
-    hs.data_path = "C:\\";
-    hs.values = values;
-    ASSERT_TRUE(host::host_table_build(doc, hs, layout, err)) << err;
+    ASSERT_TRUE(test_host_build(lines, current, width, edit_lines, values, layout, err)) << err;
     std::snprintf(argument, sizeof argument, "%u", static_cast<unsigned>(layout.table));
     rt::module_start(argument, settings);
   }

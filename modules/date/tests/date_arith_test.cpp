@@ -15,11 +15,11 @@
 namespace {
 
 using date::date_is_leap_year;
-using date::date_month_has_30_days;
-using date::date_number_to_int;
-using date::date_parameter_evaluate;
-using date::date_year_from_rule;
-using date::WORKING_DATE;
+using date::month_has_30_days;
+using date::number_to_int;
+using date::parameter_evaluate;
+using date::year_from_rule;
+using date::WorkingDate;
 
 // A broken-down time of day 10:20:30 on the date (month 1-12).
 std::tm at(int day, int month, int year) {
@@ -52,8 +52,8 @@ class DateArith : public ::testing::Test {
 TEST_F(DateArith, LeapYearsAndMonthLengths) {
   struct { int year; int leap; } cases[] = {{1996, 1}, {2000, 1}, {1995, 0}, {2100, 0}, {1900, 0}, {2400, 1}};
   for (const auto& c : cases) EXPECT_EQ(date_is_leap_year(c.year - 1900), c.leap) << c.year;
-  for (int m : {4, 6, 9, 11}) EXPECT_EQ(date_month_has_30_days(m), 1) << m;
-  for (int m : {1, 2, 3, 5, 7, 8, 10, 12}) EXPECT_EQ(date_month_has_30_days(m), 0) << m;
+  for (int m : {4, 6, 9, 11}) EXPECT_EQ(month_has_30_days(m), 1) << m;
+  for (int m : {1, 2, 3, 5, 7, 8, 10, 12}) EXPECT_EQ(month_has_30_days(m), 0) << m;
   EXPECT_EQ(pc::calendar_month_days(1, 1996), 29);
   EXPECT_EQ(pc::calendar_month_days(1, 2100), 28);
 }
@@ -61,16 +61,16 @@ TEST_F(DateArith, LeapYearsAndMonthLengths) {
 TEST_F(DateArith, YearRule) {
   struct { int typed; int year; } cases[] = {{0, 2000}, {67, 2067}, {79, 2079}, {80, 1980}, {99, 1999},
                                              {100, -1}, {1979, -1}, {1980, 1980}, {2079, 2079}, {-5, -1}};
-  for (const auto& c : cases) EXPECT_EQ(date_year_from_rule(c.typed), c.year) << c.typed;
+  for (const auto& c : cases) EXPECT_EQ(year_from_rule(c.typed), c.year) << c.typed;
 }
 
 TEST_F(DateArith, StoredNumbersAsIntegers) {
-  EXPECT_EQ(date_number_to_int(12.9), 12);
-  EXPECT_EQ(date_number_to_int(-3.7), -3);
-  EXPECT_EQ(date_number_to_int(1e306), 0);    // missing
-  EXPECT_EQ(date_number_to_int(65537), 32767);  // held, never wrapped to a valid month
-  EXPECT_EQ(date_number_to_int(-1e10), -32768);
-  EXPECT_EQ(date_number_to_int(std::nan("")), 0);
+  EXPECT_EQ(number_to_int(12.9), 12);
+  EXPECT_EQ(number_to_int(-3.7), -3);
+  EXPECT_EQ(number_to_int(1e306), 0);    // missing
+  EXPECT_EQ(number_to_int(65537), 32767);  // held, never wrapped to a valid month
+  EXPECT_EQ(number_to_int(-1e10), -32768);
+  EXPECT_EQ(number_to_int(std::nan("")), 0);
 }
 
 TEST_F(DateArith, NormalisationCarriesAndBorrows) {
@@ -171,8 +171,8 @@ TEST_F(DateArith, ParameterForms) {
   for (const Case& c : cases) {
     char word[32];
     std::snprintf(word, sizeof word, "%s", c.word);
-    WORKING_DATE out{};
-    EXPECT_EQ(date_parameter_evaluate(word, now, &out), c.result) << c.word;
+    WorkingDate out{};
+    EXPECT_EQ(parameter_evaluate(word, now, &out), c.result) << c.word;
     EXPECT_STREQ(word, c.cut_to) << c.word;
     if (c.result == 1) {
       EXPECT_EQ(formatted("%d.%m.%Y", out.fields), c.date) << c.word;
@@ -180,12 +180,12 @@ TEST_F(DateArith, ParameterForms) {
     }
   }
   // No parameter: today.
-  WORKING_DATE out{};
-  EXPECT_EQ(date_parameter_evaluate(nullptr, now, &out), 1);
+  WorkingDate out{};
+  EXPECT_EQ(parameter_evaluate(nullptr, now, &out), 1);
   EXPECT_EQ(formatted("%d.%m.%Y %A", out.fields), "15.06.2001 Friday");
   // In a leap year 29.2 is a date of the current year.
   char leap_day[] = "29.2";
-  EXPECT_EQ(date_parameter_evaluate(leap_day, at(1, 1, 1996), &out), 1);
+  EXPECT_EQ(parameter_evaluate(leap_day, at(1, 1, 1996), &out), 1);
   EXPECT_EQ(formatted("%d.%m.%Y", out.fields), "29.02.1996");
 }
 
