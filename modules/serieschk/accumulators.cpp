@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "modules/serieschk/distribution.h"
+#include "modules/serieschk/marks.h"
 #include "modules/serieschk/state.h"
 
 namespace serieschk {
@@ -122,45 +123,37 @@ bool grid_range(const CLASS_GRID& g, double& low, double& high) {
   return low <= high && value_class(low, g) >= 0 && value_class(high, g) >= 0;
 }
 
+// The classes of the n values x, each of which lies inside the grid of
+// lower limit and width.
+SERIESCHK_WIDE void classes_inside(const double* x, int n, double lower, double width, std::int16_t* out) {
+  for (int k = 0; k < n; ++k) out[k] = static_cast<std::int16_t>(static_cast<int>((x[k] - lower) / width));
+}
 // The classes of the count values in the grid; every value but the last
 // lies inside it.
 void classes_of(const double* x, int count, const CLASS_GRID& g, std::int16_t* out) {
-  const int inside = count - 1;
-  for (int k = 0; k < inside; ++k) out[k] = static_cast<std::int16_t>((x[k] - g.lower) / g.width);
-  out[inside] = value_class(x[inside], g);
+  classes_inside(x, count - 1, g.lower, g.width, out);
+  out[count - 1] = value_class(x[count - 1], g);
 }
 
 // Adds the values to the summary and to each test that is on, in the order
 // of the tests, and keeps the last as the previous value.
 void values_add(const SERIES_VALUES& v) {
   sequence_add(v);
+  sums_add(v);
   if (sc.subsample_size != 0) subsample_add(v);
   if (sc.freq.classes != 0) freq_test_add(v);
-  if (sc.max_lag != 0) autocorr_add(v);
   if (sc.perm_length != 0) perm_test_add(v);
   if (sc.poker_size != 0) poker_test_add(v);
   if (sc.coupon.classes != 0) coupon_test_add(v);
   sc.current_value = sc.previous_value = v.x[v.count - 1];
 }
 
-// Pairs of doubles and the masks their comparisons give.
-typedef double ValuePair __attribute__((vector_size(16)));
-typedef std::int64_t PairMask __attribute__((vector_size(16)));
-
 // True when every x[0, n) lies in [low, high] and is not the missing
-// value (a NaN fails every comparison but !=), two values at a time.
-bool all_waiting(const double* x, int n, double low, double high) {
-  const ValuePair lows = {low, low}, highs = {high, high}, missing = {da::MISSING_VALUE, da::MISSING_VALUE};
-  PairMask in = {-1, -1};
-  int k = 0;
-  for (; k + 2 <= n; k += 2) {
-    ValuePair pair;
-    std::memcpy(&pair, x + k, sizeof pair);
-    in &= (pair >= lows) & (pair <= highs) & (pair != missing);
-  }
-  bool all = in[0] != 0 && in[1] != 0;
-  if (k < n) all = all && x[k] >= low && x[k] <= high && x[k] != da::MISSING_VALUE;
-  return all;
+// value (a NaN fails every comparison but !=).
+SERIESCHK_WIDE bool all_waiting(const double* x, int n, double low, double high) {
+  int outside = 0;
+  for (int k = 0; k < n; ++k) outside |= !(x[k] >= low) | !(x[k] <= high) | (x[k] == da::MISSING_VALUE);
+  return outside == 0;
 }
 
 }  // namespace
@@ -206,16 +199,18 @@ void block_add(SERIES_BLOCK& block) {
 int block_take_waiting(SERIES_BLOCK& block, const double* x, int n) {
   // Most often every value is present, lies inside the range (outside lie
   // the values that are not finite; the missing value may lie inside) and
-  // waits.
-  if (n > 0 && block.count + n < kBlockValues && all_waiting(x, n, block.low, block.high)) {
-    std::copy(x, x + n, block.values + block.count);
-    block.count += n;
-    return n;
-  }
-  const double low = block.low, high = block.high;
+  // waits: as many as leave the block room for one more go in one copy.
   const int limit = kBlockValues - 1;
-  int count = block.count;
+  const int room = std::min(n, limit - block.count);
   int k = 0;
+  if (room > 0 && all_waiting(x, room, block.low, block.high)) {
+    std::copy(x, x + room, block.values + block.count);
+    block.count += room;
+    k = room;
+  }
+  // Else value by value (after the copy the block is full or x is taken).
+  const double low = block.low, high = block.high;
+  int count = block.count;
   for (; k < n && count < limit; ++k) {
     const double y = x[k];
     if (y >= low && y <= high && y != da::MISSING_VALUE) {

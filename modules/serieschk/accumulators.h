@@ -80,15 +80,17 @@ void series_value_add(double x);
 // Closes the last run and the last gap after the last value.
 void series_scan_finish();
 
-// Each adds the values to one test. The three that have a range switch the
-// test off at a value outside it, after showing the range message and
-// waiting for a key; the values after it are not added to that test.
-// sequence_add adds them to the summary sums, the runs and (when it is on)
-// the gap test in one pass; none of them refuses a value.
+// Each adds the values (at least one) to one test. The three that have a
+// range switch the test off at a value outside it, after showing the range
+// message and waiting for a key; only the last of the values may lie
+// outside it. sequence_add adds them to the count and the extremes, the
+// runs and (when it is on) the gap test; sums_add to the sums of the values
+// and their squares and (when they are on) the autocorrelations' sums of
+// products; none of them refuses a value.
 void sequence_add(const SERIES_VALUES& v);
+void sums_add(const SERIES_VALUES& v);
 void subsample_add(const SERIES_VALUES& v);
 void freq_test_add(const SERIES_VALUES& v);
-void autocorr_add(const SERIES_VALUES& v);
 void perm_test_add(const SERIES_VALUES& v);
 void poker_test_add(const SERIES_VALUES& v);
 void coupon_test_add(const SERIES_VALUES& v);
