@@ -62,6 +62,10 @@ inline bool block_take(SERIES_BLOCK& block, double x) {
 // True for a loaded value the tests take: a finite number other than the
 // missing value.
 inline bool value_present(double x) { return x != da::MISSING_VALUE && std::isfinite(x); }
+// True when none of the values x[0, n) makes a test show something when
+// it is taken into the ready block: each is absent or lies in the block's
+// range.
+bool block_silent(const SERIES_BLOCK& block, const double* x, int n);
 // Takes the present values of x[0, n) into a ready block in order, adding
 // the block wherever block_take asks for that, as a loop of the two would;
 // the values after the block's last addition wait in it.

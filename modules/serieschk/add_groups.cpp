@@ -195,13 +195,27 @@ int bits_set(std::uint64_t x) {
 }
 
 // Counts `groups` whole groups of `size` classes from c on in counts by
-// their number of different classes (each class below 64).
-SERIESCHK_WIDE void groups_count(const std::int16_t* c, int groups, int size, std::uint32_t* counts) {
+// their number of different classes (each class below `classes`, at most
+// 64: the entries of counts); kSize is size when it is not 0.
+template <int kSize>
+__attribute__((always_inline)) inline void groups_count(const std::int16_t* c, int groups, int size, int classes,
+                                                        std::uint32_t* counts) {
+  if constexpr (kSize != 0) size = kSize;
+  // A number that comes twice in a row would wait for its first count: the
+  // groups are counted into four tables in turn, added up after.
+  std::uint32_t turns[4][kClassBits] = {};
   for (int g = 0; g < groups; ++g, c += size) {
-    std::uint64_t classes = 0;
-    for (int j = 0; j < size; ++j) classes |= std::uint64_t{1} << c[j];
-    counts[std::popcount(classes) - 1] += 1;
+    std::uint64_t seen = 0;
+    for (int j = 0; j < size; ++j) seen |= std::uint64_t{1} << c[j];
+    turns[g % 4][std::popcount(seen) - 1] += 1;
   }
+  for (int r = 0; r < classes; ++r) counts[r] += turns[0][r] + turns[1][r] + turns[2][r] + turns[3][r];
+}
+// The same for any size, with the sizes kSize in loops of their own.
+template <int... kSize>
+SERIESCHK_WIDE void groups_count_of(const std::int16_t* c, int groups, int size, int classes, std::uint32_t* counts) {
+  if (((size == kSize ? (groups_count<kSize>(c, groups, size, classes, counts), true) : false) || ...)) return;
+  groups_count<0>(c, groups, size, classes, counts);
 }
 
 // The poker test's refusal of x: the test goes off.
@@ -243,7 +257,7 @@ void poker_test_add(const SERIES_VALUES& v) {
       seen = 0;
     }
     const int groups = (end - k) / size;
-    groups_count(c + k, groups, size, sc.poker_counts);
+    groups_count_of<2, 3, 4, 5, 6, 7, 8>(c + k, groups, size, sc.poker.classes, sc.poker_counts);
     for (k += groups * size; k < end; ++k, ++pos) seen |= std::uint64_t{1} << c[k];
     bits_to_marks(seen, mark, marks);
   } else {
@@ -348,39 +362,38 @@ inline int marks_read(int pos, int d, std::uint64_t* near) {
   return 64 - pos % 8;
 }
 
+// The bits of words[0, kN) or-ed together, in pairs, so that no step waits
+// for more than the steps of its half.
+template <int kN>
+inline std::uint64_t or_all(const std::uint64_t* words) {
+  if constexpr (kN == 1) {
+    return words[0];
+  } else {
+    return or_all<kN / 2>(words) | or_all<kN - kN / 2>(words + kN / 2);
+  }
+}
+
 // Counts the coupon segments that begin at pos and after, among the
 // classes c[0, end) (below kD, the test's class count), while their ends
-// show in the marks as segment_span finds them. The marks near the segment
-// are held, one word a class, and move on with it; they are read again
-// when fewer than kMarksLow of them remain known, or when the end does not
-// show among them. Returns where the first segment begins that does not
-// end so, or end.
-constexpr int kMarksLow = 32;
+// show in the marks near them as segment_span finds them. Returns where
+// the first segment begins that does not end so, or end.
 template <int kD>
-int fresh_segments(int pos, int end, int t, std::uint32_t* counts) {
-  std::uint64_t near[kD];
-  int known = marks_read(pos, kD, near);
+__attribute__((always_inline)) inline int fresh_segments(int pos, int end, int t, std::uint32_t* counts) {
+  std::uint64_t near[kD], firsts[kD], missing[kD];
   while (pos < end) {
+    const int known = marks_read(pos, kD, near);
     // Most segments end where their last class first comes, shorter than t.
-    std::uint64_t firsts = 0, missing = 0;
     for (int j = 0; j < kD; ++j) {
-      missing |= near[j] == 0;
-      firsts |= near[j] & (0 - near[j]);
+      missing[j] = near[j] == 0;
+      firsts[j] = near[j] & (0 - near[j]);
     }
-    int span = 64 - std::countl_zero(firsts);
-    if (missing || span >= t) {
+    int span = 64 - std::countl_zero(or_all<kD>(firsts));
+    if (or_all<kD>(missing) != 0 || span >= t) {
       span = segment_span(near, kD, t, 0, 0, known);
-      if (span == 0) {
-        if (known >= 57) break;  // the marks were read from pos
-        known = marks_read(pos, kD, near);
-        continue;
-      }
+      if (span == 0) break;
     }
     counts[std::min(span, t) - 1] += 1;
     pos += span;
-    known -= span;
-    for (int j = 0; j < kD; ++j) near[j] >>= span;
-    if (known < kMarksLow) known = marks_read(pos, kD, near);
   }
   return pos;
 }

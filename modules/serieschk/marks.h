@@ -58,9 +58,10 @@ inline std::uint64_t marks_from(const std::uint64_t* words, int at) {
 // flags_pack leaves them): the eight bytes from the one that holds it.
 inline std::uint64_t marks_near(const std::uint64_t* words, int at) {
   if constexpr (std::endian::native == std::endian::little) {
+    const auto bit = static_cast<unsigned>(at);
     std::uint64_t near;
-    std::memcpy(&near, reinterpret_cast<const unsigned char*>(words) + at / 8, sizeof near);
-    return near >> (at % 8);
+    std::memcpy(&near, reinterpret_cast<const unsigned char*>(words) + bit / 8, sizeof near);
+    return near >> (bit % 8);
   } else {
     return marks_from(words, at);
   }

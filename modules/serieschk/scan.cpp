@@ -66,6 +66,11 @@ void serieschk_scan() {
     const std::int32_t first = static_cast<std::int32_t>(obs);
     const std::int32_t count = static_cast<std::int32_t>(std::min<std::int64_t>(kRunValues, last - obs + 1));
     if (da::data_run_load(&sc.data, first, count, sc.variable, run_values) == 0) break;
+    // When no value of the run can make a test show something (each is
+    // absent or lies in the block's range), the values are taken at once;
+    // the observations then only poll the keys and show their numbers.
+    const bool silent = block_silent(block, run_values, count);
+    if (silent) block_take_present(block, run_values, count);
     for (std::int32_t i = 0; i < count;) {
       // The observations whose polls find no key without asking are taken
       // in one go. An observation shown polls twice when a space may break
@@ -73,9 +78,10 @@ void serieschk_scan() {
       // block cannot let wait, so that its messages follow its number.
       const std::uint32_t polls = sc.prind != 0 && rt::host.space_break_enabled ? 2 : 1;
       const auto most = static_cast<std::int32_t>(std::min<std::uint32_t>(count - i, rt::key_polls_quiet() / polls));
-      if (most > 0 && sc.prind == 0) {
-        rt::key_polls_skip(static_cast<std::uint32_t>(most));
-        block_take_present(block, run_values + i, most);
+      if (most > 0 && (silent || sc.prind == 0)) {
+        rt::key_polls_skip(static_cast<std::uint32_t>(most) * polls);
+        if (sc.prind != 0) rt::number_run_show_stretch(first + i, most);
+        if (!silent) block_take_present(block, run_values + i, most);
         i += most;
         continue;
       }
@@ -89,7 +95,7 @@ void serieschk_scan() {
         continue;
       }
       observation_show(first + i);
-      value_take(run_values[i]);
+      if (!silent) value_take(run_values[i]);
       ++i;
     }
     obs += count;
