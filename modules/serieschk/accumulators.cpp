@@ -200,6 +200,13 @@ SERIESCHK_WIDE bool present_inside(const double* x, int n, double low, double hi
 
 }  // namespace
 
+bool block_take_loaded(SERIES_BLOCK& block, int n) {
+  if (!all_waiting(block_room(block), n, block.low, block.high)) return false;
+  block.count += n;
+  if (block.count == kBlockValues) block_add(block);
+  return true;
+}
+
 bool block_silent(const SERIES_BLOCK& block, const double* x, int n) { return present_inside(x, n, block.low, block.high); }
 
 void block_ready(SERIES_BLOCK& block) {

@@ -62,6 +62,15 @@ inline bool block_take(SERIES_BLOCK& block, double x) {
 // True for a loaded value the tests take: a finite number other than the
 // missing value.
 inline bool value_present(double x) { return x != da::MISSING_VALUE && std::isfinite(x); }
+// The room of a ready block, where values may be loaded for it: its first
+// place and how many places it has (at least one).
+inline double* block_room(SERIES_BLOCK& block) { return block.values + block.count; }
+inline int block_room_size(const SERIES_BLOCK& block) { return kBlockValues - block.count; }
+// Takes the n values loaded into the room of a ready block (n at most its
+// size) when each is present and lies in the block's range, adding the
+// block when they fill it; else returns false and leaves the block as it
+// was (the values in its room are not its).
+bool block_take_loaded(SERIES_BLOCK& block, int n);
 // True when none of the values x[0, n) makes a test show something when
 // it is taken into the ready block: each is absent or lies in the block's
 // range.

@@ -14,8 +14,17 @@
 namespace serieschk {
 namespace {
 
-// Frequency tests of at most this many classes count in tables of their own.
+// Frequency tests of at most this many classes count each class in a loop
+// of its own; of at most kFreqTurnClasses in tables of their own.
+constexpr int kFreqComparedClasses = 16;
 constexpr int kFreqTurnClasses = 64;
+
+// How many of the n classes c are j.
+SERIESCHK_WIDE std::uint32_t class_count(const std::int16_t* c, int n, std::int16_t j) {
+  std::uint32_t count = 0;
+  for (int k = 0; k < n; ++k) count += c[k] == j;
+  return count;
+}
 
 // The P-value class of a subsample: P of 1, or a P outside [0, 1] from data
 // outside (0,1), goes to the nearest end class.
@@ -133,7 +142,10 @@ void freq_test_add(const SERIES_VALUES& v) {
   // Every value but the last has a class.
   const int inside = v.count - 1;
   const std::int16_t* c = v.freq_class;
-  if (sc.freq.classes <= kFreqTurnClasses) {
+  if (sc.freq.classes <= kFreqComparedClasses) {
+    // Each class counts the values that have it, all values compared at once.
+    for (int i = 0; i < sc.freq.classes; ++i) counts[i] += class_count(c, inside, static_cast<std::int16_t>(i));
+  } else if (sc.freq.classes <= kFreqTurnClasses) {
     // A class that comes twice in a row would wait for its first count: the
     // values are counted into four tables in turn, added up after.
     std::uint32_t turns[4][kFreqTurnClasses] = {};
