@@ -283,8 +283,8 @@ namespace {
 // The coupon collector's test with at most this many classes finds the
 // ends of its segments from the marks of its classes.
 constexpr int kMarkedClasses = 16;
-// Segments of at most this many classes are followed with the marks of
-// each class in a register.
+// Segments of at most this many classes are counted in a loop of their
+// own for each class count.
 constexpr int kHeldClasses = 8;
 // The marks of each class among a block's values.
 std::uint64_t class_marks[kMarkedClasses][kMarkWords(kBlockValues)];
@@ -441,9 +441,8 @@ void coupon_test_add(const SERIES_VALUES& v) {
     };
     if (d <= kMarkedClasses && end > 0) {
       class_marks_make(c, end, d);
-      // Segments shorter than the longest length whose classes all come
-      // within the marks near their start are counted from the marks; the
-      // others are followed value by value.
+      // Segments whose ends show among the marks near their starts are
+      // counted from the marks; the others are followed value by value.
       for (int pos = 0; pos < end;) {
         std::uint64_t near[kMarkedClasses];
         int span = 0;

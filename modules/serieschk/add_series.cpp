@@ -1,6 +1,7 @@
-// The accumulators of the subsample, frequency and autocorrelation tests,
-// which look at the series value by value. Each works through the values it
-// is given with its state in locals and stores it back after.
+// The sums of the series' values and squares and the accumulators of the
+// subsample, frequency and autocorrelation tests, which look at the series
+// value by value. Each works through the values it is given with its state
+// in locals and stores it back after.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -35,12 +36,15 @@ std::int16_t p_class(double p, std::int16_t m) {
   return static_cast<std::int16_t>(c);
 }
 
-// The products of each lag and the squares are summed in lanes of four, a
-// lane to a lag: lane j of a chunk of sixteen lanes sums x(m) * x(m - j),
-// j = 0 being the squares. Each lane is a double of its own, multiplied and
-// added as one, so each sum takes its products in the order of the values.
+// The products of each lag and the squares are summed in lanes, a lane to
+// a lag: lane j of a chunk of sixteen lanes sums x(m) * x(m - j), j = 0
+// being the squares. Each lane is a double of its own, multiplied and
+// added as one, so each sum takes its products in the order of the values;
+// the lanes go four to a vector where the processor has such vectors, else
+// in pairs.
 constexpr int kLagChunk = 16;
 typedef double Lanes __attribute__((vector_size(32)));
+typedef double LanePair __attribute__((vector_size(16)));
 
 // The autocorrelation's window: room for a chunk's reach before the
 // max_lag values before a block's values, then those values, so that every
@@ -65,48 +69,73 @@ void autocorr_step(double x, std::int32_t n) {
 
 // Adds the products of the values x[0, count) with the values j places
 // before them (x[-j]) to the sums s[j - first] of the chunk of lanes j =
-// first .. first + 4 * kVectors - 1; with kSum, the values also to sum.
-template <int kVectors, bool kSum>
+// first .. first + kWidth * kVectors - 1, kWidth lanes to a Vector; with
+// kSum, the values also to sum.
+template <typename Vector, int kVectors, bool kSum>
 inline void lanes_add(const double* x, int count, int first, double* s, double& sum) {
-  Lanes acc[kVectors];
-  // Lane l of vector v sums lag first + 4v + 3 - l: its four lags read four
-  // values in a row, the oldest first.
+  constexpr int kWidth = sizeof(Vector) / sizeof(double);
+  Vector acc[kVectors];
+  // Lane l of vector v sums lag first + kWidth v + kWidth - 1 - l: its
+  // lags read values in a row, the oldest first.
   for (int v = 0; v < kVectors; ++v)
-    for (int l = 0; l < 4; ++l) acc[v][l] = s[4 * v + 3 - l];
+    for (int l = 0; l < kWidth; ++l) acc[v][l] = s[kWidth * v + kWidth - 1 - l];
   double total = sum;
   for (int m = 0; m < count; ++m) {
     const double value = x[m];
-    const Lanes now = {value, value, value, value};
+    Vector now;
+    for (int l = 0; l < kWidth; ++l) now[l] = value;
     for (int v = 0; v < kVectors; ++v) {
-      Lanes before;
-      std::memcpy(&before, x + m - first - 4 * v - 3, sizeof before);
+      Vector before;
+      std::memcpy(&before, x + m - first - kWidth * v - (kWidth - 1), sizeof before);
       acc[v] += before * now;
     }
     if constexpr (kSum) total += value;
   }
   for (int v = 0; v < kVectors; ++v)
-    for (int l = 0; l < 4; ++l) s[4 * v + 3 - l] = acc[v][l];
+    for (int l = 0; l < kWidth; ++l) s[kWidth * v + kWidth - 1 - l] = acc[v][l];
   sum = total;
 }
 
-// One chunk of at most kLagChunk lanes, the first one with the plain sum.
-SERIESCHK_WIDE void chunk_add(const double* x, int count, int first, int lanes, double* s, double& sum) {
-  const int vectors = (lanes + 3) / 4;
-  if (first == 0) {
+// One chunk of at most kLagChunk lanes in vectors of kWidth lanes, the
+// first chunk with the plain sum.
+template <typename Vector>
+inline void chunk_lanes_add(const double* x, int count, int first, int lanes, double* s, double& sum) {
+  constexpr int kWidth = sizeof(Vector) / sizeof(double);
+  const int vectors = (lanes + kWidth - 1) / kWidth;
+  const auto add = [&]<int kVectors>() {
+    if (first == 0)
+      lanes_add<Vector, kVectors, true>(x, count, first, s, sum);
+    else
+      lanes_add<Vector, kVectors, false>(x, count, first, s, sum);
+  };
+  if constexpr (kWidth == 4) {
     switch (vectors) {
-      case 1: lanes_add<1, true>(x, count, first, s, sum); break;
-      case 2: lanes_add<2, true>(x, count, first, s, sum); break;
-      case 3: lanes_add<3, true>(x, count, first, s, sum); break;
-      default: lanes_add<4, true>(x, count, first, s, sum); break;
+      case 1: add.template operator()<1>(); break;
+      case 2: add.template operator()<2>(); break;
+      case 3: add.template operator()<3>(); break;
+      default: add.template operator()<4>(); break;
     }
-    return;
+  } else {
+    switch (vectors) {
+      case 1: add.template operator()<1>(); break;
+      case 2: add.template operator()<2>(); break;
+      case 3: add.template operator()<3>(); break;
+      case 4: add.template operator()<4>(); break;
+      case 5: add.template operator()<5>(); break;
+      case 6: add.template operator()<6>(); break;
+      case 7: add.template operator()<7>(); break;
+      default: add.template operator()<8>(); break;
+    }
   }
-  switch (vectors) {
-    case 1: lanes_add<1, false>(x, count, first, s, sum); break;
-    case 2: lanes_add<2, false>(x, count, first, s, sum); break;
-    case 3: lanes_add<3, false>(x, count, first, s, sum); break;
-    default: lanes_add<4, false>(x, count, first, s, sum); break;
-  }
+}
+SERIESCHK_AVX void chunk_add_fours(const double* x, int count, int first, int lanes, double* s, double& sum) {
+  chunk_lanes_add<Lanes>(x, count, first, lanes, s, sum);
+}
+void chunk_add(const double* x, int count, int first, int lanes, double* s, double& sum) {
+  if (avx_vectors())
+    chunk_add_fours(x, count, first, lanes, s, sum);
+  else
+    chunk_lanes_add<LanePair>(x, count, first, lanes, s, sum);
 }
 
 }  // namespace

@@ -15,10 +15,20 @@ namespace serieschk {
 // and for the wider vectors and bit instructions of later ones; the program
 // takes the best the processor has when it starts. Each build does the same
 // operations on each number in the same order, so the results are the same.
+// A loop written with vectors of four doubles is built with SERIESCHK_AVX
+// and called where avx_vectors() finds the processor's vectors that wide;
+// elsewhere a loop of pairs does the same.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
 #define SERIESCHK_WIDE __attribute__((target_clones("default", "arch=x86-64-v2", "arch=x86-64-v3", "arch=x86-64-v4")))
+#define SERIESCHK_AVX __attribute__((target("arch=x86-64-v3")))
+inline bool avx_vectors() {
+  static const bool avx = __builtin_cpu_supports("avx2") != 0;
+  return avx;
+}
 #else
 #define SERIESCHK_WIDE
+#define SERIESCHK_AVX
+inline bool avx_vectors() { return false; }
 #endif
 
 // The words of marks of a block: its values' bits and two words of room
