@@ -20,7 +20,7 @@ namespace serieschk {
 // elsewhere a loop of pairs does the same.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
 #define SERIESCHK_WIDE __attribute__((target_clones("default", "arch=x86-64-v2", "arch=x86-64-v3", "arch=x86-64-v4")))
-#define SERIESCHK_AVX __attribute__((target("arch=x86-64-v3")))
+#define SERIESCHK_AVX __attribute__((target("avx2")))
 inline bool avx_vectors() {
   static const bool avx = __builtin_cpu_supports("avx2") != 0;
   return avx;
