@@ -23,6 +23,8 @@ namespace {
 constexpr float kFloatMissing = 1e38f;
 // Loads treat a '4' value above this as missing.
 constexpr double kFloatMissingAbove = 1e37;
+// Loads treat an '8' value not above this (and a NaN) as missing.
+constexpr double kDoubleMissingAbove = -0x1p1023;
 
 // True for a variable of the file while its stream is open.
 bool variable_ok(const DATA_FILE_DESC* desc, std::int16_t v) {
@@ -75,11 +77,12 @@ double field_value(const std::uint8_t* field, std::int16_t length) {
     // A NaN is no value either.
     return !(static_cast<double>(f) > kFloatMissingAbove) && !std::isnan(f) ? f : MISSING_VALUE;
   } else if constexpr (kStorage == '8') {
-    // The missing code (byte 7 0xFF, byte 6 at least 0xE0: the top eleven
-    // bits set) and a NaN, tested on the bits, without branches.
-    const auto bits = static_cast<std::uint64_t>(get_le64(field));
-    const bool missing = bits >= 0xFFE0000000000000ull || (bits & 0x7FFFFFFFFFFFFFFFull) > 0x7FF0000000000000ull;
-    return missing ? MISSING_VALUE : std::bit_cast<double>(bits);
+    // The missing codes (byte 7 0xFF, byte 6 at least 0xE0: the top eleven
+    // bits set) are the doubles from -2^1023 down to minus infinity and the
+    // NaNs with the sign set; with the other NaNs they are the doubles not
+    // above -2^1023, told by one comparison.
+    const double x = std::bit_cast<double>(static_cast<std::uint64_t>(get_le64(field)));
+    return x > kDoubleMissingAbove ? x : MISSING_VALUE;
   } else {
     static_assert(kStorage == 'S');
     if (std::memcmp(field, rt::blank_line, static_cast<std::size_t>(length)) == 0) return MISSING_VALUE;
@@ -90,6 +93,13 @@ double field_value(const std::uint8_t* field, std::int16_t length) {
 template <char kStorage>
 void fields_decode_as(const std::uint8_t* field, std::int32_t stride, std::int32_t count, std::int16_t length,
                       double* x) {
+  // Numbers one after the other (a file of one variable) in a loop of their
+  // own, which the compiler vectorises.
+  constexpr std::int32_t kBytes = kStorage == '1' ? 1 : kStorage == '2' ? 2 : kStorage == '4' ? 4 : kStorage == '8' ? 8 : 0;
+  if (kBytes != 0 && stride == kBytes) {
+    for (std::int32_t i = 0; i < count; ++i) x[i] = field_value<kStorage>(field + i * kBytes, length);
+    return;
+  }
   for (std::int32_t i = 0; i < count; ++i, field += stride) x[i] = field_value<kStorage>(field, length);
 }
 

@@ -107,6 +107,47 @@ TEST_F(DataFileValues, LoadsEachStorageTypeWithItsMissingCode) {
   }
 }
 
+// A file of one numeric variable holds its numbers one after the other; a
+// run of them loads as each loads on its own: the missing codes, the
+// numbers beside them and the NaNs alike, bit for bit.
+TEST_F(DataFileValues, NumbersOneAfterTheOtherLoadAsOneByOne) {
+  struct Type {
+    const char* type;
+    std::vector<da_test::Cell> cells;
+  };
+  const auto le64 = [](std::uint64_t u) { return bytes(le_double(std::bit_cast<double>(u))); };
+  const Type types[] = {
+      {"1A- ", {num(0), num(7), num(254), num(255), missing()}},
+      {"2A- ", {num(-32768), num(-1), num(32766), num(32767), missing()}},
+      {"4A- ", {num(1.5), num(1e37), num(2e37), bytes(std::string("\x00\x00\xC0\x7F", 4)), missing(),
+                bytes(le_float(-1e38f))}},
+      {"8A- ",
+       {num(0.25), num(-0.0), num(1e306), num(-1e300), missing(), le64(0xFFE0000000000000), le64(0xFFDFFFFFFFFFFFFF),
+        le64(0xFFF0000000000000), le64(0x7FF0000000000000), le64(0x7FF0000000000001), le64(0xFFF8000000000000),
+        le64(0x8000000000000001), le64(0x7FEFFFFFFFFFFFFF)}},
+  };
+  for (const Type& t : types) {
+    DataFileSpec spec;
+    spec.variables = {{"X", t.type, 0, ""}};
+    // Each cell at every place of a run of eight, so that the vector loop
+    // meets it in each lane.
+    for (int round = 0; round < 8; ++round)
+      for (const da_test::Cell& c : t.cells) spec.rows.push_back({c});
+    open_file(spec, da::DataAccess::kRead);
+    const auto n = static_cast<std::int32_t>(spec.rows.size());
+    for (std::int32_t first : {1, 2, 5}) {
+      std::vector<double> run(static_cast<std::size_t>(n));
+      da::datafile_numbers_load(&desc, first, n - first + 1, 0, run.data());
+      for (std::int32_t j = first; j <= n; ++j) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(run[static_cast<std::size_t>(j - first)]),
+                  std::bit_cast<std::uint64_t>(load(j, 0)))
+            << "type " << t.type << ", observation " << j << " of a run from " << first;
+      }
+    }
+    da::datafile_close(&desc);
+  }
+}
+
 TEST_F(DataFileValues, RecordsPastTheEndReadAsFFBytes) {
   open_file(typed({{num(1), num(2), num(3), num(4), text("5"), num(6), num(7)}}), da::DataAccess::kRead);
   EXPECT_EQ(load(1, I), 2);

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "modules/serieschk/distribution.h"
+#include "modules/serieschk/marks.h"
 #include "modules/serieschk/state.h"
 
 namespace serieschk {
@@ -60,10 +61,19 @@ void accumulators_reset() {
 
 namespace {
 
-// True when the two grids are the same, so that a value's class is the same
-// in both.
-bool same_grid(const CLASS_GRID& a, const CLASS_GRID& b) {
-  return a.lower == b.lower && a.width == b.width && a.classes == b.classes;
+// How many halvings of grid b's classes give grid a's: 0 when a's classes
+// are b's (the same limit and width), k when a's width is b's times 2^k
+// (1 to 15) from the same limit; else -1. Then a value inside both grids
+// has in a its class in b cut by k bits: its quotient in a is its quotient
+// in b halved k times, exactly, being below 2^15 (and below 1 should the
+// halving leave the doubles' normal range), and floor(q / 2^k) is
+// floor(floor(q) / 2^k) for q >= 0.
+int halvings(const CLASS_GRID& a, const CLASS_GRID& b) {
+  if (a.lower != b.lower || !std::isfinite(b.width) || b.width == 0) return -1;
+  for (int k = 0; k < 16; ++k) {
+    if (a.width == std::ldexp(b.width, k)) return k;
+  }
+  return -1;
 }
 
 // Which of the frequency, poker and coupon collector's tests are on, as bits.
@@ -122,48 +132,82 @@ bool grid_range(const CLASS_GRID& g, double& low, double& high) {
   return low <= high && value_class(low, g) >= 0 && value_class(high, g) >= 0;
 }
 
-// The classes of the count values in the grid; every value but the last
-// lies inside it.
-void classes_of(const double* x, int count, const CLASS_GRID& g, std::int16_t* out) {
-  const int inside = count - 1;
-  for (int k = 0; k < inside; ++k) out[k] = static_cast<std::int16_t>((x[k] - g.lower) / g.width);
-  out[inside] = value_class(x[inside], g);
+// The classes of the n values x, each of which lies inside the grid of
+// lower limit and width.
+SERIESCHK_WIDE void classes_inside(const double* x, int n, double lower, double width, std::int16_t* out) {
+  for (int k = 0; k < n; ++k) out[k] = static_cast<std::int16_t>(static_cast<int>((x[k] - lower) / width));
+}
+// The classes from[0, n) cut by k bits.
+SERIESCHK_WIDE void classes_halved(const std::int16_t* from, int n, int k, std::int16_t* out) {
+  for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(from[i] >> k);
+}
+
+// A grid whose classes of a block's values are worked out.
+struct GRID_CLASSES {
+  const CLASS_GRID* grid = nullptr;
+  const std::int16_t* classes = nullptr;
+};
+
+// The classes of the count values in grid g, every value but the last
+// inside it and inside the grids known: those of a known grid with the
+// same classes, or taken from a known grid that is finer by halvings, or
+// else worked out into out.
+const std::int16_t* classes_of(const double* x, int count, const CLASS_GRID& g, std::int16_t* out,
+                               GRID_CLASSES known0, GRID_CLASSES known1 = {}) {
+  for (const GRID_CLASSES& known : {known0, known1}) {
+    if (!known.grid) continue;
+    const int k = halvings(g, *known.grid);
+    if (k == 0 && g.classes == known.grid->classes) return known.classes;
+    if (k >= 1) {
+      classes_halved(known.classes, count - 1, k, out);
+      out[count - 1] = value_class(x[count - 1], g);
+      return out;
+    }
+  }
+  classes_inside(x, count - 1, g.lower, g.width, out);
+  out[count - 1] = value_class(x[count - 1], g);
+  return out;
 }
 
 // Adds the values to the summary and to each test that is on, in the order
 // of the tests, and keeps the last as the previous value.
 void values_add(const SERIES_VALUES& v) {
   sequence_add(v);
+  sums_add(v);
   if (sc.subsample_size != 0) subsample_add(v);
   if (sc.freq.classes != 0) freq_test_add(v);
-  if (sc.max_lag != 0) autocorr_add(v);
   if (sc.perm_length != 0) perm_test_add(v);
   if (sc.poker_size != 0) poker_test_add(v);
   if (sc.coupon.classes != 0) coupon_test_add(v);
   sc.current_value = sc.previous_value = v.x[v.count - 1];
 }
 
-// Pairs of doubles and the masks their comparisons give.
-typedef double ValuePair __attribute__((vector_size(16)));
-typedef std::int64_t PairMask __attribute__((vector_size(16)));
-
 // True when every x[0, n) lies in [low, high] and is not the missing
-// value (a NaN fails every comparison but !=), two values at a time.
-bool all_waiting(const double* x, int n, double low, double high) {
-  const ValuePair lows = {low, low}, highs = {high, high}, missing = {da::MISSING_VALUE, da::MISSING_VALUE};
-  PairMask in = {-1, -1};
-  int k = 0;
-  for (; k + 2 <= n; k += 2) {
-    ValuePair pair;
-    std::memcpy(&pair, x + k, sizeof pair);
-    in &= (pair >= lows) & (pair <= highs) & (pair != missing);
-  }
-  bool all = in[0] != 0 && in[1] != 0;
-  if (k < n) all = all && x[k] >= low && x[k] <= high && x[k] != da::MISSING_VALUE;
-  return all;
+// value (a NaN fails every comparison but !=).
+SERIESCHK_WIDE bool all_waiting(const double* x, int n, double low, double high) {
+  int outside = 0;
+  for (int k = 0; k < n; ++k) outside |= !(x[k] >= low) | !(x[k] <= high) | (x[k] == da::MISSING_VALUE);
+  return outside == 0;
+}
+
+// True when every x[0, n) that is present lies in [low, high].
+SERIESCHK_WIDE bool present_inside(const double* x, int n, double low, double high) {
+  int outside = 0;
+  for (int k = 0; k < n; ++k)
+    outside |= (!(x[k] >= low) | !(x[k] <= high)) & (x[k] != da::MISSING_VALUE) & (std::fabs(x[k]) <= DBL_MAX);
+  return outside == 0;
 }
 
 }  // namespace
+
+bool block_take_loaded(SERIES_BLOCK& block, int n) {
+  if (!all_waiting(block_room(block), n, block.low, block.high)) return false;
+  block.count += n;
+  if (block.count == kBlockValues) block_add(block);
+  return true;
+}
+
+bool block_silent(const SERIES_BLOCK& block, const double* x, int n) { return present_inside(x, n, block.low, block.high); }
 
 void block_ready(SERIES_BLOCK& block) {
   block.count = 0;
@@ -183,17 +227,14 @@ void block_ready(SERIES_BLOCK& block) {
 void block_add(SERIES_BLOCK& block) {
   if (block.count > 0) {
     const int n = block.count;
-    if (sc.freq.classes != 0) classes_of(block.values, n, sc.freq, block.freq_class);
-    if (sc.poker_size != 0) classes_of(block.values, n, sc.poker, block.poker_class);
-    if (sc.coupon.classes != 0) {
-      if (sc.poker_size != 0 && same_grid(sc.coupon, sc.poker))
-        std::copy(block.poker_class, block.poker_class + n, block.coupon_class);
-      else
-        classes_of(block.values, n, sc.coupon, block.coupon_class);
-    }
+    // Each value's class is worked out once for grids that share it.
+    GRID_CLASSES freq, poker, coupon;
+    if (sc.freq.classes != 0) freq = {&sc.freq, classes_of(block.values, n, sc.freq, block.freq_class, {})};
+    if (sc.poker_size != 0) poker = {&sc.poker, classes_of(block.values, n, sc.poker, block.poker_class, freq)};
+    if (sc.coupon.classes != 0)
+      coupon = {&sc.coupon, classes_of(block.values, n, sc.coupon, block.coupon_class, poker, freq)};
     const int tests_on = class_tests_on();
-    values_add({block.values, block.freq_class, block.poker_class, block.coupon_class, n, sc.obs_count,
-                sc.previous_value});
+    values_add({block.values, freq.classes, poker.classes, coupon.classes, n, sc.obs_count, sc.previous_value});
     // A test that refused a value is off: the range widens.
     if (class_tests_on() != tests_on) {
       block_ready(block);
@@ -206,16 +247,18 @@ void block_add(SERIES_BLOCK& block) {
 int block_take_waiting(SERIES_BLOCK& block, const double* x, int n) {
   // Most often every value is present, lies inside the range (outside lie
   // the values that are not finite; the missing value may lie inside) and
-  // waits.
-  if (n > 0 && block.count + n < kBlockValues && all_waiting(x, n, block.low, block.high)) {
-    std::copy(x, x + n, block.values + block.count);
-    block.count += n;
-    return n;
-  }
-  const double low = block.low, high = block.high;
+  // waits: as many as leave the block room for one more go in one copy.
   const int limit = kBlockValues - 1;
-  int count = block.count;
+  const int room = std::min(n, limit - block.count);
   int k = 0;
+  if (room > 0 && all_waiting(x, room, block.low, block.high)) {
+    std::copy(x, x + room, block.values + block.count);
+    block.count += room;
+    k = room;
+  }
+  // Else value by value (after the copy the block is full or x is taken).
+  const double low = block.low, high = block.high;
+  int count = block.count;
   for (; k < n && count < limit; ++k) {
     const double y = x[k];
     if (y >= low && y <= high && y != da::MISSING_VALUE) {

@@ -62,6 +62,19 @@ inline bool block_take(SERIES_BLOCK& block, double x) {
 // True for a loaded value the tests take: a finite number other than the
 // missing value.
 inline bool value_present(double x) { return x != da::MISSING_VALUE && std::isfinite(x); }
+// The room of a ready block, where values may be loaded for it: its first
+// place and how many places it has (at least one).
+inline double* block_room(SERIES_BLOCK& block) { return block.values + block.count; }
+inline int block_room_size(const SERIES_BLOCK& block) { return kBlockValues - block.count; }
+// Takes the n values loaded into the room of a ready block (n at most its
+// size) when each is present and lies in the block's range, adding the
+// block when they fill it; else returns false and leaves the block as it
+// was (the values in its room are not its).
+bool block_take_loaded(SERIES_BLOCK& block, int n);
+// True when none of the values x[0, n) makes a test show something when
+// it is taken into the ready block: each is absent or lies in the block's
+// range.
+bool block_silent(const SERIES_BLOCK& block, const double* x, int n);
 // Takes the present values of x[0, n) into a ready block in order, adding
 // the block wherever block_take asks for that, as a loop of the two would;
 // the values after the block's last addition wait in it.
@@ -80,15 +93,17 @@ void series_value_add(double x);
 // Closes the last run and the last gap after the last value.
 void series_scan_finish();
 
-// Each adds the values to one test. The three that have a range switch the
-// test off at a value outside it, after showing the range message and
-// waiting for a key; the values after it are not added to that test.
-// sequence_add adds them to the summary sums, the runs and (when it is on)
-// the gap test in one pass; none of them refuses a value.
+// Each adds the values (at least one) to one test. The three that have a
+// range switch the test off at a value outside it, after showing the range
+// message and waiting for a key; only the last of the values may lie
+// outside it. sequence_add adds them to the count and the extremes, the
+// runs and (when it is on) the gap test; sums_add to the sums of the values
+// and their squares and (when they are on) the autocorrelations' sums of
+// products; none of them refuses a value.
 void sequence_add(const SERIES_VALUES& v);
+void sums_add(const SERIES_VALUES& v);
 void subsample_add(const SERIES_VALUES& v);
 void freq_test_add(const SERIES_VALUES& v);
-void autocorr_add(const SERIES_VALUES& v);
 void perm_test_add(const SERIES_VALUES& v);
 void poker_test_add(const SERIES_VALUES& v);
 void coupon_test_add(const SERIES_VALUES& v);

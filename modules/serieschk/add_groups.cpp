@@ -2,9 +2,14 @@
 // which look at the series in groups of consecutive values. A group may
 // begin in one call and end in the next.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "modules/serieschk/accumulators.h"
+#include "modules/serieschk/marks.h"
 #include "modules/serieschk/state.h"
 #include "runtime/screen.h"
 
@@ -21,13 +26,25 @@ constexpr int kPermPatterns = 59049;
 // i < j in order a digit in base 3, 1 when the i-th value is the larger, 2
 // when the j-th is, 0 when they are equal.
 template <int kT>
-int pair_pattern(const double* g) {
+inline int pair_pattern(const double* g) {
   int pattern = 0;
+  // Unrolled, so that a loop over groups vectorises.
+#pragma GCC unroll 8
   for (int i = 0; i < kT; ++i) {
+#pragma GCC unroll 8
     for (int j = i + 1; j < kT; ++j) pattern = pattern * 3 + (g[i] > g[j]) + 2 * (g[j] > g[i]);
   }
   return pattern;
 }
+
+// The pair patterns of `groups` groups of kT values from x on, in
+// patterns[0, groups), each group's values compared side by side with the
+// next groups'.
+template <int kT>
+SERIESCHK_WIDE void pair_patterns(const double* x, int groups, std::int32_t* patterns) {
+  for (int g = 0; g < groups; ++g) patterns[g] = pair_pattern<kT>(x + kT * g);
+}
+std::int32_t group_patterns[kBlockValues / 3 + 1];
 
 // The number of a group's ordering from the comparisons of its values as
 // the ordering takes them: the group is sorted by moving each maximum to
@@ -100,7 +117,16 @@ void patterned_groups_add(const SERIES_VALUES& v, int& fill, std::uint32_t& last
     fill = 0;
   }
   // Whole groups straight from the values, then the start of the next.
-  for (; k + kT <= v.count; k += kT) group_count(v.x + k);
+  const int groups = (v.count - k) / kT;
+  if (groups > 0) {
+    pair_patterns<kT>(v.x + k, groups, group_patterns);
+    for (int g = 0; g < groups; ++g) {
+      last = perm_table.number[group_patterns[g]];
+      sc.perm_counts[last] += 1;
+    }
+    counted = true;
+    k += groups * kT;
+  }
   for (; k < v.count; ++k) group[fill++] = v.x[k];
 }
 
@@ -168,6 +194,30 @@ int bits_set(std::uint64_t x) {
   return static_cast<int>((x * 0x0101010101010101ull) >> 56);
 }
 
+// Counts `groups` whole groups of `size` classes from c on in counts by
+// their number of different classes (each class below `classes`, at most
+// 64: the entries of counts); kSize is size when it is not 0.
+template <int kSize>
+__attribute__((always_inline)) inline void groups_count(const std::int16_t* c, int groups, int size, int classes,
+                                                        std::uint32_t* counts) {
+  if constexpr (kSize != 0) size = kSize;
+  // A number that comes twice in a row would wait for its first count: the
+  // groups are counted into four tables in turn, added up after.
+  std::uint32_t turns[4][kClassBits] = {};
+  for (int g = 0; g < groups; ++g, c += size) {
+    std::uint64_t seen = 0;
+    for (int j = 0; j < size; ++j) seen |= std::uint64_t{1} << c[j];
+    turns[g % 4][std::popcount(seen) - 1] += 1;
+  }
+  for (int r = 0; r < classes; ++r) counts[r] += turns[0][r] + turns[1][r] + turns[2][r] + turns[3][r];
+}
+// The same for any size, with the sizes kSize in loops of their own.
+template <int... kSize>
+SERIESCHK_WIDE void groups_count_of(const std::int16_t* c, int groups, int size, int classes, std::uint32_t* counts) {
+  if (((size == kSize ? (groups_count<kSize>(c, groups, size, classes, counts), true) : false) || ...)) return;
+  groups_count<0>(c, groups, size, classes, counts);
+}
+
 // The poker test's refusal of x: the test goes off.
 void poker_refuse(double x) {
   const double upper = sc.poker.lower + sc.poker.classes * sc.poker.width;
@@ -191,92 +241,167 @@ void poker_test_add(const SERIES_VALUES& v) {
   const std::int16_t marks = poker_table_size();
   std::int16_t* mark = sc.poker_marks;
   std::int16_t pos = sc.poker_pos;
+  const std::int16_t* c = v.poker_class;
+  // Every value but the last has a class.
+  const int end = c[v.count - 1] < 0 ? v.count - 1 : v.count;
+  int k = 0;
   if (marks <= kClassBits) {
-    // A group's different classes are the bits set by its values.
+    // A group's different classes are the bits set by its values: the group
+    // begun before, then whole groups straight from the classes.
     std::uint64_t seen = marks_to_bits(mark, marks);
-    for (int k = 0; k < v.count; ++k) {
-      const std::int16_t c = v.poker_class[k];
-      if (c < 0) {
-        poker_refuse(v.x[k]);
-        break;
-      }
-      seen |= std::uint64_t{1} << c;
-      pos += 1;
-      if (pos < size) continue;
+    for (; k < end && pos > 0; ++k) {
+      seen |= std::uint64_t{1} << c[k];
+      if (++pos < size) continue;
       pos = 0;
       sc.poker_counts[bits_set(seen) - 1] += 1;
       seen = 0;
     }
+    const int groups = (end - k) / size;
+    groups_count_of<2, 3, 4, 5, 6, 7, 8>(c + k, groups, size, sc.poker.classes, sc.poker_counts);
+    for (k += groups * size; k < end; ++k, ++pos) seen |= std::uint64_t{1} << c[k];
     bits_to_marks(seen, mark, marks);
-    sc.poker_pos = pos;
-    return;
-  }
-  for (int k = 0; k < v.count; ++k) {
-    const std::int16_t c = v.poker_class[k];
-    if (c < 0) {
-      poker_refuse(v.x[k]);
-      break;
+  } else {
+    for (; k < end; ++k) {
+      mark[c[k]] += 1;
+      pos += 1;
+      if (pos < size) continue;
+      pos = 0;
+      int r = 0;
+      for (std::int16_t i = 0; i < marks; ++i) {
+        r += mark[i] > 0;
+        mark[i] = 0;
+      }
+      sc.poker_counts[r - 1] += 1;
     }
-    mark[c] += 1;
-    pos += 1;
-    if (pos < size) continue;
-    pos = 0;
-    int r = 0;
-    for (std::int16_t i = 0; i < marks; ++i) {
-      r += mark[i] > 0;
-      mark[i] = 0;
-    }
-    sc.poker_counts[r - 1] += 1;
   }
   sc.poker_pos = pos;
+  if (end < v.count) poker_refuse(v.x[end]);
 }
 
 namespace {
 
-// The coupon collector's test with at most this many classes takes its
-// values two at a time through a table.
-constexpr int kPairClasses = 6;
-// ... and a longest segment length of at most this.
-constexpr int kPairLongest = 256;
-// An entry: the next state's row (its classes seen, times d * d) in the low
-// bits, and where the pair ended the segment (0: it did not, 1: at its
-// first value, 2: at its second) above them.
-constexpr int kPairEndShift = 14;
-constexpr std::uint16_t kPairStateMask = (1u << kPairEndShift) - 1;
+// The coupon collector's test with at most this many classes finds the
+// ends of its segments from the marks of its classes.
+constexpr int kMarkedClasses = 16;
+// Segments of at most this many classes are counted in a loop of their
+// own for each class count.
+constexpr int kHeldClasses = 8;
+// The marks of each class among a block's values.
+std::uint64_t class_marks[kMarkedClasses][kMarkWords(kBlockValues)];
 
-// For each set of classes seen (a segment not complete) and each pair of
-// classes that follow, what the pair does to the segment while it stays
-// shorter than its longest length: the classes are added one by one, and a
-// segment complete with the first begins anew with the second. (With two
-// classes or more a pair completes one segment at most.)
-struct COUPON_PAIRS {
-  int classes = 0;
-  std::uint16_t next[(1 << kPairClasses) * kPairClasses * kPairClasses];
-};
-COUPON_PAIRS coupon_pair_table;
-
-const COUPON_PAIRS& coupon_pairs(int d) {
-  COUPON_PAIRS& t = coupon_pair_table;
-  if (t.classes == d) return t;
-  const std::uint32_t all = (1u << d) - 1, p = static_cast<std::uint32_t>(d * d);
-  for (std::uint32_t state = 0; state < all; ++state) {
-    for (int a = 0; a < d; ++a) {
-      for (int b = 0; b < d; ++b) {
-        std::uint32_t next = state | 1u << a, at = 0;
-        if (next == all) {
-          next = 1u << b;
-          at = 1;
-        } else {
-          next |= 1u << b;
-          if (next == all) next = 0, at = 2;
-        }
-        t.next[state * p + static_cast<std::uint32_t>(a * d + b)] =
-            static_cast<std::uint16_t>(next * p | at << kPairEndShift);
-      }
+// Sets class_marks[j] to the marks of the values of class j < d (at most
+// kMarkedClasses) among the n classes c, each of which is below d (c has
+// room for a multiple of 64 classes; those from n on count as none).
+void class_marks_make(const std::int16_t* c, int n, int d) {
+  const int words = (n + 63) / 64;
+#if defined(__SSE2__)
+  // Sixteen classes at a time as bytes, compared with each class at once.
+  for (int w = 0; w < words; ++w) {
+    __m128i bytes[4];
+    for (int q = 0; q < 4; ++q) {
+      const std::int16_t* at = c + 64 * w + 16 * q;
+      bytes[q] = _mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8)));
+    }
+    for (int j = 0; j < d; ++j) {
+      const __m128i cls = _mm_set1_epi8(static_cast<char>(j));
+      std::uint64_t marks = 0;
+      for (int q = 0; q < 4; ++q)
+        marks |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[q], cls))))
+                 << (16 * q);
+      class_marks[j][w] = marks;
     }
   }
-  t.classes = d;
-  return t;
+#else
+  static std::uint8_t flags[kBlockValues];
+  for (int j = 0; j < d; ++j) {
+    for (int k = 0; k < 64 * words; ++k) flags[k] = c[k] == j;
+    for (int w = 0; w < words; ++w) class_marks[j][w] = flags_word(flags + 64 * w);
+  }
+#endif
+  for (int j = 0; j < d; ++j) {
+    if (n % 64 != 0) class_marks[j][words - 1] &= (std::uint64_t{1} << (n % 64)) - 1;
+    class_marks[j][words] = class_marks[j][words + 1] = 0;
+  }
+}
+
+// Where a coupon segment ends, from the marks of its d classes near it
+// (near[j]: the marks of class j from the segment's next value on, the
+// first `known` of them the values'), when it has `length` values and the
+// classes seen_bits so far: at the first value of the last class it lacks
+// or, once it has t values, at the first value that repeats a class,
+// whichever comes first. Returns the values from the next one to that end,
+// or 0 when the end does not show among the known marks.
+inline int segment_span(const std::uint64_t* near, int d, int t, int length, std::uint64_t seen_bits, int known) {
+  // The first value of each class it lacks, and the values that repeat a
+  // class: every value of a class seen, every value but the first of the
+  // others.
+  std::uint64_t firsts = 0, repeats = 0;
+  bool missing = false;
+  for (int j = 0; j < d; ++j) {
+    if (seen_bits >> j & 1) {
+      repeats |= near[j];
+    } else {
+      missing |= near[j] == 0;
+      firsts |= near[j] & (0 - near[j]);
+      repeats |= near[j] & (near[j] - 1);
+    }
+  }
+  const int complete = missing ? 64 : 63 - std::countl_zero(firsts);
+  // The value from which a repeat ends the segment.
+  const int cut_from = std::max(0, t - 1 - length);
+  const std::uint64_t cuts = cut_from < 64 ? repeats >> cut_from << cut_from : 0;
+  const int end = std::min(complete, cuts != 0 ? std::countr_zero(cuts) : 64);
+  return end < known ? end + 1 : 0;
+}
+
+// The marks of each class from value pos on in near[0, d), the first
+// `known` of them the values'.
+inline int marks_read(int pos, int d, std::uint64_t* near) {
+  for (int j = 0; j < d; ++j) near[j] = marks_near(class_marks[j], pos);
+  return 64 - pos % 8;
+}
+
+// The bits of words[0, kN) or-ed together, in pairs, so that no step waits
+// for more than the steps of its half.
+template <int kN>
+inline std::uint64_t or_all(const std::uint64_t* words) {
+  if constexpr (kN == 1) {
+    return words[0];
+  } else {
+    return or_all<kN / 2>(words) | or_all<kN - kN / 2>(words + kN / 2);
+  }
+}
+
+// Counts the coupon segments that begin at pos and after, among the
+// classes c[0, end) (below kD, the test's class count), while their ends
+// show in the marks near them as segment_span finds them. Returns where
+// the first segment begins that does not end so, or end.
+template <int kD>
+__attribute__((always_inline)) inline int fresh_segments(int pos, int end, int t, std::uint32_t* counts) {
+  std::uint64_t near[kD], firsts[kD], missing[kD];
+  while (pos < end) {
+    const int known = marks_read(pos, kD, near);
+    // Most segments end where their last class first comes, shorter than t.
+    for (int j = 0; j < kD; ++j) {
+      missing[j] = near[j] == 0;
+      firsts[j] = near[j] & (0 - near[j]);
+    }
+    int span = 64 - std::countl_zero(or_all<kD>(firsts));
+    if (or_all<kD>(missing) != 0 || span >= t) {
+      span = segment_span(near, kD, t, 0, 0, known);
+      if (span == 0) break;
+    }
+    counts[std::min(span, t) - 1] += 1;
+    pos += span;
+  }
+  return pos;
+}
+template <int... kD>
+SERIESCHK_WIDE int fresh_segments_of(int d, int pos, int end, int t, std::uint32_t* counts) {
+  int next = pos;
+  ((d == kD ? (next = fresh_segments<kD>(pos, end, t, counts), 0) : 0), ...);
+  return next;
 }
 
 }  // namespace
@@ -293,62 +418,59 @@ void coupon_test_add(const SERIES_VALUES& v) {
   std::int16_t* seen = sc.coupon_seen;
   std::uint32_t* counts = sc.coupon_counts;
   int length = sc.coupon_length, found = sc.coupon_seen_count;
+  const std::int16_t* c = v.coupon_class;
+  // Every value but the last has a class.
+  const int end = c[v.count - 1] < 0 ? v.count - 1 : v.count;
   // A class seen before ends the segment only at its longest length; a new
   // class may complete it. Either way the segment is counted at its length,
   // held to the longest, and a new one begins. Whether a class is new is a
   // toss on random data, so the segments are counted and ended without
   // branches where the classes fit a word.
-  int k = 0;
   if (d <= kClassBits) {
     // The classes seen are the bits of a word: a segment is complete when
     // all d bits are set, and a class was seen before when its bit was.
     const std::uint64_t all = d == kClassBits ? ~std::uint64_t{0} : (std::uint64_t{1} << d) - 1;
     std::uint64_t seen_bits = marks_to_bits(seen, d);
-    const auto step = [&](std::int16_t c) {
+    const auto step = [&](std::int16_t cls) {
       length += 1;
-      const std::uint64_t now = seen_bits | std::uint64_t{1} << c;
+      const std::uint64_t now = seen_bits | std::uint64_t{1} << cls;
       const int ended = static_cast<int>(now == all) | (static_cast<int>(now == seen_bits) & (length >= t));
       counts[std::min(length, t) - 1] += static_cast<std::uint32_t>(ended);
       length &= ended - 1;
       seen_bits = ended ? 0 : now;
     };
-    int end = 0;
-    while (end < v.count && v.coupon_class[end] >= 0) ++end;
-    if (d >= 2 && d <= kPairClasses && t <= kPairLongest) {
-      const COUPON_PAIRS& pairs = coupon_pairs(d);
-      const int p = d * d;
-      // Segments ended by pairs, by length (entry L: length L): every pair
-      // adds to the entry of its length so far, 0 unless it ended there, so
-      // that no pair waits for the one before it to store its count.
-      std::uint32_t ended_at[kPairLongest + 1] = {};
-      while (k < end) {
-        // Two values at a time while the segment stays shorter than t.
-        std::uint32_t base = static_cast<std::uint32_t>(seen_bits) * static_cast<std::uint32_t>(p);
-        for (; k + 1 < end && length + 2 < t; k += 2) {
-          const std::uint16_t e =
-              pairs.next[base + static_cast<std::uint32_t>(v.coupon_class[k] * d + v.coupon_class[k + 1])];
-          const int at = e >> kPairEndShift;
-          const int ended = at != 0;
-          ended_at[length + at] += static_cast<std::uint32_t>(ended);
-          length = ended ? 2 - at : length + 2;
-          base = e & kPairStateMask;
+    if (d <= kMarkedClasses && end > 0) {
+      class_marks_make(c, end, d);
+      // Segments whose ends show among the marks near their starts are
+      // counted from the marks; the others are followed value by value.
+      for (int pos = 0; pos < end;) {
+        std::uint64_t near[kMarkedClasses];
+        int span = 0;
+        if (length == 0 && d <= kHeldClasses) {
+          pos = fresh_segments_of<2, 3, 4, 5, 6, 7, 8>(d, pos, end, t, counts);
+        } else if ((span = segment_span(near, d, t, length, seen_bits, marks_read(pos, d, near))) != 0) {
+          counts[std::min(length + span, t) - 1] += 1;
+          length = 0;
+          seen_bits = 0;
+          pos += span;
+          continue;
         }
-        seen_bits = base / static_cast<std::uint32_t>(p);
-        if (k < end) step(v.coupon_class[k++]);
+        while (pos < end) {
+          step(c[pos++]);
+          if (length == 0) break;
+        }
       }
-      for (int l = 1; l < t; ++l) counts[l - 1] += ended_at[l];
     } else {
-      for (; k < end; ++k) step(v.coupon_class[k]);
+      for (int k = 0; k < end; ++k) step(c[k]);
     }
     found = bits_set(seen_bits);
     bits_to_marks(seen_bits, seen, d);
   } else {
-    for (; k < v.count; ++k) {
-      const std::int16_t c = v.coupon_class[k];
-      if (c < 0) break;
+    for (int k = 0; k < end; ++k) {
+      const std::int16_t cls = c[k];
       length += 1;
-      const int fresh = seen[c] == 0;
-      seen[c] = 1;
+      const int fresh = seen[cls] == 0;
+      seen[cls] = 1;
       found += fresh;
       const int ended = (fresh & static_cast<int>(found == d)) | ((fresh ^ 1) & static_cast<int>(length >= t));
       counts[std::min(length, t) - 1] += static_cast<std::uint32_t>(ended);
@@ -359,10 +481,10 @@ void coupon_test_add(const SERIES_VALUES& v) {
       }
     }
   }
-  if (k < v.count) length += 1;  // the refused value still counts in the segment
+  if (end < v.count) length += 1;  // the refused value still counts in the segment
   sc.coupon_length = static_cast<std::int16_t>(length);
   sc.coupon_seen_count = static_cast<std::int16_t>(found);
-  if (k < v.count) coupon_refuse(v.x[k]);
+  if (end < v.count) coupon_refuse(v.x[end]);
 }
 
 }  // namespace serieschk

@@ -31,9 +31,8 @@ std::int16_t prind_read() {
   return pc::dos_atol(rt::spec_values[i]) != 0 ? 1 : 0;
 }
 
-// Values loaded a run at a time.
-constexpr std::int32_t kRunValues = 4096;
-double run_values[kRunValues];
+// Values of a run that are not all taken where they were loaded.
+double run_values[kBlockValues];
 
 // The keyboard poll and the number of accepted observation j: a key
 // switches the display, which shows j while it is on.
@@ -63,9 +62,21 @@ void serieschk_scan() {
   // Where every observation counts and loads show nothing, the values come
   // a run at a time.
   while (obs <= last) {
+    // A run fills the block's room. Most often every value is present and
+    // lies in the block's range: it stays where it was loaded.
     const std::int32_t first = static_cast<std::int32_t>(obs);
-    const std::int32_t count = static_cast<std::int32_t>(std::min<std::int64_t>(kRunValues, last - obs + 1));
-    if (da::data_run_load(&sc.data, first, count, sc.variable, run_values) == 0) break;
+    const std::int32_t count = static_cast<std::int32_t>(std::min<std::int64_t>(block_room_size(block), last - obs + 1));
+    double* const loaded = block_room(block);
+    if (da::data_run_load(&sc.data, first, count, sc.variable, loaded) == 0) break;
+    // When no value of the run can make a test show something (each is
+    // absent or lies in the block's range), the values are taken at once;
+    // the observations then only poll the keys and show their numbers.
+    bool silent = block_take_loaded(block, count);
+    if (!silent) {
+      std::copy(loaded, loaded + count, run_values);
+      silent = block_silent(block, run_values, count);
+      if (silent) block_take_present(block, run_values, count);
+    }
     for (std::int32_t i = 0; i < count;) {
       // The observations whose polls find no key without asking are taken
       // in one go. An observation shown polls twice when a space may break
@@ -73,9 +84,10 @@ void serieschk_scan() {
       // block cannot let wait, so that its messages follow its number.
       const std::uint32_t polls = sc.prind != 0 && rt::host.space_break_enabled ? 2 : 1;
       const auto most = static_cast<std::int32_t>(std::min<std::uint32_t>(count - i, rt::key_polls_quiet() / polls));
-      if (most > 0 && sc.prind == 0) {
-        rt::key_polls_skip(static_cast<std::uint32_t>(most));
-        block_take_present(block, run_values + i, most);
+      if (most > 0 && (silent || sc.prind == 0)) {
+        rt::key_polls_skip(static_cast<std::uint32_t>(most) * polls);
+        if (sc.prind != 0) rt::number_run_show_stretch(first + i, most);
+        if (!silent) block_take_present(block, run_values + i, most);
         i += most;
         continue;
       }
@@ -89,7 +101,7 @@ void serieschk_scan() {
         continue;
       }
       observation_show(first + i);
-      value_take(run_values[i]);
+      if (!silent) value_take(run_values[i]);
       ++i;
     }
     obs += count;

@@ -281,6 +281,30 @@ TEST_F(Series, OutOfRangeValuesInARunSwitchOneTestOff) {
   check_switched_off();
 }
 
+// The poker test's grid is the frequency test's with classes twice as wide
+// (its classes are the frequency classes halved) and reaches further: a
+// value beyond the frequency grid ends the block, is refused there, and
+// still has its poker class.
+TEST_F(Series, AValueBeyondTheFinerGridKeepsItsCoarserClass) {
+  sc.freq = kFreqStandard;
+  sc.poker_size = 2;
+  sc.poker = {0, 0.2, 6};
+  keys({'x'});
+  ASSERT_EQ(serieschk_tables_alloc(), 1);
+  accumulators_reset();
+  static SERIES_BLOCK block;
+  block_ready(block);
+  const double values[] = {0.5, 1.1, 0.3, 0.39, 0.9, 1.19};
+  block_take_present(block, values, 6);
+  block_add(block);
+  EXPECT_EQ(sc.freq.classes, 0);
+  EXPECT_EQ(sc.freq_counts[5], 1u);
+  EXPECT_EQ(screen_row(2), "Value 1.1 not in permitted range (0,1) in frequency test!");
+  // Classes 2 and 5, 1 and 1, 4 and 5.
+  EXPECT_EQ(sc.poker_counts[0], 1u);
+  EXPECT_EQ(sc.poker_counts[1], 2u);
+}
+
 // Every accumulator and table entry of the state, in one list.
 std::vector<double> state_numbers() {
   std::vector<double> v = {static_cast<double>(sc.obs_count), sc.value_sum, sc.value_sum_sq, sc.value_min,
@@ -353,6 +377,10 @@ TEST_F(Series, BlocksAddAsValueAfterValue) {
       {5, 7, {0, 1.0 / 7, 7}, {0, 1.0 / 7, 7}, 8},
       {4, 5, kPokerStandard, kCouponStandard, 256},
       {4, 5, kPokerStandard, kCouponStandard, 257},
+      // Groups of more values and segments of more classes than the loops
+      // of their own take.
+      {4, 12, {0, 0.1, 10}, {0, 1.0 / 12, 12}, 40},
+      {3, 9, {0, 0.25, 4}, {0, 1.0 / 9, 9}, 10},
   };
   for (const Setting& set : settings) {
     // Value by value, through a block value by value, and through a block
