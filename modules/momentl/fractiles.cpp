@@ -142,10 +142,10 @@ void fractiles_report(std::int16_t i) {
   rt::line_appendf(line, " upper_Q=%s", blanks_skip(number));
   rt::report_line_write(line);
 
-  const std::int16_t spec = rt::spec_find("FRACTILES");
-  if (spec < 0) return;
+  const char* fractiles = rt::spec_value("FRACTILES", nullptr);
+  if (!fractiles) return;
   rt::LineText copy;
-  std::snprintf(copy, sizeof copy, "%s", rt::spec_values[spec]);
+  std::snprintf(copy, sizeof copy, "%s", fractiles);
   char* words[100];
   const std::int16_t count = rt::split_words(copy, words, 100);
   for (std::int16_t k = 0; k < count; ++k) {

@@ -15,11 +15,8 @@ namespace {
 // Sets text_limiter from TEXTLIMIT: its value's first character, a blank
 // for an empty value, the double quote when TEXTLIMIT is not given.
 void retext_limiter_read() {
-  rx.text_limiter = '"';
-  const std::int16_t i = rt::spec_find("TEXTLIMIT");
-  if (i < 0) return;
-  const char* value = rt::spec_values[i];
-  rx.text_limiter = value && value[0] ? value[0] : ' ';
+  const char* value = rt::spec_value("TEXTLIMIT", "\"");
+  rx.text_limiter = value[0] ? value[0] : ' ';
 }
 
 // The command after binding. Returns the exit code; every failure has been
