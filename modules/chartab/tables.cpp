@@ -13,7 +13,7 @@
 
 namespace chartab {
 
-CHARTAB_RUN ct{};
+State ct{};
 
 namespace {
 

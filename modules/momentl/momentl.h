@@ -14,7 +14,7 @@ namespace momentl {
 int momentl_main(int argc, char** argv);
 
 // The help page: the usage lines through the pager.
-void momentl_help();
+void help();
 // Drops the variables without a scale from the active list and checks the
 // scale of the weight variable. Returns 1, or -1 when the module must end
 // (the complaint has been shown).

@@ -18,7 +18,7 @@ int limits_refused() { return rt::message_error("%s", "\nError in LIMITS specifi
 
 }  // namespace
 
-int momfreq_limits_read() {
+int limits_read() {
   const char* value = rt::spec_value("LIMITS", nullptr);
   if (!value) {
     std::memcpy(mf.limits, kDefaultLimits, sizeof kDefaultLimits);
@@ -31,8 +31,8 @@ int momfreq_limits_read() {
   const std::size_t length = std::strlen(value);
   if (length >= sizeof copy) return limits_refused();
   std::memcpy(copy, value, length + 1);
-  char* words[kMomfreqMaxLimits];
-  const std::int16_t count = rt::split_words(copy, words, kMomfreqMaxLimits);
+  char* words[kMaxLimits];
+  const std::int16_t count = rt::split_words(copy, words, kMaxLimits);
   if (count < 2) return limits_refused();
   for (int k = 0; k < count; ++k) mf.limits[k] = pc::dos_atof(words[k]);
   mf.class_count = static_cast<std::uint16_t>(count - 1);

@@ -22,10 +22,10 @@ namespace {
 
 // The start-up, the scan and the report after binding; returns the main
 // function's result.
-int serieschk_run() {
+int run() {
   using rt::command_words;
   if (rt::command_word_count < 3) {
-    serieschk_help();
+    help();
     return 0;
   }
   const std::uint16_t line = static_cast<std::uint16_t>(rt::current_line());
@@ -56,7 +56,7 @@ int serieschk_run() {
 
 int serieschk_main(int argc, char** argv) {
   if (!rt::module_begin(argc, argv, rt::kRefusalSilent)) return 0;
-  return serieschk_run();
+  return run();
 }
 
 }  // namespace serieschk

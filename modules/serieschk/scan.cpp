@@ -21,7 +21,7 @@ namespace serieschk {
 namespace {
 
 // The accepted values not yet added to the tests.
-SERIES_BLOCK block;
+SeriesBlock block;
 
 // PRIND of the second collection as an on/off flag; on when absent. Any
 // value but 0 means on, so that a key can always switch the display off.
