@@ -16,7 +16,7 @@ constexpr int kMaxLimits = 101;
 // accumulator per active-list slot (the weight variable's slot unused).
 struct State {
   da::DATA_SET data;
-  double limits[kMaxLimits];  // limit 0 the lower limit of class 1, limit k the upper of class k
+  double limits[kMaxLimits];         // limit 0 the lower limit of class 1, limit k the upper of class k
   std::uint16_t class_count;         // c
   std::int16_t weight;               // the weight variable, -1 for none
   std::int32_t observations;         // N: accepted, with a weight that is not missing

@@ -207,7 +207,9 @@ bool block_take_loaded(SeriesBlock& block, int n) {
   return true;
 }
 
-bool block_silent(const SeriesBlock& block, const double* x, int n) { return present_inside(x, n, block.low, block.high); }
+bool block_silent(const SeriesBlock& block, const double* x, int n) {
+  return present_inside(x, n, block.low, block.high);
+}
 
 void block_ready(SeriesBlock& block) {
   block.count = 0;

@@ -37,7 +37,7 @@ struct State {
   // falls outside that test's range.
   std::int16_t subsample_size = 0;     // values per subsample
   std::int16_t subsample_classes = 0;  // classes of the P-value tables
-  ClassGrid freq;                     // freq.classes is the switch
+  ClassGrid freq;                      // freq.classes is the switch
   std::uint16_t max_lag = 0;
   double gap_lower = 0;                // the gap test's hit range
   double gap_upper = 0;
@@ -45,8 +45,8 @@ struct State {
   std::int16_t perm_length = 0;        // group length t
   std::uint16_t perm_factorial = 0;    // t!
   std::int16_t poker_size = 0;         // group size k, the switch
-  ClassGrid poker;                    // poker.classes is d
-  ClassGrid coupon;                   // coupon.classes (d) is the switch
+  ClassGrid poker;                     // poker.classes is d
+  ClassGrid coupon;                    // coupon.classes (d) is the switch
   std::int16_t coupon_max_len = 0;     // length t from which segments count together
   // MAXLAG and the maximum gap as read, before their limits are checked and
   // they are narrowed into max_lag and gap_max.
