@@ -89,14 +89,12 @@ int condition_spec_error(const char* text) {
 
 std::int16_t obs_conditions_init(DATA_SET* d) {
   obs_conditions_free(d);
-  const bool ind = rt::spec_find("IND") >= 0;
-  const bool cases = rt::spec_find("CASES") >= 0;
+  const bool ind = rt::spec_value("IND", nullptr) != nullptr;
+  const bool cases = rt::spec_value("CASES", nullptr) != nullptr;
   char select[SELECT_TEXT_SIZE] = "";
   std::int16_t terms = 0;
-  const std::int16_t s = rt::spec_find("SELECT");
-  if (s >= 0) {
+  if (const char* value = rt::spec_value("SELECT", nullptr)) {
     const std::size_t room = flat_build() ? SELECT_TEXT_SIZE_FLAT : SELECT_TEXT_SIZE;
-    const char* value = rt::spec_values[s];
     if (std::strlen(value) >= room) return static_cast<std::int16_t>(condition_spec_error("SELECT"));
     std::strcpy(select, value);
     if (!flat_build() && std::strchr(select, '(')) {
@@ -150,9 +148,8 @@ std::int16_t condition_slot_parse(DATA_SET* d, const char* name, std::int16_t k)
       ++name;
     }
   }
-  const std::int16_t s = rt::spec_find(name);
-  if (s < 0) return -1;
-  const char* value = rt::spec_values[s];
+  const char* value = rt::spec_value(name, nullptr);
+  if (!value) return -1;
   if (std::strlen(value) >= CONDITION_TEXT_SIZE) return -2;
   char work[CONDITION_TEXT_SIZE];
   std::strcpy(work, value);

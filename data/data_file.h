@@ -42,7 +42,7 @@ enum class DataAccess : std::uint8_t { kRead, kUpdate };
 
 // What an opening of a data file asks for beyond the descriptors of the
 // variables in use; each is off unless named.
-struct DATA_OPEN_OPTIONS {
+struct DataOpenOptions {
   bool all_slots = false;   // room for all m1 descriptor slots
   bool full_names = false;  // whole name fields, not their first 8 characters
   bool text_lines = false;  // the text lines read
@@ -104,7 +104,7 @@ std::int16_t datafile_fopen(const char* name, DATA_FILE_DESC* desc, char* path, 
 // when it is then refused.
 // Returns 1, or -1 after the failure has been shown (or written as an error
 // tag in kelmo playback); after a failure nothing stays open or allocated.
-std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, DATA_OPEN_OPTIONS options);
+std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, DataOpenOptions options);
 // Closes the stream (when open) and frees every block of desc; closing twice
 // is harmless.
 void datafile_close(DATA_FILE_DESC* desc);

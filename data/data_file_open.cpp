@@ -155,7 +155,7 @@ std::int16_t datafile_fopen(const char* name, DATA_FILE_DESC* desc, char* path, 
   return desc->stream ? 1 : -1;
 }
 
-std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, DATA_OPEN_OPTIONS options) {
+std::int16_t datafile_open_full(const char* name, DATA_FILE_DESC* desc, DataOpenOptions options) {
   *desc = DATA_FILE_DESC{};
   char active[pc::kActiveDataNameSize];
   const char* given = name;

@@ -58,7 +58,7 @@ std::int16_t data_line_find(const char* upper_name, bool* list) {
 }
 
 // "DATA name IN file[,first[,last]]" on line i, or a DATA table.
-std::int16_t data_line_open(const char* upper_name, std::int16_t i, DATA_SET* d, DATA_OPEN_OPTIONS options) {
+std::int16_t data_line_open(const char* upper_name, std::int16_t i, DATA_SET* d, DataOpenOptions options) {
   rt::LineText buffer;
   char* words[6];
   const std::int16_t count = rt::split_words(edit_text_read(buffer, i), words, 6);
@@ -75,7 +75,7 @@ std::int16_t data_line_open(const char* upper_name, std::int16_t i, DATA_SET* d,
 
 }  // namespace
 
-std::int16_t data_set_open_full(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options) {
+std::int16_t data_set_open_full(const char* name, DATA_SET* d, DataOpenOptions options) {
   rt::LineText copy;
   if (std::strcmp(name, "*") == 0) {
     rt::host_text_copy(rt::host.active_data_name, copy, sizeof copy);
@@ -116,7 +116,7 @@ std::int16_t data_set_from_table(const char* name, DATA_SET* d, std::int16_t lin
   return 1;
 }
 
-std::int16_t data_set_from_file(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options) {
+std::int16_t data_set_from_file(const char* name, DATA_SET* d, DataOpenOptions options) {
   DATA_FILE_DESC file;
   if (datafile_open_full(name, &file, options) < 0) return -1;
   if (data_set_fill(d, source_parts(DATA_KIND_FILE, file, static_cast<std::int16_t>(file.information_length - 4))) < 0) {

@@ -16,7 +16,7 @@ namespace da {
 // a DATA table, a value list or a matrix file empties it. Returns 1, or -1
 // after the failure has been reported; d is then empty again, and closing it
 // is harmless.
-std::int16_t data_set_open_full(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options);
+std::int16_t data_set_open_full(const char* name, DATA_SET* d, DataOpenOptions options);
 // data_set_open_full for update, without further options.
 std::int16_t data_set_open_update(const char* name, DATA_SET* d);
 // data_set_open_full for reading, without further options.
@@ -32,7 +32,7 @@ std::int32_t obs_bound_parse(const char* word, std::int32_t n);
 // the active list holds every variable whose activation letter is not '-'.
 // Return 1, or -1 after a report; d, empty before, is then empty still.
 std::int16_t data_set_from_table(const char* name, DATA_SET* d, std::int16_t line);
-std::int16_t data_set_from_file(const char* name, DATA_SET* d, DATA_OPEN_OPTIONS options);
+std::int16_t data_set_from_file(const char* name, DATA_SET* d, DataOpenOptions options);
 
 // Releases everything of d: the observation conditions, the block and the
 // source (file, table or matrix file). d is empty afterwards; closing an

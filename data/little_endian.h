@@ -19,6 +19,7 @@ inline T get_le(const std::uint8_t* p) {
   return v;
 }
 
+// The numbers of 16, 32 and 64 bits at p, and writing them there.
 inline std::int16_t get_le16(const std::uint8_t* p) { return static_cast<std::int16_t>(get_le<std::uint16_t>(p)); }
 
 inline std::int32_t get_le32(const std::uint8_t* p) { return static_cast<std::int32_t>(get_le<std::uint32_t>(p)); }

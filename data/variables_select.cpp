@@ -120,12 +120,10 @@ std::int16_t mask_letters_select(DATA_SET* d, const char* value) {
 
 std::int16_t variables_select(DATA_SET* d) {
   for (const char* list_name : {"VAR", "VARS"}) {
-    const std::int16_t s = rt::spec_find(list_name);
-    if (s >= 0) return list_select(d, list_name, rt::spec_values[s]);
+    if (const char* value = rt::spec_value(list_name, nullptr)) return list_select(d, list_name, value);
   }
-  const std::int16_t s = rt::spec_find("MASK");
-  if (s < 0) return 1;
-  const char* value = rt::spec_values[s];
+  const char* value = rt::spec_value("MASK", nullptr);
+  if (!value) return 1;
   return value[0] == '#' ? mask_position_select(d, value) : mask_letters_select(d, value);
 }
 

@@ -31,7 +31,7 @@ bool is_control(char c) {
 }
 
 // True when the number holds no control character.
-bool dial_number_valid(const char* number) {
+bool number_valid(const char* number) {
   for (const char* p = number; *p; ++p)
     if (is_control(*p)) return false;
   return true;
@@ -40,7 +40,7 @@ bool dial_number_valid(const char* number) {
 // Waits until the transmitter holding register is empty, for at most
 // kTransmitterWaitMs on the platform clock. Returns 1, or -1 when the time
 // passed (nothing shown).
-int dial_transmitter_wait() {
+int transmitter_wait() {
   std::int64_t start = pc::clock_now_ms();
   for (;;) {
     if (pc::port_in(kLineStatus) & kHoldingEmpty) return 1;
@@ -53,14 +53,14 @@ int dial_transmitter_wait() {
 // Waits for the transmitter and writes c to it. Returns 1, or -1 when the
 // port did not become ready (nothing written, nothing shown).
 int dial_send_char(char c) {
-  if (dial_transmitter_wait() < 0) return -1;
+  if (transmitter_wait() < 0) return -1;
   pc::port_out(kHoldingRegister, static_cast<std::uint8_t>(c));
   return 1;
 }
 
 // Sends the characters of text, leaving out '-' when skip_hyphens is set.
 // Returns 1, or -1 when the port stopped taking characters.
-int dial_send_text(const char* text, bool skip_hyphens) {
+int send_text(const char* text, bool skip_hyphens) {
   for (const char* p = text; *p; ++p) {
     if (skip_hyphens && *p == '-') continue;
     if (dial_send_char(*p) < 0) return -1;
@@ -71,14 +71,14 @@ int dial_send_text(const char* text, bool skip_hyphens) {
 // The whole program: 0 after the usage text or a dial text sent; 1 when the
 // port stopped taking characters (shown).
 int dial_main(int argc, char** argv) {
-  if (argc != 2 || !dial_number_valid(argv[1])) {
+  if (argc != 2 || !number_valid(argv[1])) {
     std::printf("\nUsage: %s <telephone number>", argv[0] ? argv[0] : "DIAL");
     return 0;
   }
   // The last wait sees the final carriage return leave the holding
   // register, so a port that stopped after taking the rest is noticed too.
-  if (dial_send_text("ATDR ", false) < 0 || dial_send_text(argv[1], true) < 0 || dial_send_text(",;H\r", false) < 0 ||
-      dial_transmitter_wait() < 0) {
+  if (send_text("ATDR ", false) < 0 || send_text(argv[1], true) < 0 || send_text(",;H\r", false) < 0 ||
+      transmitter_wait() < 0) {
     std::printf("\nSerial port %Xh not ready!", static_cast<unsigned>(kPortBase));
     return 1;
   }

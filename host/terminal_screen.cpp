@@ -58,7 +58,6 @@ void append_sgr(std::string& s, std::uint8_t attr) {
 
 }  // namespace
 
-// Returns false on an error other than EINTR.
 bool term_write(const char* p, std::size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(STDOUT_FILENO, p, n);

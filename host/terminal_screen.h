@@ -32,7 +32,8 @@ void term_invalidate();
 // set only where the attribute changes, glyphs in UTF-8. Empty when nothing
 // differs. Cursor placement is not included.
 std::string term_render(const std::uint8_t* prev_or_null, const std::uint8_t* cells);
-// Writes all of the bytes to standard output; false on an error.
+// Writes all of the bytes to standard output, trying again after a write
+// that was interrupted or would have blocked; false on any other error.
 bool term_write(const char* p, std::size_t n);
 
 }  // namespace host

@@ -11,8 +11,8 @@
 namespace rt {
 
 bool number_run_pending = false;
-KEY_POLL key_poll;
-NUMBER_RUN number_run;
+KeyPoll key_poll;
+NumberRun number_run;
 
 namespace {
 
@@ -95,9 +95,9 @@ std::uint64_t stretch_characters(std::int64_t first, std::int64_t count) {
 }
 
 // Ends the stretch being shown, when it holds a number.
-void stretch_end(NUMBER_RUN& r) {
+void stretch_end(NumberRun& r) {
   if (r.next <= r.first) return;
-  const NUMBER_STRETCH s{r.first, r.next - r.first};
+  const NumberStretch s{r.first, r.next - r.first};
   if (r.stretches < kRunKept) r.head[r.stretches] = s;
   r.tail[r.stretches % kRunKept] = s;
   ++r.stretches;
@@ -105,7 +105,7 @@ void stretch_end(NUMBER_RUN& r) {
   r.first = r.next;
 }
 
-void run_begin(NUMBER_RUN& r, std::int32_t j) {
+void run_begin(NumberRun& r, std::int32_t j) {
   cursor_get(r.row, r.column);
   r.shadow = host.message_shadow;
   r.scroll_top = host.scroll_top_row;
@@ -121,7 +121,7 @@ void run_begin(NUMBER_RUN& r, std::int32_t j) {
 // Appends to out (up to `limit` characters in all) the texts of the numbers
 // from `from` on to the end of the stretch, from character `skip` of the
 // first on; returns the new length.
-std::size_t stretch_append(char* out, std::size_t used, std::size_t limit, const NUMBER_STRETCH& s,
+std::size_t stretch_append(char* out, std::size_t used, std::size_t limit, const NumberStretch& s,
                            std::int64_t from, std::size_t skip) {
   for (std::int64_t j = from; j < s.first + s.count && used < limit; ++j) {
     char text[24];
@@ -185,7 +185,7 @@ void counter_redraw(SCREEN_COUNTER& c, std::int64_t value) {
 }
 
 void number_run_prepare(std::int32_t j) {
-  NUMBER_RUN& r = number_run;
+  NumberRun& r = number_run;
   // Numbers printed in another colour, or scrolled from another row, make a
   // run of their own.
   if (number_run_pending && (host.message_shadow != r.shadow || host.scroll_top_row != r.scroll_top))
@@ -210,7 +210,7 @@ void number_run_prepare(std::int32_t j) {
 void number_run_settle() {
   if (!number_run_pending) return;
   number_run_pending = false;
-  NUMBER_RUN& r = number_run;
+  NumberRun& r = number_run;
   stretch_end(r);
   if (r.stretches == 0) return;
   const std::int64_t width = module_row_width();
@@ -235,17 +235,17 @@ void number_run_settle() {
     std::uint64_t k = r.stretches;
     std::int64_t covered = 0;
     while (covered < needed && k > 0) {
-      const NUMBER_STRETCH& s = r.tail[--k % kRunKept];
+      const NumberStretch& s = r.tail[--k % kRunKept];
       covered += static_cast<std::int64_t>(stretch_characters(s.first, s.count));
     }
-    const NUMBER_STRETCH& s = r.tail[k % kRunKept];
+    const NumberStretch& s = r.tail[k % kRunKept];
     std::int64_t rest = needed - (covered - static_cast<std::int64_t>(stretch_characters(s.first, s.count)));
     std::int64_t from = s.first + s.count, taken = 0;
     char text[24];
     while (taken < rest) taken += number_text(--from, text);
     used = stretch_append(stream, used, sizeof stream - 1, s, from, static_cast<std::size_t>(taken - rest));
     for (++k; k < r.stretches; ++k) {
-      const NUMBER_STRETCH& later = r.tail[k % kRunKept];
+      const NumberStretch& later = r.tail[k % kRunKept];
       used = stretch_append(stream, used, sizeof stream - 1, later, later.first, 0);
     }
   }

@@ -30,12 +30,12 @@ namespace rt {
 // after a call that found none only at every kKeyPollEvery-th call: a key
 // typed during a pass is then seen some microseconds later.
 constexpr std::uint32_t kKeyPollEvery = 64;
-struct KEY_POLL {
+struct KeyPoll {
   std::uint32_t countdown = 1;  // calls until the next question
 };
-extern KEY_POLL key_poll;
+extern KeyPoll key_poll;
 // Begins a pass: its first poll asks the keyboard.
-inline void key_poll_start() { key_poll = KEY_POLL{}; }
+inline void key_poll_start() { key_poll = KeyPoll{}; }
 inline bool key_waiting() {
   if (--key_poll.countdown != 0) return false;
   const bool found = pc::kbhit() != 0;
@@ -99,13 +99,13 @@ extern bool number_run_pending;
 constexpr std::uint32_t kRunKept = 2048;
 
 // The numbers first, first + 1, ..., first + count - 1.
-struct NUMBER_STRETCH {
+struct NumberStretch {
   std::int64_t first = 0;
   std::int64_t count = 0;
 };
 
 // The open number run.
-struct NUMBER_RUN {
+struct NumberRun {
   std::int16_t row = 1;  // the cursor where the run began
   std::int16_t column = 1;
   std::int16_t shadow = 0;  // message_shadow and scroll_top_row then
@@ -114,11 +114,11 @@ struct NUMBER_RUN {
   std::int64_t next = 0;
   std::uint64_t stretches = 0;   // stretches ended before it
   std::uint64_t characters = 0;  // their texts' length, blanks included
-  NUMBER_STRETCH head[kRunKept];  // the first ended stretches
-  NUMBER_STRETCH tail[kRunKept];  // the last, stretch k at k % kRunKept
+  NumberStretch head[kRunKept];  // the first ended stretches
+  NumberStretch tail[kRunKept];  // the last, stretch k at k % kRunKept
   SCREEN_COUNTER counter;
 };
-extern NUMBER_RUN number_run;
+extern NumberRun number_run;
 
 // Makes the run ready to take number j as its next: settles it when the
 // colour or the scroll top changed, begins one when none is open, and ends
@@ -129,7 +129,7 @@ void number_run_prepare(std::int32_t j);
 // as the next numbers of the run (a run begins at the cursor when none is
 // open). count must be positive.
 inline void number_run_show_stretch(std::int32_t j, std::int32_t count) {
-  NUMBER_RUN& r = number_run;
+  NumberRun& r = number_run;
   if (!number_run_pending || j != r.next || host.message_shadow != r.shadow || host.scroll_top_row != r.scroll_top)
     number_run_prepare(j);
   r.next = static_cast<std::int64_t>(j) + count;

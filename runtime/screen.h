@@ -15,12 +15,16 @@ namespace rt {
 int module_row_width();
 int module_bottom_row();
 
+// Puts the cursor at (row, column) through the video BIOS (a value below 1
+// is taken as 1).
 void cursor_set(std::int16_t row, std::int16_t column);
+// The cursor's row and column.
 void cursor_get(std::int16_t& row, std::int16_t& column);
 // Scrolls the rectangle up by n lines, new lines in attr; nothing while the
 // display is off (in the builds that read the flag).
 void screen_scroll_up(std::int16_t n, std::int16_t top, std::int16_t left, std::int16_t bottom,
                       std::int16_t right, std::uint8_t attr);
+// Moves the cursor by the steps, up and left for negative ones.
 void cursor_move(std::int16_t row_step, std::int16_t column_step);
 // Blanks the module area in that shadow (unless the display is off) and puts
 // the cursor at row 1, column 1.

@@ -11,17 +11,19 @@
 
 namespace rt {
 
-char* spec_text = nullptr;
-char* spec_text_end = nullptr;
-char** spec_names = nullptr;
-char** spec_values = nullptr;
-char** spec_shadows = nullptr;
-std::int16_t spec_count = 0;
-std::uint16_t spec_global_pending = 0;
+char** spec_values = nullptr;  // declared for SEARCH and INDEX alone
 
 void* (*spec_allocate)(std::size_t bytes) = [](std::size_t bytes) { return std::malloc(bytes); };
 
 namespace {
+
+// SPEC_LIST (spec_values above).
+char* spec_text = nullptr;
+char* spec_text_end = nullptr;
+char** spec_names = nullptr;
+char** spec_shadows = nullptr;
+std::int16_t spec_count = 0;
+std::uint16_t spec_global_pending = 0;
 
 // Every block a collection took, kept (and reachable) to the end: the list
 // itself is never destroyed.
@@ -97,6 +99,23 @@ std::int16_t spec_find(const char* name) {
     if (std::strcmp(spec_names[i], name) == 0) return i;
   }
   return -1;
+}
+
+const char* spec_value(const char* name, const char* fallback) {
+  const std::int16_t i = spec_find(name);
+  return i >= 0 ? spec_values[i] : fallback;
+}
+
+void spec_texts_change(std::int16_t count, void (*change)(char* text)) {
+  count = std::min(count, spec_count);
+  for (std::int16_t i = 0; i < count; ++i) {
+    change(spec_names[i]);
+    change(spec_values[i]);
+  }
+}
+
+SpecListView spec_list_view() {
+  return {spec_text, spec_text_end, spec_names, spec_values, spec_shadows, spec_count, spec_global_pending != 0};
 }
 
 void spec_nomem_report() {

@@ -10,17 +10,10 @@
 
 namespace rt {
 
-// SPEC_LIST. Every collection takes new blocks (spec_buffer_size bytes of
-// text and three arrays of spec_max pointers); none is freed before the
-// module ends. Modules read spec_values[i] and spec_shadows[i] directly for
-// an index from spec_find.
-extern char* spec_text;        // names, values and value shadows, NUL-terminated
-extern char* spec_text_end;    // next free byte of spec_text
-extern char** spec_names;
-extern char** spec_values;
-extern char** spec_shadows;    // nullptr where the value's line has no shadow line
-extern std::int16_t spec_count;  // items collected; negative after a failure
-extern std::uint16_t spec_global_pending;  // set while the first block is read for "*GLOBAL*"
+// SPEC_LIST, private to the collection: every collection takes new blocks
+// (spec_buffer_size bytes of text and three arrays of spec_max pointers);
+// none is freed before the module ends. Modules find an item by its name
+// (spec_value); tests and checks see the whole list (spec_list_view).
 
 // The delimiter of blocks and the mark of a global first block.
 constexpr const char* kSpecDelimiter = "*..........";
@@ -34,20 +27,23 @@ constexpr const char* kSpecGlobal = "*GLOBAL*";
 std::int16_t specs_load(std::uint16_t line);
 // Takes new blocks and collects the items of the command line `line`, of its
 // block and (for a command below the first block) of a first block that
-// holds "*GLOBAL*" after the control column. Returns spec_count, -1 after a
-// memory failure (reported), or minus the count reached when an item did not
-// fit the limits (spec_max items, spec_buffer_size bytes of text).
-//
-// Unlike earlier builds, which parsed the first block and dropped its
-// items afterwards when "*GLOBAL*" was missing, the first block's lines (and
-// its closing delimiter line) are searched for "*GLOBAL*" before any of its
-// items are counted: a first block without it can no longer make a command
-// below it fail on items that would have been dropped anyway. Every other
-// result is the same.
+// holds "*GLOBAL*" after the control column. Returns the count of items, -1
+// after a memory failure (reported), or minus the count reached when an item
+// did not fit the limits (spec_max items, spec_buffer_size bytes of text).
+// The first block's lines (and its closing delimiter line) are searched for
+// "*GLOBAL*" before any of its items are counted, so that a first block
+// without it cannot make a command below it fail on items that are dropped
+// anyway.
 std::int16_t specs_collect(std::uint16_t line);
-// Index of the first item whose name equals `name` exactly (case counts), or
-// -1 (also while spec_count is not positive).
-std::int16_t spec_find(const char* name);
+// The value of the first item whose name equals `name` exactly (case
+// counts), or `fallback` when there is none (always after a failed
+// collection). A value is never a null pointer, so a null fallback tells
+// whether the item is given.
+const char* spec_value(const char* name, const char* fallback);
+// Calls change on the name and on the value of items 0 .. count - 1 (a
+// count beyond the collected items stops at the last of them; nothing after
+// a failed collection). Shows nothing.
+void spec_texts_change(std::int16_t count, void (*change)(char* text));
 // Position of the first occurrence of key in text, or -1 (the empty text
 // included).
 int text_find(const char* text, const char* key);
@@ -77,5 +73,32 @@ void spec_nomem_report();
 // collection meet a memory failure. Blocks it returns are kept to the end of
 // the program.
 extern void* (*spec_allocate)(std::size_t bytes);
+
+// The last collection as it is stored, read only, for tests and checks of
+// the collection; modules find items by name with spec_value. When items
+// did not fit, count is minus those stored, which stay in the arrays; after
+// a memory failure it is -1 and the arrays are those of the collection
+// before.
+struct SpecListView {
+  const char* text;      // names, values and value shadows, NUL-terminated
+  const char* text_end;  // next free byte of text
+  const char* const* names;
+  const char* const* values;
+  const char* const* shadows;  // nullptr where the value's line has no shadow line
+  std::int16_t count;          // items collected; negative after a failure
+  bool global_pending;         // set while the first block is read for "*GLOBAL*"
+};
+// The view of the last collection (all null and 0 before the first).
+SpecListView spec_list_view();
+
+// Transitional: only SEARCH and INDEX still read the list by index, through
+// these two; every other caller uses spec_value. They go once those two
+// modules use spec_value too.
+//
+// Index of the first item whose name equals `name` exactly (case counts),
+// or -1 (also while the count is not positive).
+std::int16_t spec_find(const char* name);
+// The values of the items, by the index spec_find gives.
+extern char** spec_values;
 
 }  // namespace rt

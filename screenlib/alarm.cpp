@@ -9,7 +9,6 @@
 
 namespace sl {
 
-// No result; when due, the alarm has been shown, answered by '#' and wiped.
 void alarm_check(const char* clock_text) {
   char value[256];
   if (!system_parameter_get("alarm", value) || rt::host.alarm_count != 0) return;

@@ -25,31 +25,24 @@ void case_change(char* text, char (*ascii_case)(char), const unsigned char (&fro
 
 }  // namespace
 
-// Returns 1; the text is upper-cased in place.
 int text_to_upper(char* text) {
   case_change(text, [](char c) { return pc::ascii_upper(c); }, kLowerCp437, kUpperCp437);
   return 1;
 }
 
-// Returns 1; the text is lower-cased in place.
 int text_to_lower(char* text) {
   case_change(text, [](char c) { return pc::ascii_lower(c); }, kUpperCp437, kLowerCp437);
   return 1;
 }
 
-// No result; shows nothing. Only collected items are touched.
 void specs_to_upper(std::int16_t count) {
-  if (count > rt::spec_count) count = rt::spec_count;
-  for (std::int16_t i = 0; i < count; ++i) {
-    if (rt::spec_names) text_to_upper(rt::spec_names[i]);
-    if (rt::spec_values) text_to_upper(rt::spec_values[i]);
-  }
+  rt::spec_texts_change(count, [](char* text) { text_to_upper(text); });
 }
 
-// Returns false after the failure has been shown.
 bool specs_load_upper() {
-  if (rt::specs_load(static_cast<std::uint16_t>(rt::current_line())) < 0) return false;
-  specs_to_upper(rt::spec_count);
+  const std::int16_t count = rt::specs_load(static_cast<std::uint16_t>(rt::current_line()));
+  if (count < 0) return false;
+  specs_to_upper(count);
   return true;
 }
 

@@ -11,8 +11,8 @@ int text_to_upper(char* text);
 // Lower-cases the NUL-terminated text in place; returns 1.
 int text_to_lower(char* text);
 // Upper-cases the name and the value of specifications 0 .. count - 1 (the
-// callers pass rt::spec_count; a count beyond the collected items stops at
-// the last of them).
+// callers pass the count collected; a count beyond the collected items stops
+// at the last of them). Shows nothing.
 void specs_to_upper(std::int16_t count);
 // The start of the modules of this library: collects the specifications of
 // the current line (rt::specs_load) and upper-cases them all. False after

@@ -8,7 +8,6 @@
 
 namespace sl {
 
-// No result; the formatted text is shown at the cursor.
 void message_printf(const char* format, ...) {
   std::va_list ap;
   va_start(ap, format);
@@ -17,8 +16,6 @@ void message_printf(const char* format, ...) {
   rt::message_show(rt::message_buffer);
 }
 
-// Returns the key that ended the wait; the message and "Press any key!" are
-// on the screen.
 int error_wait(const char* format, ...) {
   char text[512];
   std::va_list ap;

@@ -3,8 +3,8 @@
 
 namespace sl {
 
-// Formats into rt::message_buffer (cut to its 256 bytes) and shows it with
-// rt::message_show.
+// Formats into rt::message_buffer (cut to its 256 bytes) and shows it at the
+// cursor with rt::message_show.
 void message_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Formats into a 512-byte buffer, shows "\n", the text (its first 255
 // characters) and "\nPress any key!", and waits for one key. Returns that

@@ -161,8 +161,6 @@ bool obey_keyboard() {
 
 }  // namespace
 
-// No result; the stream is open when the mode asks for it and the file
-// opened.
 void kelmo_file_open() {
   rt::host.space_break_enabled = 0;
   g_open_tried = true;
@@ -181,7 +179,6 @@ void kelmo_file_open() {
   g_hand_back = true;
 }
 
-// No result; kelmo_file_position holds where the stream was.
 void kelmo_file_close() {
   if (rt::host.kelmo_mode == 0 || !g_stream) return;
   rt::host.kelmo_file_position = static_cast<std::int32_t>(g_position);
@@ -189,12 +186,10 @@ void kelmo_file_close() {
   g_stream = nullptr;
 }
 
-// No result; see kelmo_file_open.
 void kelmo_stream_ensure() {
   if (!g_open_tried) kelmo_file_open();
 }
 
-// True while the stream is open.
 bool kelmo_stream_open() { return g_stream != nullptr; }
 
 namespace {
@@ -243,7 +238,6 @@ std::int16_t next_key_play() {
 
 }  // namespace
 
-// Returns the key played, 255 for none yet, 0 at the end of playback.
 std::int16_t kelmo_next_key() {
   if (!g_stream) return 0;
   const std::int16_t key = next_key_play();
@@ -251,15 +245,12 @@ std::int16_t kelmo_next_key() {
   return key;
 }
 
-// No result; the key's byte is written when a stream is open.
 void kelmo_record_key(std::int16_t key) {
   if (!g_stream) return;
   write_byte(key & 0xFF);
   hand_back();
 }
 
-// No result; the code has taken effect (a wait, a setting, or the unknown
-// code's message and key).
 void kelmo_code_run() {
   ++g_code_depth;
   const std::int16_t mark = kelmo_next_key();
@@ -302,7 +293,6 @@ void kelmo_code_run() {
   g_code_mark = false;
 }
 
-// No result; out holds the argument (at most 100 bytes).
 void kelmo_argument_read(char* out) {
   int n = 0;
   bool ended = false;
@@ -322,7 +312,6 @@ void kelmo_argument_read(char* out) {
   }
 }
 
-// No result; the user has confirmed the key (or the wait ran out).
 void kelmo_step_wait(std::int16_t key) {
   if (rt::host.kelmo_delay < 2) {
     status_refresh();
@@ -340,7 +329,6 @@ void kelmo_step_wait(std::int16_t key) {
   }
 }
 
-// No result; out holds the key's name (possibly empty).
 void key_name_get(std::int16_t key, char* out) {
   out[0] = 0;
   if (key < 0 || key >= static_cast<std::int16_t>(pc::kKeyNameCount)) return;
@@ -352,7 +340,6 @@ void key_name_get(std::int16_t key, char* out) {
   if (out[0] == ' ') out[0] = static_cast<char>(key);
 }
 
-// No result; out holds the name or "???".
 void special_key_name_get(std::int16_t index, char* out) {
   if (index < 0 || index >= static_cast<std::int16_t>(pc::kSpecialKeyNames)) {
     std::snprintf(out, kSpecialKeyNameSize + 1, "???");

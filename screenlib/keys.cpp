@@ -25,11 +25,8 @@ void status_redraw(const char* message) {
 
 }  // namespace
 
-// Returns the host key code; shows nothing.
 std::int16_t host_key_code(int ascii, int scan) { return pc::host_key_code(ascii, scan); }
 
-// Returns the host key code of the key read; the status line may have been
-// redrawn while waiting.
 std::int16_t key_from_keyboard(const char* message) {
   int empty_polls = 0;
   pc::kbd_request_key();  // a host feeding keys one by one gives one now
@@ -48,8 +45,6 @@ std::int16_t key_from_keyboard(const char* message) {
   return host_key_code(ascii, scan);
 }
 
-// Returns the next key of the module; played keys may have been shown, and
-// keys read at the keyboard recorded.
 std::int16_t next_key(const char* message) {
   if (rt::host.kelmo_mode == 1 || rt::host.kelmo_mode == 2) kelmo_stream_ensure();
   if (rt::host.kelmo_mode == 2 && kelmo_stream_open()) {

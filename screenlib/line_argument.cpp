@@ -24,7 +24,6 @@ bool looks_like_line(const char* text, std::size_t length, std::int32_t number) 
 
 }  // namespace
 
-// Returns the line named, or 0; only edit_line_resolve's messages are shown.
 std::uint16_t line_argument_resolve(char* argument, std::uint16_t min, rt::LineNotFound not_found) {
   if (!argument) return 0;
   const std::size_t length = std::strlen(argument);

@@ -25,7 +25,6 @@ unsigned as_u16(int v) { return static_cast<std::uint16_t>(v); }
 
 }  // namespace
 
-// No result; out holds the clock text (24 characters).
 void current_time_text(char* out) {
   const std::time_t now = pc::clock_time();
   std::tm tm{};
@@ -37,8 +36,6 @@ void current_time_text(char* out) {
   std::snprintf(out, kClockTextSize, "%-24.24s", text);
 }
 
-// No result; row 1 is redrawn, the message (if any) shown on the message
-// row, and the alarm checked.
 void status_line_show(const char* message) {
   // The caller's text may be message_buffer itself, which the status
   // texts are formatted into.
@@ -81,7 +78,6 @@ void status_line_show(const char* message) {
   rt::cursor_set(row, column);
 }
 
-// No result; row and column of the cursor, from 1.
 void cursor_position_get(std::int16_t& row, std::int16_t& column) {
   std::uint8_t r, c;
   pc::bios_get_cursor(r, c);
@@ -89,7 +85,6 @@ void cursor_position_get(std::int16_t& row, std::int16_t& column) {
   column = static_cast<std::int16_t>(c + 1);
 }
 
-// No result; the cursor shape is set.
 void cursor_shape_set(std::int16_t first, std::int16_t last) {
   pc::bios_set_cursor_shape(static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(last));
 }

@@ -22,8 +22,6 @@ std::string_view parameter_text() {
 
 }  // namespace
 
-// Returns 1 with the value copied, or 0; shows nothing. A name of any length
-// is looked up whole.
 int system_parameter_get(const char* name, char* value, std::size_t cap) {
   if (value && cap > 0) value[0] = 0;
   if (!name) return 0;

@@ -8,8 +8,6 @@
 
 namespace sl {
 
-// Returns 1 when a waiting key ended the wait (left unread), 0 when the time
-// has passed; the callback ran once per new clock second.
 std::int16_t wait_with_callback(std::int32_t ms, IdleCallback callback, WaitEnd end) {
   const bool stop_on_key = end == WaitEnd::kKeyOrTime;
   // The time passed is summed from the clock's forward steps, so a clock set
@@ -46,10 +44,8 @@ std::int16_t wait_with_callback(std::int32_t ms, IdleCallback callback, WaitEnd 
   }
 }
 
-// No result; does nothing.
 void idle_noop() {}
 
-// No result; the status line has been redrawn without a message.
 void idle_status_refresh() {
   cursor_shape_set(16, 0);
   status_line_show("");

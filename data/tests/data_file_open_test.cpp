@@ -37,7 +37,7 @@ struct DataFileOpen : da_test::DataFixture {
     da_test::DataFixture::TearDown();
   }
   // Opens with the failure's key answered in advance.
-  std::int16_t open(const char* name, da::DATA_OPEN_OPTIONS options = {}) {
+  std::int16_t open(const char* name, da::DataOpenOptions options = {}) {
     answer();
     const std::int16_t r = da::datafile_open_full(name, &desc, options);
     pc::kbd_reset();
@@ -268,7 +268,7 @@ TEST_F(DataFileOpen, TheObservationCountIsHeldAtTheRecordsTheFileHas) {
 TEST_F(DataFileOpen, BlocksBeyond64KAreALackOfMemory) {
   struct Case {
     const char* what;
-    da::DATA_OPEN_OPTIONS options;
+    da::DataOpenOptions options;
     std::function<void(DataFileSpec&, std::string&)> build;
   };
   const Case cases[] = {

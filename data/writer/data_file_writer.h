@@ -98,6 +98,7 @@ struct MatrixFileSpec {
   std::vector<std::string> row_labels;
   std::vector<std::vector<double>> rows;
 };
+// The bytes of the matrix file spec describes.
 std::string matrix_file_bytes(const MatrixFileSpec& spec);
 // The same with no text records and labels of 8.
 std::string matrix_file_bytes(const std::vector<std::string>& columns, const std::vector<std::string>& row_labels,

@@ -26,7 +26,7 @@ constexpr char kFile[] = "FUZZ.DSF";
 constexpr char kName[] = "FUZZ";  // completed to C:\FUZZ.DSF
 
 using da::DataAccess;
-constexpr da::DATA_OPEN_OPTIONS kOpenings[] = {
+constexpr da::DataOpenOptions kOpenings[] = {
     {false, false, false, DataAccess::kRead},
     {true, true, true, DataAccess::kRead},
     {false, false, true, DataAccess::kUpdate},
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   if (!fz::host_bind({" DATAFILE"}) || !fz::scratch_write(kFile, bytes)) return 0;
 
-  for (const da::DATA_OPEN_OPTIONS& o : kOpenings) {
+  for (const da::DataOpenOptions& o : kOpenings) {
     da::DATA_FILE_DESC f;
     if (da::datafile_open_full(kName, &f, o) < 0) {
       FUZZ_CHECK(f.stream == nullptr);

@@ -16,7 +16,7 @@
 
 // RETEXT's run, which its main would define.
 namespace retext {
-RETEXT_RUN rx{};
+State rx{};
 }  // namespace retext
 
 namespace {

@@ -37,10 +37,10 @@ void shadows_give() {
   }
 }
 
-// True when p points at a text that ends before spec_text_end.
-bool stored_text(const char* p) {
-  if (p < rt::spec_text || p >= rt::spec_text_end) return false;
-  return std::memchr(p, 0, static_cast<std::size_t>(rt::spec_text_end - p)) != nullptr;
+// True when p points at a text of the list that ends before its text_end.
+bool stored_text(const rt::SpecListView& list, const char* p) {
+  if (p < list.text || p >= list.text_end) return false;
+  return std::memchr(p, 0, static_cast<std::size_t>(list.text_end - p)) != nullptr;
 }
 
 void text_find_check(const std::string& text, const std::string& key) {
@@ -63,19 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::int16_t r = (data[2] & 0x80) ? rt::specs_load(static_cast<std::uint16_t>(rt::current_line()))
                                           : rt::specs_collect(static_cast<std::uint16_t>(rt::current_line()));
-  FUZZ_CHECK(r == rt::spec_count);
-  FUZZ_CHECK(rt::spec_count <= data[0] && -rt::spec_count <= data[0]);
-  FUZZ_CHECK(rt::spec_text_end >= rt::spec_text && rt::spec_text_end <= rt::spec_text + data[1] * 64);
-  const int items = rt::spec_count < 0 ? -rt::spec_count : rt::spec_count;
+  const rt::SpecListView list = rt::spec_list_view();
+  FUZZ_CHECK(r == list.count);
+  FUZZ_CHECK(list.count <= data[0] && -list.count <= data[0]);
+  FUZZ_CHECK(list.text_end >= list.text && list.text_end <= list.text + data[1] * 64);
+  const int items = list.count < 0 ? -list.count : list.count;
   for (int i = 0; i < items; ++i) {
-    FUZZ_CHECK(stored_text(rt::spec_names[i]) && stored_text(rt::spec_values[i]));
-    FUZZ_CHECK(!std::strchr(rt::spec_names[i], ' ') && !std::strchr(rt::spec_values[i], ' '));
-    FUZZ_CHECK(rt::spec_shadows[i] == nullptr || stored_text(rt::spec_shadows[i]));
-    if (rt::spec_count > 0) {
-      const std::int16_t found = rt::spec_find(rt::spec_names[i]);
-      FUZZ_CHECK(found >= 0 && found <= i);
+    FUZZ_CHECK(stored_text(list, list.names[i]) && stored_text(list, list.values[i]));
+    FUZZ_CHECK(!std::strchr(list.names[i], ' ') && !std::strchr(list.values[i], ' '));
+    FUZZ_CHECK(list.shadows[i] == nullptr || stored_text(list, list.shadows[i]));
+    if (list.count > 0) {
+      // The value found by the name is that of this item or of an earlier one.
+      const char* found = rt::spec_value(list.names[i], nullptr);
+      bool earlier = false;
+      for (int k = 0; k <= i && !earlier; ++k) earlier = found == list.values[k];
+      FUZZ_CHECK(earlier);
     }
-    if (!lines.empty()) text_find_check(lines[static_cast<std::size_t>(i) % lines.size()], rt::spec_values[i]);
+    if (!lines.empty()) text_find_check(lines[static_cast<std::size_t>(i) % lines.size()], list.values[i]);
   }
   return 0;
 }

@@ -12,12 +12,18 @@ struct CALENDAR_DAY {
   char day_name[4];   // weekday abbreviation: "Sun" .. "Sat"
 };
 
-constexpr int kCalendarDays = 3;          // today, tomorrow, the day after
-constexpr int kCalendarPieceMax = 79;     // characters read at a time
-constexpr int kCalendarRowWidth = 80;     // cells of an event row
-constexpr int kCalendarLineSize = kCalendarRowWidth + 2;  // an event line, blanked out to column 81
+constexpr int kDays = 3;          // today, tomorrow, the day after
+constexpr int kPieceMax = 79;     // characters read at a time
+constexpr int kRowWidth = 80;     // cells of an event row
+constexpr int kLineSize = kRowWidth + 2;  // an event line, blanked out to column 81
 
-extern CALENDAR_DAY calendar_days[kCalendarDays];
+// The module's state for one run: the days looked for, filled by
+// calendar_day_keys.
+struct State {
+  CALENDAR_DAY days[kDays];
+};
+
+extern State cal;
 
 // Fills the three day records from the clock: today in the local time zone
 // and the two calendar days after it. A day outside 1980-2107 gets an empty
@@ -32,7 +38,7 @@ std::int16_t calendar_show_events();
 // Sounds the two-note signal and shows one event line (its text as read)
 // on the screen row, after the weekday name. The line is blanked out from
 // its newline to the end of its buffer.
-void calendar_show_line(char (&line)[kCalendarLineSize], std::int16_t row, const char* name);
+void calendar_show_line(char (&line)[kLineSize], std::int16_t row, const char* name);
 // One tone of the PC speaker: frequency in Hz (0 is a silent wait) for the
 // duration in ms (at least 35 when sounding).
 void speaker_tone(std::uint16_t frequency, std::uint16_t duration);

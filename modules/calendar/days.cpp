@@ -9,7 +9,7 @@
 
 namespace calendar {
 
-CALENDAR_DAY calendar_days[kCalendarDays];
+State cal;
 
 void calendar_day_key(const std::tm& date, CALENDAR_DAY& day) {
   char month[16] = "";
@@ -27,10 +27,10 @@ std::int16_t calendar_day_keys() {
   const bool known = pc::calendar_local(pc::clock_time(), &today);
   // The following days by the calendar, not by adding 24 hours: a day on
   // which the clocks are moved has 23 or 25 of them.
-  for (int d = 0; d < kCalendarDays; ++d) {
+  for (int d = 0; d < kDays; ++d) {
     std::tm date = today;
     date.tm_mday += d;
-    CALENDAR_DAY& day = calendar_days[d];
+    CALENDAR_DAY& day = cal.days[d];
     if (known && pc::calendar_make(&date) != static_cast<std::time_t>(-1)) {
       calendar_day_key(date, day);
     } else {

@@ -20,14 +20,14 @@ constexpr char kPressAnyKey[] = "Press any key!";
 // The screen rows the events may take: from below the command line down to
 // the row above the message row. With the command on the window's last row
 // there is none below it, and the events take the whole window.
-struct EVENT_ROWS {
+struct EventRows {
   std::int16_t first;
   std::int16_t last;
   std::int16_t next;
 };
 
-EVENT_ROWS event_rows() {
-  EVENT_ROWS r;
+EventRows event_rows() {
+  EventRows r;
   r.last = static_cast<std::int16_t>(rt::host.window_rows + 1);
   r.first = static_cast<std::int16_t>(rt::host.cursor_row + 2);
   if (r.first > r.last || r.first < 2) r.first = 2;
@@ -46,12 +46,12 @@ void events_key_wait() {
 // The rows are full and another event is due: the user reads these first,
 // then the rows and the prompt are blanked and the events go on from the
 // first row.
-void events_next_screen(EVENT_ROWS& rows) {
+void events_next_screen(EventRows& rows) {
   events_key_wait();
-  char blanks[kCalendarRowWidth];
+  char blanks[kRowWidth];
   std::memset(blanks, ' ', sizeof blanks);
   for (std::int16_t row = rows.first; row <= rows.last + 1; ++row)
-    rt::screen_write_at(blanks, kCalendarRowWidth, ' ', row, 1);
+    rt::screen_write_at(blanks, kRowWidth, ' ', row, 1);
   rows.next = rows.first;
 }
 
@@ -64,29 +64,29 @@ int event_day(char* line) {
   char* words[3];
   const std::int16_t n = rt::split_words(line, words, 3);
   if (n < 3) return -1;
-  char key[kCalendarPieceMax + 16];
+  char key[kPieceMax + 16];
   std::snprintf(key, sizeof key, "%s %d", words[0], pc::dos_atoi(words[1]));
   pc::ascii_upper(key);
-  for (int d = 0; d < kCalendarDays; ++d) {
-    if (std::strcmp(key, calendar_days[d].day_key) == 0) return d;
+  for (int d = 0; d < kDays; ++d) {
+    if (std::strcmp(key, cal.days[d].day_key) == 0) return d;
   }
   return -1;
 }
 
 }  // namespace
 
-void calendar_show_line(char (&line)[kCalendarLineSize], std::int16_t row, const char* name) {
+void calendar_show_line(char (&line)[kLineSize], std::int16_t row, const char* name) {
   std::size_t n = std::strlen(line);
   // Only a newline is blanked: a last line without one keeps its last
   // character.
   if (n > 0 && line[n - 1] == '\n') --n;
-  for (; n < static_cast<std::size_t>(kCalendarLineSize - 1); ++n) line[n] = ' ';
-  line[kCalendarLineSize - 1] = '\0';
-  char text[kCalendarLineSize + 8];
+  for (; n < static_cast<std::size_t>(kLineSize - 1); ++n) line[n] = ' ';
+  line[kLineSize - 1] = '\0';
+  char text[kLineSize + 8];
   std::snprintf(text, sizeof text, "%s %s", name, line);
   speaker_tone(888, 40);
   speaker_tone(444, 40);
-  rt::screen_write_at(text, kCalendarRowWidth, '/', row, 1);
+  rt::screen_write_at(text, kRowWidth, '/', row, 1);
 }
 
 std::int16_t calendar_show_events() {
@@ -96,16 +96,16 @@ std::int16_t calendar_show_events() {
     sl::error_wait("Could not open calendar file %s!", name);
     return -1;
   }
-  EVENT_ROWS rows = event_rows();
+  EventRows rows = event_rows();
   bool shown = false;
-  char piece[kCalendarPieceMax + 1];
+  char piece[kPieceMax + 1];
   while (dos::fgets(piece, sizeof piece, file.get())) {
-    char copy[kCalendarLineSize];
+    char copy[kLineSize];
     std::snprintf(copy, sizeof copy, "%s", piece);
     const int d = event_day(piece);
     if (d < 0) continue;
     if (rows.next > rows.last) events_next_screen(rows);
-    calendar_show_line(copy, rows.next, calendar_days[d].day_name);
+    calendar_show_line(copy, rows.next, cal.days[d].day_name);
     ++rows.next;
     shown = true;
   }

@@ -10,13 +10,13 @@ constexpr int kTableColumn = 8;    // screen column where the rows begin
 constexpr int kTableRowWidth = 65; // cells written for a row
 
 // The module's state for one run.
-struct CHARTAB_RUN {
+struct State {
   std::int16_t table_top_row;   // screen row of the upper header
   std::int16_t message_row;     // screen row of the key prompt
   std::uint8_t table_shade;     // shadow of the 16 code rows
 };
 
-extern CHARTAB_RUN ct;
+extern State ct;
 
 // The whole module: 0 without the host argument (after the refusal), -1
 // when the specifications could not be collected (shown), else 1.

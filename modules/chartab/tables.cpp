@@ -13,7 +13,7 @@
 
 namespace chartab {
 
-CHARTAB_RUN ct{};
+State ct{};
 
 namespace {
 
@@ -70,10 +70,8 @@ void table_place() {
 }  // namespace
 
 void chartab_show() {
-  const std::int16_t color = rt::spec_find("COLOR");
-  ct.table_shade = color >= 0 && rt::spec_values[color][0] != '\0'
-                            ? static_cast<std::uint8_t>(rt::spec_values[color][0])
-                            : '4';
+  const char* color = rt::spec_value("COLOR", "");
+  ct.table_shade = color[0] != '\0' ? static_cast<std::uint8_t>(color[0]) : '4';
   table_place();
   for (int t = 0;; t ^= 1) {
     table_draw(t);

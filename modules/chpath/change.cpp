@@ -15,11 +15,11 @@ namespace chpath {
 
 namespace {
 
-// Copies text into a path buffer of kChpathTextSize bytes. Returns false,
+// Copies text into a path buffer of kTextSize bytes. Returns false,
 // leaving an empty text, when it does not fit.
 bool path_copy(char* out, const char* text) {
   const std::size_t n = std::strlen(text);
-  if (n >= static_cast<std::size_t>(kChpathTextSize)) {
+  if (n >= static_cast<std::size_t>(kTextSize)) {
     out[0] = '\0';
     return false;
   }
@@ -75,8 +75,8 @@ std::int16_t directory_change(const char* path) {
 }
 
 std::int16_t chpath_change() {
-  static char argument[kChpathTextSize];
-  static char target[kChpathTextSize];
+  static char argument[kTextSize];
+  static char target[kTextSize];
   const bool with_argument = rt::command_word_count > 1;
   if (with_argument) {
     if (!path_copy(argument, rt::command_words[1])) {

@@ -7,7 +7,7 @@ namespace chpath {
 
 // Room for a path text: a command word, the host's data path or the edisk
 // value, whichever is longest (the DOS layer refuses paths it cannot hold).
-constexpr int kChpathTextSize = 256;
+constexpr int kTextSize = 256;
 
 // Shows the two help pages when the second command word is "?". Returns -1
 // after the help, else 1.

@@ -35,19 +35,13 @@ int format_code_in(const FormatEntry (&table)[N], const char* name) {
   return -1;
 }
 
-// The value of the specification called name, or fallback when none.
-const char* spec_value_or(const char* name, const char* fallback) {
-  const std::int16_t k = rt::spec_find(name);
-  return k >= 0 ? rt::spec_values[k] : fallback;
-}
-
 // Reads the format the specification `spec` names (fallback without it)
 // from the table: its name's length into length, its pattern into pattern.
 // Returns 1, or -1 after "<kind> format <name> is unknown!" and a key.
 template <std::size_t N, std::size_t P>
 int format_read(const FormatEntry (&table)[N], const char* spec, const char* fallback, const char* kind,
                 std::int16_t& length, char (&pattern)[P]) {
-  const char* name = spec_value_or(spec, fallback);
+  const char* name = rt::spec_value(spec, fallback);
   const int code = format_code_in(table, name);
   if (code < 0) {
     sl::error_wait("%s format %s is unknown!", kind, name);

@@ -17,10 +17,10 @@ namespace momentl {
 namespace {
 
 // The steps after binding; returns the exit code.
-int momentl_run() {
+int run() {
   using namespace rt;
   if (command_word_count < 2) {
-    momentl_help();
+    help();
     return 0;
   }
   rt::report_next_line = 0;
@@ -51,7 +51,7 @@ int momentl_run() {
 
 }  // namespace
 
-void momentl_help() {
+void help() {
   rt::pager_start();
   rt::pager_line("\nUsage: MOMENTL <MELTA_data>,<output_line>");
   rt::pager_line("\nworks as MOMENTS but allows frequencies > 65535.");
@@ -72,7 +72,7 @@ int momentl_main(int argc, char** argv) {
   // off, scrolling, clearing and written cells are all skipped.
   constexpr rt::ModuleSettings kSettings{.display_off = rt::DisplayOff::kSkipAndHide, .error_exit_code = 1};
   if (!rt::module_begin(argc, argv, rt::kRefusalSilent, kSettings)) return 0;
-  return momentl_run();
+  return run();
 }
 
 }  // namespace momentl

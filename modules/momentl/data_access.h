@@ -15,7 +15,7 @@ double value_get(std::int32_t j, std::int16_t v);
 // Copies the text of variable v in observation j into text.
 // Returns 1, or -1 with the empty text after the reader's report.
 int data_alpha_get(std::int32_t j, std::int16_t v, rt::LineText& text);
-// 1 when variable v's scale letter is accepted by the letter set.
+// True when variable v's scale letter is accepted by the letter set.
 bool scale_accepted(std::int16_t v, const char* letters);
 
 }  // namespace momentl

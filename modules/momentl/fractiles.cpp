@@ -27,7 +27,7 @@ rt::LineText bar_text;
 
 // The bar scale of a table: each bar character stands for `scale`
 // observations; `bars` is false when the window leaves no room for bars.
-struct BAR_SCALE {
+struct BarScale {
   bool bars = true;
   std::int64_t scale = 1;
 };
@@ -35,8 +35,8 @@ struct BAR_SCALE {
 // Chooses the scale so that the longest bar (fmax) has at most A - 1
 // characters, A being the room left after the header, and appends the scale
 // to the header when it is above 1.
-BAR_SCALE bar_scale_choose(rt::LineText& header, std::int32_t fmax) {
-  BAR_SCALE b;
+BarScale bar_scale_choose(rt::LineText& header, std::int32_t fmax) {
+  BarScale b;
   const long room = static_cast<long>(rt::host.window_columns) - static_cast<long>(std::strlen(header)) - 1;
   if (room < 1) {
     // No room at all: no bars, rather than doubling without end.
@@ -50,7 +50,7 @@ BAR_SCALE bar_scale_choose(rt::LineText& header, std::int32_t fmax) {
 
 // Appends the bar of a row with count f: f / scale bar characters, or ":"
 // for a count too small for one.
-void bar_append(rt::LineText& line, const BAR_SCALE& b, std::int32_t f) {
+void bar_append(rt::LineText& line, const BarScale& b, std::int32_t f) {
   if (!b.bars) return;
   const std::int64_t n = std::min<std::int64_t>(f / b.scale, static_cast<std::int64_t>(std::strlen(bar_text)));
   rt::line_appendf(line, "%.*s", static_cast<int>(n), bar_text);
@@ -72,7 +72,7 @@ void frequency_table_report(std::int16_t i, std::int16_t first, std::int16_t las
   const int label_width = std::max<int>(static_cast<int>(std::strlen(reference)), 8);
   rt::LineText header = "";
   header_label(header, classes ? "up.limit" : mo.data_set.names[variable_at(i)], label_width);
-  const BAR_SCALE b = bar_scale_choose(header, fmax);
+  const BarScale b = bar_scale_choose(header, fmax);
   if (classes) {
     char number[rt::kNumberTextSize];
     number_format_trimmed(mo.class_width[i], number);
@@ -142,10 +142,10 @@ void fractiles_report(std::int16_t i) {
   rt::line_appendf(line, " upper_Q=%s", blanks_skip(number));
   rt::report_line_write(line);
 
-  const std::int16_t spec = rt::spec_find("FRACTILES");
-  if (spec < 0) return;
+  const char* fractiles = rt::spec_value("FRACTILES", nullptr);
+  if (!fractiles) return;
   rt::LineText copy;
-  std::snprintf(copy, sizeof copy, "%s", rt::spec_values[spec]);
+  std::snprintf(copy, sizeof copy, "%s", fractiles);
   char* words[100];
   const std::int16_t count = rt::split_words(copy, words, 100);
   for (std::int16_t k = 0; k < count; ++k) {
@@ -223,7 +223,7 @@ void string_frequencies_report(std::int16_t i, std::int16_t s) {
   rt::LineText header = "";
   rt::line_appendf(header, "%.8s%.*s", mo.data_set.names[variable_at(i)], label_width - 8, rt::blank_line);
   rt::line_appendf(header, "%s", kCountHeader);
-  const BAR_SCALE b = bar_scale_choose(header, fmax);
+  const BarScale b = bar_scale_choose(header, fmax);
   rt::report_line_write(header);
   for (std::int16_t k = 0; k < size; ++k) {
     rt::LineText line = "";

@@ -14,7 +14,7 @@ namespace momentl {
 int momentl_main(int argc, char** argv);
 
 // The help page: the usage lines through the pager.
-void momentl_help();
+void help();
 // Drops the variables without a scale from the active list and checks the
 // scale of the weight variable. Returns 1, or -1 when the module must end
 // (the complaint has been shown).
@@ -23,12 +23,14 @@ int weight_scale_check();
 // results_level from RESULTS.
 void classmax_results_read();
 // Checks the table limit and allocates the per-variable arrays and the value
-// tables. Returns 1, or -1 after the message.
+// tables. Returns 1, or -1 after "\nToo many (%d) active variables
+// (max=%d)!" or momentl_nomem_report (each with its key).
 int momentl_tables_alloc();
-// Reads MEANS and allocates the moment-mean arrays. Returns 1 or -1.
+// Reads MEANS and allocates the moment-mean arrays. Returns 1, or -1 after
+// momentl_nomem_report.
 int means_spec_read();
-// Marks the string variables and allocates their string tables. Returns 1
-// or -1.
+// Marks the string variables and allocates their string tables. Returns 1,
+// or -1 after momentl_nomem_report.
 int string_tables_alloc();
 // Shows "\nNot enough memory! (MOMENTS)" and "\nPress any key!" and waits for
 // a key. Returns -1.

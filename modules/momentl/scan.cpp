@@ -126,7 +126,7 @@ constexpr std::int32_t kBlockObservations = 4096;
 // Values a block holds at most, whatever the number of variables.
 constexpr std::int32_t kBlockValues = 65536;
 
-struct SCAN_BLOCK {
+struct ScanBlock {
   std::int32_t length = 0;        // observations of a block; 0 when there is none
   int columns = 0;                // active variables, and the weight after them
   std::int16_t* variables = nullptr;
@@ -134,13 +134,13 @@ struct SCAN_BLOCK {
   std::int16_t* string_index = nullptr;  // per active position, its string table
   std::int32_t used[kBlockObservations];  // the observation numbers used
 };
-SCAN_BLOCK scan_block;
+ScanBlock scan_block;
 
 // Sets the block up for the data set; leaves it without observations when
 // the data set is not a data file or the memory cannot be had (the scan then
 // loads value by value).
 void scan_block_ready() {
-  SCAN_BLOCK& b = scan_block;
+  ScanBlock& b = scan_block;
   b.length = 0;
   if (mo.data_set.kind != da::DATA_KIND_FILE) return;
   b.columns = mo.variable_count + (mo.weight_var >= 0 ? 1 : 0);
@@ -169,7 +169,7 @@ void scan_block_ready() {
 
 // The sums of one position while its values of a block are added, in the
 // order of value_add.
-struct POSITION_SUMS {
+struct PositionSums {
   std::int32_t valid;
   double shift, s1, s2, s3, s4, weights, lag, previous, sx, sx2;
   void load(std::int16_t i) {
@@ -256,13 +256,13 @@ struct POSITION_SUMS {
 // Position i's value table while its values of a block are added: a value
 // that falls into a class, or that the table of distinct values holds
 // already, is counted here; any other goes through value_frequency_add.
-struct POSITION_TABLE {
+struct PositionTable {
   std::int16_t i;
   std::int16_t size;
   double width, lower, last_class;
   std::int32_t* counts;
   const double* values;
-  explicit POSITION_TABLE(std::int16_t position) : i(position) { load(); }
+  explicit PositionTable(std::int16_t position) : i(position) { load(); }
   void load() {
     size = mo.table_size[i];
     width = mo.class_width[i];
@@ -310,12 +310,12 @@ struct POSITION_TABLE {
 // The extremes of one position as value_add keeps them, while its values
 // of a block are added: the first value is both; ties keep the earlier
 // observation.
-struct POSITION_EXTREMES {
+struct PositionExtremes {
   std::int16_t i;
   bool none;
   double low, high;
   std::int32_t low_obs, high_obs;
-  explicit POSITION_EXTREMES(std::int16_t position)
+  explicit PositionExtremes(std::int16_t position)
       : i(position), none(mo.valid_count[position] == 0), low(mo.min_value[position]), high(mo.max_value[position]),
         low_obs(mo.min_obs[position]), high_obs(mo.max_obs[position]) {}
   void add(double x, std::int32_t j) {
@@ -349,8 +349,8 @@ std::int32_t position_values_take(std::int16_t i, double* x, double* w, const st
   const std::int16_t v = variable_at(i);
   const std::int16_t s = scan_block.string_index[i];
   const bool texts = mo.is_string[i] != 0, means = mo.means_count != 0;
-  POSITION_TABLE table(i);
-  POSITION_EXTREMES extremes(i);
+  PositionTable table(i);
+  PositionExtremes extremes(i);
   std::int32_t present = 0;
   const auto keep = [&](std::int32_t k) {
     x[present] = x[k];
@@ -399,7 +399,7 @@ std::int32_t position_values_take(std::int16_t i, double* x, double* w, const st
 // by value, the sums after them; the two read nothing of each other.
 void position_values_add(std::int16_t i, double* x, double* w, const std::int32_t* used, std::int32_t n) {
   const std::int32_t present = position_values_take(i, x, w, used, n);
-  POSITION_SUMS sums;
+  PositionSums sums;
   sums.load(i);
   if (w)
     sums.weighted_add(x, w, present);
@@ -423,7 +423,7 @@ bool means_refused(std::int32_t n) {
 // The n observations from first on, their values loaded into the block.
 // Returns 1, or -1 after a MEANS error.
 int block_scan(std::int32_t first, std::int32_t n) {
-  SCAN_BLOCK& b = scan_block;
+  ScanBlock& b = scan_block;
   da::DATA_SET* d = &mo.data_set;
   // A number that is not finite counts as missing, as value_get has it.
   for (int c = 0; c < b.columns; ++c) {
@@ -518,7 +518,7 @@ int momentl_scan() {
   scan_block_ready();
   std::int64_t obs = d->first_observation;
   const std::int64_t last = d->last_observation;
-  SCAN_BLOCK& b = scan_block;
+  ScanBlock& b = scan_block;
   while (b.length > 0 && obs <= last) {
     const std::int32_t first = static_cast<std::int32_t>(obs);
     const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(b.length, last - obs + 1));

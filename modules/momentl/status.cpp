@@ -20,10 +20,9 @@ void data_status_show() {
   rt::line_appendf(line, "#var=%d #act=%d #obs=%ld", d.variable_count, d.active_count,
                    static_cast<long>(d.observation_count));
   rt::report_line_write(line);
-  const std::int16_t spec = rt::spec_find("#MASK");
-  if (spec >= 0) {
+  if (const char* given = rt::spec_value("#MASK", nullptr)) {
     rt::LineText mask;
-    std::snprintf(mask, sizeof mask, "%s", rt::spec_values[spec]);
+    std::snprintf(mask, sizeof mask, "%s", given);
     line[0] = 0;
     for (const char* c = mask; *c; ++c) {
       int count = 0;

@@ -43,13 +43,11 @@ void classmax_results_read() {
     // An empty range must not give tables of fewer than two entries.
     mo.classmax = static_cast<std::int16_t>(k < 2 ? 2 : k);
   }
-  std::int16_t spec = rt::spec_find("CLASSMAX");
-  if (spec >= 0) {
-    const std::int16_t k = pc::dos_atoi(rt::spec_values[spec]);
+  if (const char* classmax = rt::spec_value("CLASSMAX", nullptr)) {
+    const std::int16_t k = pc::dos_atoi(classmax);
     if (k > 1) mo.classmax = k;
   }
-  spec = rt::spec_find("RESULTS");
-  if (spec >= 0) rt::host.results_level = pc::dos_atoi(rt::spec_values[spec]);
+  if (const char* results = rt::spec_value("RESULTS", nullptr)) rt::host.results_level = pc::dos_atoi(results);
 }
 
 int momentl_tables_alloc() {
@@ -70,10 +68,10 @@ int momentl_tables_alloc() {
 
 int means_spec_read() {
   mo.means_count = 0;
-  const std::int16_t spec = rt::spec_find("MEANS");
-  if (spec < 0) return 1;
+  const char* means = rt::spec_value("MEANS", nullptr);
+  if (!means) return 1;
   rt::LineText copy;
-  std::snprintf(copy, sizeof copy, "%s", rt::spec_values[spec]);
+  std::snprintf(copy, sizeof copy, "%s", means);
   char* words[kMaxMeans];
   const std::int16_t count = rt::split_words(copy, words, kMaxMeans);
   if (count <= 0) return 1;

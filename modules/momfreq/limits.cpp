@@ -18,9 +18,9 @@ int limits_refused() { return rt::message_error("%s", "\nError in LIMITS specifi
 
 }  // namespace
 
-int momfreq_limits_read() {
-  const std::int16_t i = rt::spec_find("LIMITS");
-  if (i < 0) {
+int limits_read() {
+  const char* value = rt::spec_value("LIMITS", nullptr);
+  if (!value) {
     std::memcpy(mf.limits, kDefaultLimits, sizeof kDefaultLimits);
     mf.class_count = sizeof kDefaultLimits / sizeof kDefaultLimits[0] - 1;
     return 1;
@@ -28,12 +28,11 @@ int momfreq_limits_read() {
   // The value is split in a line-sized copy; a longer one is refused rather
   // than cut, and so is a value without two limits (no class at all).
   rt::LineText copy;
-  const char* value = rt::spec_values[i];
   const std::size_t length = std::strlen(value);
   if (length >= sizeof copy) return limits_refused();
   std::memcpy(copy, value, length + 1);
-  char* words[kMomfreqMaxLimits];
-  const std::int16_t count = rt::split_words(copy, words, kMomfreqMaxLimits);
+  char* words[kMaxLimits];
+  const std::int16_t count = rt::split_words(copy, words, kMaxLimits);
   if (count < 2) return limits_refused();
   for (int k = 0; k < count; ++k) mf.limits[k] = pc::dos_atof(words[k]);
   mf.class_count = static_cast<std::uint16_t>(count - 1);

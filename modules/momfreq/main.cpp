@@ -15,7 +15,7 @@
 
 namespace momfreq {
 
-MOMFREQ_RUN mf{};
+State mf{};
 
 namespace {
 
@@ -39,17 +39,17 @@ constexpr rt::ModuleSettings kSettings{
 };
 
 // Pages the help text; the pager may end the module.
-void momfreq_help() {
+void help() {
   rt::pager_start();
   rt::pager_page(kHelp, rt::PageEnd::kLast);
 }
 
 // The command after binding. Returns the exit code; every failure has been
 // shown where it happened.
-int momfreq_run() {
+int run() {
   using namespace rt;
   if (command_word_count < 2) {
-    momfreq_help();
+    help();
     return 0;
   }
   std::uint16_t output_line = 0;
@@ -60,7 +60,7 @@ int momfreq_run() {
   da::DATA_SET* d = &mf.data;
   if (da::data_set_open_update(command_words[1], d) < 0) return 0;
   if (specs_collect(static_cast<std::uint16_t>(current_line())) < 0) return 0;
-  if (momfreq_limits_read() < 0) return 0;
+  if (limits_read() < 0) return 0;
   if (da::variables_select(d) < 0) return 0;
   mf.weight = da::variable_find_by_activation(d, 'W');
   if (momfreq_scales_check() < 0) return 0;
@@ -81,7 +81,7 @@ int momfreq_run() {
 
 int momfreq_main(int argc, char** argv) {
   if (!rt::module_begin(argc, argv, rt::kRefusalCanBeUsedAfterNewline, kSettings)) return 0;
-  return momfreq_run();
+  return run();
 }
 
 }  // namespace momfreq

@@ -72,20 +72,20 @@ constexpr std::int32_t kBlockObservations = 4096;
 // Values a block holds at most, whatever the number of variables.
 constexpr std::int32_t kBlockValues = 65536;
 
-struct SCAN_BLOCK {
+struct ScanBlock {
   std::int32_t length = 0;  // observations of a block; 0 when there is none
   int columns = 0;          // the active slots, and the weight after them
   std::int16_t* variables = nullptr;
   double** values = nullptr;  // column k: the values of variables[k]
   std::int32_t used[kBlockObservations];
 };
-SCAN_BLOCK scan_block;
+ScanBlock scan_block;
 
 // Sets the block up for the data set; leaves it without observations when
 // the data set is not a data file or the memory cannot be had (the scan then
 // loads value by value).
 void scan_block_ready() {
-  SCAN_BLOCK& b = scan_block;
+  ScanBlock& b = scan_block;
   const da::DATA_SET* d = &mf.data;
   b.length = 0;
   if (d->kind != da::DATA_KIND_FILE) return;
@@ -140,7 +140,7 @@ void slot_values_add(int i, const double* x, const double* w, std::int32_t n, bo
 
 // The n observations from first on, their values loaded into the block.
 void block_scan(std::int32_t first, std::int32_t n, bool rising) {
-  SCAN_BLOCK& b = scan_block;
+  ScanBlock& b = scan_block;
   da::DATA_SET* d = &mf.data;
   const int slots = d->active_count;
   const double* weights = mf.weight >= 0 ? b.values[slots] : nullptr;
@@ -211,7 +211,7 @@ void momfreq_scan() {
   rt::message_show("\n");
   rt::key_poll_start();
   scan_block_ready();
-  SCAN_BLOCK& b = scan_block;
+  ScanBlock& b = scan_block;
   // A wider counter: the last observation may be the largest 32-bit number.
   std::int64_t step = d->first_observation;
   const std::int64_t last = d->last_observation;

@@ -17,7 +17,7 @@ constexpr std::size_t kHeaderLength = 11;
 
 // The first edit line below the command line, and above edit_line_limit,
 // whose first word begins with "CONVERSIONS"; 0 when there is none.
-std::uint16_t retext_header_find() {
+std::uint16_t header_find() {
   rt::LineText text;
   char* words[2];
   for (std::int32_t j = rt::current_line() + 1; j < rt::host.edit_line_limit; ++j) {
@@ -30,7 +30,7 @@ std::uint16_t retext_header_find() {
 
 // Copies the n bytes at text with a NUL after them to the end of the used
 // part of text_store. Returns the copy, or nullptr when it does not fit.
-const char* retext_text_store(const char* text, std::size_t n) {
+const char* store_text(const char* text, std::size_t n) {
   if (n + 1 > kTextStoreSize - rx.text_used) return nullptr;
   char* copy = rx.text_store + rx.text_used;
   std::memcpy(copy, text, n);
@@ -43,7 +43,7 @@ const char* retext_text_store(const char* text, std::size_t n) {
 // column first): <text1> between the first two limiters from the second
 // text column on, <text2> between the third and the fourth. Returns 1, or
 // -1 after its message.
-int retext_text_entry(const char* text, std::uint16_t line, RETEXT_CONVERSION* e) {
+int text_entry(const char* text, std::uint16_t line, RETEXT_CONVERSION* e) {
   const char* limit[4];
   const char* p = std::strlen(text) > 2 ? text + 2 : text + std::strlen(text);
   for (const char*& l : limit) {
@@ -54,8 +54,8 @@ int retext_text_entry(const char* text, std::uint16_t line, RETEXT_CONVERSION* e
     }
     p = l + 1;
   }
-  e->text1 = retext_text_store(limit[0] + 1, static_cast<std::size_t>(limit[1] - limit[0] - 1));
-  e->text2 = e->text1 ? retext_text_store(limit[2] + 1, static_cast<std::size_t>(limit[3] - limit[2] - 1)) : nullptr;
+  e->text1 = store_text(limit[0] + 1, static_cast<std::size_t>(limit[1] - limit[0] - 1));
+  e->text2 = e->text1 ? store_text(limit[2] + 1, static_cast<std::size_t>(limit[3] - limit[2] - 1)) : nullptr;
   if (!e->text2) return rt::message_error("\nConversion texts too long on edit line %d!", line);
   return 1;
 }
@@ -92,7 +92,7 @@ void retext_limit_missing(std::uint16_t line) {
 int retext_read_conversions() {
   rx.conversion_count = 0;
   rx.text_used = 0;
-  const std::uint16_t header = retext_header_find();
+  const std::uint16_t header = header_find();
   if (header == 0) return rt::message_error("%s", "\nCONVERSIONS list not found!");
   rt::LineText text;
   rt::LineText split;
@@ -109,7 +109,7 @@ int retext_read_conversions() {
     *e = RETEXT_CONVERSION{};
     e->kind = words[0][0];
     if (e->kind == 'T') {
-      if (retext_text_entry(text, line, e) < 0) return -1;
+      if (text_entry(text, line, e) < 0) return -1;
     } else {
       // A deletion needs its character, a replacement both of them.
       if (n < (e->kind == 'D' ? 2 : 3)) return rt::message_error("\nConversion incomplete on edit line %d!", line);

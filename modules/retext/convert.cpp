@@ -23,13 +23,13 @@ constexpr std::size_t kLookahead = 256;
 
 // The entries that can apply to one byte value: rule_entries[first ..
 // first + count).
-struct BYTE_RULES {
+struct ByteRules {
   std::uint16_t first;
   std::uint16_t count;
 };
 
-struct CONVERT_RUN {
-  BYTE_RULES rules[256];
+struct ConvertRun {
+  ByteRules rules[256];
   bool texts_first[256];         // a text entry may apply to the byte
   unsigned char replaced[256];   // otherwise the byte it becomes
   unsigned char kept[256];       // 1, or 0 when it is deleted
@@ -44,7 +44,7 @@ struct CONVERT_RUN {
   bool any_deleted;  // some byte is deleted
 };
 
-CONVERT_RUN run;
+ConvertRun run;
 
 // Lists, per byte value, the entries that may apply to it.
 void rules_build() {
@@ -148,7 +148,7 @@ bool output_put(dos::File* out, const void* bytes, std::size_t n) {
 // consumed. False when a write failed.
 bool byte_convert(dos::File* out) {
   const unsigned char c = run.window[run.pos];
-  const BYTE_RULES& rules = run.rules[c];
+  const ByteRules& rules = run.rules[c];
   for (std::uint16_t k = 0; k < rules.count; ++k) {
     const std::int16_t i = run.rule_entries[rules.first + k];
     const RETEXT_CONVERSION& e = rx.conversion_table[i];

@@ -17,11 +17,11 @@ namespace {
 constexpr int kTempTries = 100;
 
 // Shows the open failure of the full name; returns -1.
-int retext_open_failed(const char* full) { return rt::message_error("\nCannot open text file %s!", full); }
+int open_failed(const char* full) { return rt::message_error("\nCannot open text file %s!", full); }
 
 // A free name for a temporary file in the directory of the full name, into
 // temp. Returns false when none is found.
-bool retext_temp_name(const char* full, char* temp, std::size_t cap) {
+bool temp_name_find(const char* full, char* temp, std::size_t cap) {
   std::string canonical;
   if (!dos::canonicalize(full, canonical)) return false;
   const std::string dir = canonical.substr(0, canonical.rfind('\\') + 1);
@@ -34,11 +34,11 @@ bool retext_temp_name(const char* full, char* temp, std::size_t cap) {
 
 // Puts the finished temporary file in the place of the file it replaces, in
 // one step. Returns false when it could not.
-bool retext_replace(const RETEXT_OUTPUT* out) { return dos::replace(out->temp_name, out->name) == 0; }
+bool replace_by_temp(const Output* out) { return dos::replace(out->temp_name, out->name) == 0; }
 
 }  // namespace
 
-void retext_file_name(const char* name, char* full, std::size_t cap) {
+void full_name(const char* name, char* full, std::size_t cap) {
   if (std::strchr(name, ':') || std::strchr(name, '\\')) {
     std::snprintf(full, cap, "%s", name);
     return;
@@ -50,34 +50,34 @@ void retext_file_name(const char* name, char* full, std::size_t cap) {
 
 int retext_open_text_file(const char* name, dos::OwnedFile& stream, const char* mode) {
   char full[kFileNameMax];
-  retext_file_name(name, full, sizeof full);
+  full_name(name, full, sizeof full);
   stream.reset(dos::fopen(full, mode));
-  return stream ? 1 : retext_open_failed(full);
+  return stream ? 1 : open_failed(full);
 }
 
-int retext_output_open(const char* name, dos::File* in, RETEXT_OUTPUT* out) {
-  *out = RETEXT_OUTPUT{};
-  retext_file_name(name, out->name, sizeof out->name);
+int output_open(const char* name, dos::File* in, Output* out) {
+  *out = Output{};
+  full_name(name, out->name, sizeof out->name);
   std::string host;
   // A device, or a name that leads nowhere: opened as it is.
   const bool existing = dos::host_path(out->name, true, host);
   if (!existing) {
     out->stream.reset(dos::fopen(out->name, "wb"));
-    return out->stream ? 1 : retext_open_failed(out->name);
+    return out->stream ? 1 : open_failed(out->name);
   }
   if (dos::same_file(in, out->name)) return rt::message_error("\nCannot convert %s onto itself!", out->name);
   // Only a file that could be written is replaced (not one that is
   // read-only, nor a directory).
-  if (!dos::OwnedFile(dos::fopen(out->name, "ab"))) return retext_open_failed(out->name);
-  if (!retext_temp_name(out->name, out->temp_name, sizeof out->temp_name)) return retext_open_failed(out->name);
+  if (!dos::OwnedFile(dos::fopen(out->name, "ab"))) return open_failed(out->name);
+  if (!temp_name_find(out->name, out->temp_name, sizeof out->temp_name)) return open_failed(out->name);
   out->stream.reset(dos::fopen(out->temp_name, "wb"));
-  return out->stream ? 1 : retext_open_failed(out->name);
+  return out->stream ? 1 : open_failed(out->name);
 }
 
-int retext_output_finish(RETEXT_OUTPUT* out, int converted) {
+int output_finish(Output* out, int converted) {
   const bool closed = dos::fclose(out->stream.release()) == 0;
   const char* written = out->temp_name[0] ? out->temp_name : out->name;
-  if (converted > 0 && closed && (!out->temp_name[0] || retext_replace(out))) return 1;
+  if (converted > 0 && closed && (!out->temp_name[0] || replace_by_temp(out))) return 1;
   dos::remove(written);
   if (converted == kConvertReadFailed) return rt::message_error("\nRead error: %s not written!", out->name);
   return rt::message_error("\nWrite error on %s!", out->name);

@@ -50,7 +50,7 @@ const char* const kPage2[] = {
 
 }  // namespace
 
-void retext_help() {
+void help() {
   rt::pager_start();
   rt::pager_page(kPage1, rt::PageEnd::kMore);
   rt::pager_page(kPage2, rt::PageEnd::kLast);

@@ -8,37 +8,34 @@
 
 namespace retext {
 
-RETEXT_RUN rx{};
+State rx{};
 
 namespace {
 
 // Sets text_limiter from TEXTLIMIT: its value's first character, a blank
 // for an empty value, the double quote when TEXTLIMIT is not given.
-void retext_limiter_read() {
-  rx.text_limiter = '"';
-  const std::int16_t i = rt::spec_find("TEXTLIMIT");
-  if (i < 0) return;
-  const char* value = rt::spec_values[i];
-  rx.text_limiter = value && value[0] ? value[0] : ' ';
+void limiter_read() {
+  const char* value = rt::spec_value("TEXTLIMIT", "\"");
+  rx.text_limiter = value[0] ? value[0] : ' ';
 }
 
 // The command after binding. Returns the exit code; every failure has been
 // shown where it happened.
-int retext_run() {
+int run() {
   using namespace rt;
   if (command_word_count < 3) {
-    retext_help();
+    help();
     return 0;
   }
   if (specs_load(static_cast<std::uint16_t>(current_line())) < 0) return 0;
-  retext_limiter_read();
+  limiter_read();
   if (retext_read_conversions() < 0) return 0;
   dos::OwnedFile in;
   if (retext_open_text_file(command_words[1], in, "rb") < 0) return 0;
-  RETEXT_OUTPUT out{};
-  if (retext_output_open(command_words[2], in.get(), &out) < 0) return 0;
+  Output out{};
+  if (output_open(command_words[2], in.get(), &out) < 0) return 0;
   const int converted = retext_convert(in.get(), out.stream.get());
-  retext_output_finish(&out, converted);
+  output_finish(&out, converted);
   return 0;
 }
 
@@ -46,7 +43,7 @@ int retext_run() {
 
 int retext_main(int argc, char** argv) {
   if (!rt::module_begin(argc, argv, rt::kRefusalCanBeUsed)) return 0;
-  return retext_run();
+  return run();
 }
 
 }  // namespace retext

@@ -24,7 +24,7 @@ struct RETEXT_CONVERSION {
 };
 
 // The run: the list, its texts and the limiter of T entries.
-struct RETEXT_RUN {
+struct State {
   RETEXT_CONVERSION conversion_table[kMaxConversions];
   std::int16_t conversion_count;
   char text_store[kTextStoreSize];
@@ -32,12 +32,12 @@ struct RETEXT_RUN {
   char text_limiter;
 };
 
-extern RETEXT_RUN rx;
+extern State rx;
 
 // The new file while it is written: either the file itself (it did not
 // exist, or is a device) or a temporary file beside it that replaces it
 // only after everything was written.
-struct RETEXT_OUTPUT {
+struct Output {
   dos::OwnedFile stream;
   char name[kFileNameMax];       // the full name as the user sees it
   char temp_name[kFileNameMax];  // empty when writing into name itself
@@ -49,7 +49,7 @@ struct RETEXT_OUTPUT {
 int retext_main(int argc, char** argv);
 
 // help.cpp: pages the two help pages; the pager may end the module.
-void retext_help();
+void help();
 
 // conversions.cpp
 // Splits text in place at blanks only into at most n words; returns the
@@ -74,19 +74,19 @@ int retext_convert(dos::File* in, dos::File* out);
 // files.cpp
 // The full name of a file name typed as a command word: unchanged when it
 // holds ':' or '\', else after the data path.
-void retext_file_name(const char* name, char* full, std::size_t cap);
+void full_name(const char* name, char* full, std::size_t cap);
 // Opens the named file in the mode into stream. Returns 1, or -1 after
 // "Cannot open text file" and a key.
 int retext_open_text_file(const char* name, dos::OwnedFile& stream, const char* mode);
 // Opens the new file (mode "wb") for the input `in`, refusing the input
 // itself and a file that cannot be written. Returns 1, or -1 after its
 // message and key (nothing created, an existing file untouched).
-int retext_output_open(const char* name, dos::File* in, RETEXT_OUTPUT* out);
+int output_open(const char* name, dos::File* in, Output* out);
 // Closes the new file and, for a temporary one, puts it in the place of the
 // file it replaces. When the conversion (its result in `converted`), the
 // close or the replacement failed, removes what was written, so an existing
 // file keeps its old contents, and shows the read or write error. Returns 1,
 // or -1 after its message and key.
-int retext_output_finish(RETEXT_OUTPUT* out, int converted);
+int output_finish(Output* out, int converted);
 
 }  // namespace retext

@@ -68,7 +68,7 @@ namespace {
 // in b halved k times, exactly, being below 2^15 (and below 1 should the
 // halving leave the doubles' normal range), and floor(q / 2^k) is
 // floor(floor(q) / 2^k) for q >= 0.
-int halvings(const CLASS_GRID& a, const CLASS_GRID& b) {
+int halvings(const ClassGrid& a, const ClassGrid& b) {
   if (a.lower != b.lower || !std::isfinite(b.width) || b.width == 0) return -1;
   for (int k = 0; k < 16; ++k) {
     if (a.width == std::ldexp(b.width, k)) return k;
@@ -113,7 +113,7 @@ bool first_where(Test holds, double& first) {
 // quotient of the classes moves one way with x, so those doubles lie
 // between the first and the last of them; a grid of another kind takes
 // none here (each of its values is then checked on its own).
-bool grid_range(const CLASS_GRID& g, double& low, double& high) {
+bool grid_range(const ClassGrid& g, double& low, double& high) {
   if (!std::isfinite(g.lower) || !std::isfinite(g.width) || g.width == 0 || g.classes < 1) return false;
   const bool rising = g.width > 0;
   const auto quotient = [&](double x) { return (x - g.lower) / g.width; };
@@ -143,8 +143,8 @@ SERIESCHK_WIDE void classes_halved(const std::int16_t* from, int n, int k, std::
 }
 
 // A grid whose classes of a block's values are worked out.
-struct GRID_CLASSES {
-  const CLASS_GRID* grid = nullptr;
+struct GridClasses {
+  const ClassGrid* grid = nullptr;
   const std::int16_t* classes = nullptr;
 };
 
@@ -152,9 +152,9 @@ struct GRID_CLASSES {
 // inside it and inside the grids known: those of a known grid with the
 // same classes, or taken from a known grid that is finer by halvings, or
 // else worked out into out.
-const std::int16_t* classes_of(const double* x, int count, const CLASS_GRID& g, std::int16_t* out,
-                               GRID_CLASSES known0, GRID_CLASSES known1 = {}) {
-  for (const GRID_CLASSES& known : {known0, known1}) {
+const std::int16_t* classes_of(const double* x, int count, const ClassGrid& g, std::int16_t* out,
+                               GridClasses known0, GridClasses known1 = {}) {
+  for (const GridClasses& known : {known0, known1}) {
     if (!known.grid) continue;
     const int k = halvings(g, *known.grid);
     if (k == 0 && g.classes == known.grid->classes) return known.classes;
@@ -171,7 +171,7 @@ const std::int16_t* classes_of(const double* x, int count, const CLASS_GRID& g, 
 
 // Adds the values to the summary and to each test that is on, in the order
 // of the tests, and keeps the last as the previous value.
-void values_add(const SERIES_VALUES& v) {
+void values_add(const SeriesValues& v) {
   sequence_add(v);
   sums_add(v);
   if (sc.subsample_size != 0) subsample_add(v);
@@ -200,20 +200,22 @@ SERIESCHK_WIDE bool present_inside(const double* x, int n, double low, double hi
 
 }  // namespace
 
-bool block_take_loaded(SERIES_BLOCK& block, int n) {
+bool block_take_loaded(SeriesBlock& block, int n) {
   if (!all_waiting(block_room(block), n, block.low, block.high)) return false;
   block.count += n;
   if (block.count == kBlockValues) block_add(block);
   return true;
 }
 
-bool block_silent(const SERIES_BLOCK& block, const double* x, int n) { return present_inside(x, n, block.low, block.high); }
+bool block_silent(const SeriesBlock& block, const double* x, int n) {
+  return present_inside(x, n, block.low, block.high);
+}
 
-void block_ready(SERIES_BLOCK& block) {
+void block_ready(SeriesBlock& block) {
   block.count = 0;
   block.low = -DBL_MAX;
   block.high = DBL_MAX;
-  const auto narrow = [&](const CLASS_GRID& grid) {
+  const auto narrow = [&](const ClassGrid& grid) {
     double low, high;
     if (!grid_range(grid, low, high)) low = 1, high = 0;
     block.low = std::max(block.low, low);
@@ -224,11 +226,11 @@ void block_ready(SERIES_BLOCK& block) {
   if (sc.coupon.classes != 0) narrow(sc.coupon);
 }
 
-void block_add(SERIES_BLOCK& block) {
+void block_add(SeriesBlock& block) {
   if (block.count > 0) {
     const int n = block.count;
     // Each value's class is worked out once for grids that share it.
-    GRID_CLASSES freq, poker, coupon;
+    GridClasses freq, poker, coupon;
     if (sc.freq.classes != 0) freq = {&sc.freq, classes_of(block.values, n, sc.freq, block.freq_class, {})};
     if (sc.poker_size != 0) poker = {&sc.poker, classes_of(block.values, n, sc.poker, block.poker_class, freq)};
     if (sc.coupon.classes != 0)
@@ -244,7 +246,7 @@ void block_add(SERIES_BLOCK& block) {
   block.count = 0;
 }
 
-int block_take_waiting(SERIES_BLOCK& block, const double* x, int n) {
+int block_take_waiting(SeriesBlock& block, const double* x, int n) {
   // Most often every value is present, lies inside the range (outside lie
   // the values that are not finite; the missing value may lie inside) and
   // waits: as many as leave the block room for one more go in one copy.
@@ -271,7 +273,7 @@ int block_take_waiting(SERIES_BLOCK& block, const double* x, int n) {
   return k;
 }
 
-void block_take_present(SERIES_BLOCK& block, const double* x, int n) {
+void block_take_present(SeriesBlock& block, const double* x, int n) {
   for (int k = 0; k < n;) {
     k += block_take_waiting(block, x + k, n - k);
     if (k == n) return;
@@ -282,7 +284,7 @@ void block_take_present(SERIES_BLOCK& block, const double* x, int n) {
 }
 
 void series_value_add(double x) {
-  static SERIES_BLOCK one;
+  static SeriesBlock one;
   one.count = 1;
   one.values[0] = x;
   block_add(one);

@@ -24,7 +24,7 @@ constexpr int kBlockValues = 4096;
 // Accepted values waiting to be added. Values in [low, high] lie inside the
 // grid of every frequency, poker or coupon collector's test that is on;
 // each value's class in those grids is worked out when the block is added.
-struct SERIES_BLOCK {
+struct SeriesBlock {
   int count = 0;
   double low = 1;
   double high = 0;
@@ -37,7 +37,7 @@ struct SERIES_BLOCK {
 // The values a test adds in one go: count values from x, their classes,
 // the series' count before the first and the value before the first (0
 // before the series' first value).
-struct SERIES_VALUES {
+struct SeriesValues {
   const double* x;
   const std::int16_t* freq_class;
   const std::int16_t* poker_class;
@@ -50,12 +50,12 @@ struct SERIES_VALUES {
 // Sets every accumulator and test table to its start value.
 void accumulators_reset();
 // Empties the block and sets its range for the tests that are on now.
-void block_ready(SERIES_BLOCK& block);
+void block_ready(SeriesBlock& block);
 // Takes the accepted value x into a ready block. Returns true when it can
 // wait, false when the block must be added now: it is full, or x lies
 // outside the grid of a test (which refuses it, or takes it: the range of a
 // block is held to doubles it has checked).
-inline bool block_take(SERIES_BLOCK& block, double x) {
+inline bool block_take(SeriesBlock& block, double x) {
   block.values[block.count++] = x;
   return x >= block.low && x <= block.high && block.count < kBlockValues;
 }
@@ -64,30 +64,30 @@ inline bool block_take(SERIES_BLOCK& block, double x) {
 inline bool value_present(double x) { return x != da::MISSING_VALUE && std::isfinite(x); }
 // The room of a ready block, where values may be loaded for it: its first
 // place and how many places it has (at least one).
-inline double* block_room(SERIES_BLOCK& block) { return block.values + block.count; }
-inline int block_room_size(const SERIES_BLOCK& block) { return kBlockValues - block.count; }
+inline double* block_room(SeriesBlock& block) { return block.values + block.count; }
+inline int block_room_size(const SeriesBlock& block) { return kBlockValues - block.count; }
 // Takes the n values loaded into the room of a ready block (n at most its
 // size) when each is present and lies in the block's range, adding the
 // block when they fill it; else returns false and leaves the block as it
 // was (the values in its room are not its).
-bool block_take_loaded(SERIES_BLOCK& block, int n);
+bool block_take_loaded(SeriesBlock& block, int n);
 // True when none of the values x[0, n) makes a test show something when
 // it is taken into the ready block: each is absent or lies in the block's
 // range.
-bool block_silent(const SERIES_BLOCK& block, const double* x, int n);
+bool block_silent(const SeriesBlock& block, const double* x, int n);
 // Takes the present values of x[0, n) into a ready block in order, adding
 // the block wherever block_take asks for that, as a loop of the two would;
 // the values after the block's last addition wait in it.
-void block_take_present(SERIES_BLOCK& block, const double* x, int n);
+void block_take_present(SeriesBlock& block, const double* x, int n);
 // Takes the values of x[0, n) that wait into a ready block, as
 // block_take_present would, and stops before the first present value that
 // lies outside the range or would fill the block. Returns how many values
 // it went through: n, or the index of that value.
-int block_take_waiting(SERIES_BLOCK& block, const double* x, int n);
+int block_take_waiting(SeriesBlock& block, const double* x, int n);
 // Adds the block's values, in order, to the summary sums and to each test
 // that is on, and makes it ready again. Every value but the last lies in
 // the block's range.
-void block_add(SERIES_BLOCK& block);
+void block_add(SeriesBlock& block);
 // Adds the accepted value x at once.
 void series_value_add(double x);
 // Closes the last run and the last gap after the last value.
@@ -100,13 +100,13 @@ void series_scan_finish();
 // runs and (when it is on) the gap test; sums_add to the sums of the values
 // and their squares and (when they are on) the autocorrelations' sums of
 // products; none of them refuses a value.
-void sequence_add(const SERIES_VALUES& v);
-void sums_add(const SERIES_VALUES& v);
-void subsample_add(const SERIES_VALUES& v);
-void freq_test_add(const SERIES_VALUES& v);
-void perm_test_add(const SERIES_VALUES& v);
-void poker_test_add(const SERIES_VALUES& v);
-void coupon_test_add(const SERIES_VALUES& v);
+void sequence_add(const SeriesValues& v);
+void sums_add(const SeriesValues& v);
+void subsample_add(const SeriesValues& v);
+void freq_test_add(const SeriesValues& v);
+void perm_test_add(const SeriesValues& v);
+void poker_test_add(const SeriesValues& v);
+void coupon_test_add(const SeriesValues& v);
 // Starts a new coupon segment.
 void coupon_test_reset();
 // Counts a finished run of the given length in steps in the runs table;
@@ -115,7 +115,7 @@ void run_count(std::int32_t* table, std::int32_t steps);
 
 // The class of x in the grid, or -1 when x lies outside its classes (a NaN
 // or infinite quotient included).
-inline std::int16_t value_class(double x, const CLASS_GRID& grid) {
+inline std::int16_t value_class(double x, const ClassGrid& grid) {
   // floor(q) lies in 0 .. classes - 1 exactly when 0 <= q < classes, and
   // there it is q cut toward zero.
   const double q = (x - grid.lower) / grid.width;

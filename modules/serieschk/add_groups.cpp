@@ -70,11 +70,11 @@ std::uint32_t ordering_number(int t, Larger larger, std::int16_t* digit) {
 
 // The ordering numbers of every pair pattern of groups of t values, made
 // when a run first needs them.
-struct PERM_TABLE {
+struct PermTable {
   int length = 0;
   std::uint8_t number[kPermPatterns];
 };
-PERM_TABLE perm_table;
+PermTable perm_table;
 
 void perm_table_make(int t) {
   const int pairs = t * (t - 1) / 2;
@@ -102,7 +102,7 @@ void perm_table_make(int t) {
 // last is the number of the last group counted, counted whether there was
 // one.
 template <int kT>
-void patterned_groups_add(const SERIES_VALUES& v, int& fill, std::uint32_t& last, bool& counted) {
+void patterned_groups_add(const SeriesValues& v, int& fill, std::uint32_t& last, bool& counted) {
   double* group = sc.perm_group;
   const auto group_count = [&](const double* g) {
     last = perm_table.number[pair_pattern<kT>(g)];
@@ -132,7 +132,7 @@ void patterned_groups_add(const SERIES_VALUES& v, int& fill, std::uint32_t& last
 
 }  // namespace
 
-void perm_test_add(const SERIES_VALUES& v) {
+void perm_test_add(const SeriesValues& v) {
   const std::int16_t t = sc.perm_length;
   int fill = sc.perm_fill;
   std::uint32_t last = 0;
@@ -236,7 +236,7 @@ void coupon_refuse(double x) {
 
 }  // namespace
 
-void poker_test_add(const SERIES_VALUES& v) {
+void poker_test_add(const SeriesValues& v) {
   const std::int16_t size = sc.poker_size;
   const std::int16_t marks = poker_table_size();
   std::int16_t* mark = sc.poker_marks;
@@ -412,7 +412,7 @@ void coupon_test_reset() {
   for (std::int16_t i = 0; i < sc.coupon.classes; ++i) sc.coupon_seen[i] = 0;
 }
 
-void coupon_test_add(const SERIES_VALUES& v) {
+void coupon_test_add(const SeriesValues& v) {
   const int d = sc.coupon.classes;
   const int t = sc.coupon_max_len;
   std::int16_t* seen = sc.coupon_seen;

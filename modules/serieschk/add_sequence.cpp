@@ -73,7 +73,7 @@ void ends_add(const double* x, int count, double value_before, std::int32_t n_be
 // down at a rise, and a tie continues either (`add`). On random data a turn
 // is a coin toss, so it is worked out with masks instead of branches: the
 // run's table gains the turn (0 or 1) at the run's length.
-struct RUNS {
+struct Runs {
   std::int32_t start = sc.run_start;
   int direction = sc.run_direction;
   std::int32_t* tables[2] = {sc.runs_down, sc.runs_up};
@@ -126,7 +126,7 @@ std::int64_t mark_before(std::uint64_t word, int w, int k, std::int64_t none) {
 // no step is a tie: each step rises or falls, so a run turns where the
 // direction changes, and a run's length is the distance from the turn
 // before. `rises` are the steps' rise marks.
-SERIESCHK_WIDE void runs_from_marks(RUNS& runs, const std::uint64_t* rises, int n, std::int32_t count_before) {
+SERIESCHK_WIDE void runs_from_marks(Runs& runs, const std::uint64_t* rises, int n, std::int32_t count_before) {
   std::int32_t up[kShortRun + 1] = {}, all[kShortRun + 1] = {};
   // The last turn (relative to the block's first step: negative before it)
   // and the marks of the 64 steps before the word, turns and directions.
@@ -213,13 +213,13 @@ SERIESCHK_WIDE void gaps_from_marks(const std::uint64_t* hits, int n) {
 
 }  // namespace
 
-void sequence_add(const SERIES_VALUES& v) {
+void sequence_add(const SeriesValues& v) {
   const std::int32_t n_before = sc.obs_count;
   sc.obs_count += v.count;
   extremes_add(v.x, v.count, sc.value_min, sc.value_max);
   ends_add(v.x, v.count, v.value_before, n_before);
 
-  RUNS runs;
+  Runs runs;
   if (runs.begun() && rises_mark(v.x, v.count, v.value_before, flags_a) == 0) {
     flags_pack(flags_a, v.count, marks_a);
     runs_from_marks(runs, marks_a, v.count, n_before);

@@ -142,7 +142,7 @@ void chunk_add(const double* x, int count, int first, int lanes, double* s, doub
 
 void run_count(std::int32_t* table, std::int32_t steps) { table[std::clamp(steps, 1, kRunLengths) - 1] += 1; }
 
-void subsample_add(const SERIES_VALUES& v) {
+void subsample_add(const SeriesValues& v) {
   const std::int16_t n = sc.subsample_size;
   const std::int16_t m = sc.subsample_classes;
   for (int k = 0; k < v.count; ++k) {
@@ -166,7 +166,7 @@ void subsample_add(const SERIES_VALUES& v) {
   }
 }
 
-void freq_test_add(const SERIES_VALUES& v) {
+void freq_test_add(const SeriesValues& v) {
   std::uint32_t* counts = sc.freq_counts;
   // Every value but the last has a class.
   const int inside = v.count - 1;
@@ -199,7 +199,7 @@ void freq_test_add(const SERIES_VALUES& v) {
   counts[c[inside]] += 1;
 }
 
-void sums_add(const SERIES_VALUES& v) {
+void sums_add(const SeriesValues& v) {
   const int lags = sc.max_lag;
   double sum = sc.value_sum, squares = sc.value_sum_sq;
   int k = 0;

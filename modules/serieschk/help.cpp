@@ -62,7 +62,7 @@ const char* const kPage3[] = {
 
 }  // namespace
 
-void serieschk_help() {
+void help() {
   rt::pager_start();
   rt::pager_page(kPage1, rt::PageEnd::kMore);
   rt::pager_page(kPage2, rt::PageEnd::kMore);

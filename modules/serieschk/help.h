@@ -4,6 +4,6 @@
 namespace serieschk {
 
 // Pages the three help pages below the command line.
-void serieschk_help();
+void help();
 
 }  // namespace serieschk

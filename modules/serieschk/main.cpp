@@ -20,26 +20,12 @@
 namespace serieschk {
 namespace {
 
-// Collects the specifications a second time (PRIND is read from it).
-// Returns false after the failure has been shown.
-bool collect_again(std::uint16_t line) {
-  const char* before = rt::spec_text;
-  if (rt::specs_collect(line) >= 0) return true;
-  // A memory failure takes no new text block and has been reported; any
-  // other failure is a shortage of slots or text.
-  if (rt::spec_text != before) {
-    rt::message_show("\nToo many specifications!");
-    rt::press_any_key();
-  }
-  return false;
-}
-
 // The start-up, the scan and the report after binding; returns the main
 // function's result.
-int serieschk_run() {
+int run() {
   using rt::command_words;
   if (rt::command_word_count < 3) {
-    serieschk_help();
+    help();
     return 0;
   }
   const std::uint16_t line = static_cast<std::uint16_t>(rt::current_line());
@@ -53,7 +39,9 @@ int serieschk_run() {
   if (da::data_set_open_read(command_words[1], &sc.data) < 0) return 0;
   sc.variable = da::variable_find(&sc.data, command_words[2]);
   if (sc.variable < 0) return 0;
-  if (!collect_again(line)) return 0;
+  // PRIND is read from a second collection, which shows its failure as the
+  // first did.
+  if (rt::specs_load(line) < 0) return 0;
   if (da::obs_conditions_init(&sc.data) < 0) return 0;
   const int tables = serieschk_tables_alloc();
   if (tables == -1) rt::message_show("\nNot enough memory!");
@@ -68,7 +56,7 @@ int serieschk_run() {
 
 int serieschk_main(int argc, char** argv) {
   if (!rt::module_begin(argc, argv, rt::kRefusalSilent)) return 0;
-  return serieschk_run();
+  return run();
 }
 
 }  // namespace serieschk

@@ -8,14 +8,11 @@
 namespace serieschk {
 namespace {
 
-// The expected count of each P-value class of the subsample tables.
-double subsample_expected;
-
-// Chi-square of a table of n counts against subsample_expected and its
-// P-value.
-void counts_chi_square(std::int16_t n, const std::uint32_t* counts, double& chi2, double& p) {
+// Chi-square of a table of n counts against the expected count of each
+// class, and its P-value.
+void counts_chi_square(std::int16_t n, const std::uint32_t* counts, double expected, double& chi2, double& p) {
   chi2 = 0;
-  for (std::int16_t i = 0; i < n; ++i) chi2 += chi2_term(counts[i], subsample_expected);
+  for (std::int16_t i = 0; i < n; ++i) chi2 += chi2_term(counts[i], expected);
   p = chi2_p_value(chi2, n - 1);
 }
 
@@ -27,7 +24,8 @@ void subsample_test_report() {
   const std::int32_t samples = sc.obs_count / n;
   double total = 0;
   for (std::int16_t i = 0; i < m; ++i) total += sc.sub_mean_counts[i];
-  subsample_expected = total / m;
+  // The expected count of each P-value class of the subsample tables.
+  const double subsample_expected = total / m;
   report_printf(" ");
   report_printf("Subsample statistics: samplesize=%u Number of samples =%lu", static_cast<unsigned>(n),
                 static_cast<unsigned long>(samples));
@@ -39,11 +37,11 @@ void subsample_test_report() {
                   static_cast<unsigned>(sc.sub_max_counts[i]));
   }
   double chi2, p;
-  counts_chi_square(m, sc.sub_mean_counts, chi2, p);
+  counts_chi_square(m, sc.sub_mean_counts, subsample_expected, chi2, p);
   report_printf("Tests for mean=0.5: Chi2=%s df=%d P[submean]=%s", trimmed(chi2).text, m - 1, trimmed(p).text);
-  counts_chi_square(m, sc.sub_min_counts, chi2, p);
+  counts_chi_square(m, sc.sub_min_counts, subsample_expected, chi2, p);
   report_printf("Tests for min.values: Chi2=%s df=%d P[submin]=%s", trimmed(chi2).text, m - 1, trimmed(p).text);
-  counts_chi_square(m, sc.sub_max_counts, chi2, p);
+  counts_chi_square(m, sc.sub_max_counts, subsample_expected, chi2, p);
   report_printf("Tests for max.values: Chi2=%s df=%d P[submax]=%s", trimmed(chi2).text, m - 1, trimmed(p).text);
 }
 

@@ -21,14 +21,14 @@ namespace serieschk {
 namespace {
 
 // The accepted values not yet added to the tests.
-SERIES_BLOCK block;
+SeriesBlock block;
 
 // PRIND of the second collection as an on/off flag; on when absent. Any
 // value but 0 means on, so that a key can always switch the display off.
 std::int16_t prind_read() {
-  const std::int16_t i = rt::spec_find("PRIND");
-  if (i < 0 || !rt::spec_values[i]) return 1;
-  return pc::dos_atol(rt::spec_values[i]) != 0 ? 1 : 0;
+  const char* prind = rt::spec_value("PRIND", nullptr);
+  if (!prind) return 1;
+  return pc::dos_atol(prind) != 0 ? 1 : 0;
 }
 
 // Values of a run that are not all taken where they were loaded.

@@ -25,14 +25,6 @@ struct ValueWords {
   std::int16_t count;
 };
 
-// The value of the specification called name, or nullptr when it is not
-// given.
-const char* setting_value(const char* name) {
-  const std::int16_t i = rt::spec_find(name);
-  if (i < 0) return nullptr;
-  return rt::spec_values[i] ? rt::spec_values[i] : "";
-}
-
 // Splits value (cut to 255 characters) into at most max words.
 void value_words(const char* value, std::int16_t max, ValueWords& w) {
   std::strncpy(w.text, value, sizeof w.text - 1);
@@ -48,7 +40,7 @@ double real_part(const char* word) { return pc::dos_atof(word); }
 bool power_fits(std::int32_t d, std::int32_t n) { return std::isfinite(std::pow(static_cast<double>(d), n)); }
 
 int subsamples_read() {
-  const char* value = setting_value("SUBSAMPLES");
+  const char* value = rt::spec_value("SUBSAMPLES", nullptr);
   if (!value) return 1;
   ValueWords w;
   value_words(value, 2, w);
@@ -68,7 +60,7 @@ int frequencies_read(std::int16_t results_level) {
   } else {
     sc.freq.classes = 0;
   }
-  const char* value = setting_value("FREQUENCIES");
+  const char* value = rt::spec_value("FREQUENCIES", nullptr);
   if (!value) return 1;
   ValueWords w;
   value_words(value, 3, w);
@@ -83,7 +75,7 @@ int frequencies_read(std::int16_t results_level) {
 
 void maxlag_read(std::int16_t results_level) {
   sc.max_lag_given = results_level != 0 ? 10 : 0;
-  const char* value = setting_value("MAXLAG");
+  const char* value = rt::spec_value("MAXLAG", nullptr);
   if (value) sc.max_lag_given = int_part(value);
 }
 
@@ -95,7 +87,7 @@ int gaptest_read(std::int16_t results_level) {
   } else {
     sc.gap_max_given = 0;
   }
-  const char* value = setting_value("GAPTEST");
+  const char* value = rt::spec_value("GAPTEST", nullptr);
   if (!value) return 1;
   ValueWords w;
   value_words(value, 3, w);
@@ -110,7 +102,7 @@ int gaptest_read(std::int16_t results_level) {
 
 int permtest_read(std::int16_t results_level) {
   sc.perm_length = results_level != 0 ? 4 : 0;
-  const char* value = setting_value("PERMTEST");
+  const char* value = rt::spec_value("PERMTEST", nullptr);
   if (!value) return 1;
   const std::int32_t t = int_part(value);
   if (t != 0 && (t < 3 || t > kPermMax)) return -1;
@@ -125,7 +117,7 @@ int poker_read(std::int16_t results_level) {
   } else {
     sc.poker_size = 0;
   }
-  const char* value = setting_value("POKER");
+  const char* value = rt::spec_value("POKER", nullptr);
   if (!value) return 1;
   ValueWords w;
   value_words(value, 4, w);
@@ -149,7 +141,7 @@ int coupon_read(std::int16_t results_level) {
   } else {
     sc.coupon.classes = 0;
   }
-  const char* value = setting_value("COUPON");
+  const char* value = rt::spec_value("COUPON", nullptr);
   if (!value) return 1;
   ValueWords w;
   value_words(value, 4, w);

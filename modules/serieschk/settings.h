@@ -9,9 +9,9 @@
 namespace serieschk {
 
 // The classes of the standard frequency, poker and coupon collector's tests.
-constexpr CLASS_GRID kFreqStandard = {0, 0.1, 10};
-constexpr CLASS_GRID kPokerStandard = {0, 0.2, 5};
-constexpr CLASS_GRID kCouponStandard = {0, 0.2, 5};
+constexpr ClassGrid kFreqStandard = {0, 0.1, 10};
+constexpr ClassGrid kPokerStandard = {0, 0.2, 5};
+constexpr ClassGrid kCouponStandard = {0, 0.2, 5};
 
 // Reads the test specifications of the current collection in the order
 // above, each after setting its standard values (the zero switch when the

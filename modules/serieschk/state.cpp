@@ -3,10 +3,10 @@
 
 namespace serieschk {
 
-SERIESCHK_STATE sc;
+State sc;
 
 std::int16_t poker_table_size() { return sc.poker.classes > sc.poker_size ? sc.poker.classes : sc.poker_size; }
 
-void state_clear() { sc = SERIESCHK_STATE{}; }
+void state_clear() { sc = State{}; }
 
 }  // namespace serieschk

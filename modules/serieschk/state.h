@@ -21,13 +21,13 @@ constexpr int kPermMax = 7;
 
 // Equal-width classes of a test: `classes` classes of `width` each, the
 // first beginning at `lower`.
-struct CLASS_GRID {
+struct ClassGrid {
   double lower = 0;
   double width = 0;
   std::int16_t classes = 0;
 };
 
-struct SERIESCHK_STATE {
+struct State {
   // The command's data set and the index of the tested variable.
   da::DATA_SET data;
   std::int16_t variable = -1;
@@ -37,7 +37,7 @@ struct SERIESCHK_STATE {
   // falls outside that test's range.
   std::int16_t subsample_size = 0;     // values per subsample
   std::int16_t subsample_classes = 0;  // classes of the P-value tables
-  CLASS_GRID freq;                     // freq.classes is the switch
+  ClassGrid freq;                      // freq.classes is the switch
   std::uint16_t max_lag = 0;
   double gap_lower = 0;                // the gap test's hit range
   double gap_upper = 0;
@@ -45,8 +45,8 @@ struct SERIESCHK_STATE {
   std::int16_t perm_length = 0;        // group length t
   std::uint16_t perm_factorial = 0;    // t!
   std::int16_t poker_size = 0;         // group size k, the switch
-  CLASS_GRID poker;                    // poker.classes is d
-  CLASS_GRID coupon;                   // coupon.classes (d) is the switch
+  ClassGrid poker;                     // poker.classes is d
+  ClassGrid coupon;                    // coupon.classes (d) is the switch
   std::int16_t coupon_max_len = 0;     // length t from which segments count together
   // MAXLAG and the maximum gap as read, before their limits are checked and
   // they are narrowed into max_lag and gap_max.
@@ -110,7 +110,7 @@ struct SERIESCHK_STATE {
   double* coupon_stirling = nullptr;         // coupon_max_len
 };
 
-extern SERIESCHK_STATE sc;
+extern State sc;
 
 // Entries of the poker marks and Stirling tables: one per class and at
 // least one per value of a group, so that a group of k values over d > k

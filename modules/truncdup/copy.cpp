@@ -10,7 +10,7 @@ namespace truncdup {
 namespace {
 
 // The command after binding; returns the main function's result.
-int truncdup_run() {
+int run() {
   using namespace rt;
   if (command_word_count < 4) {
     message_show("\nUsage: TRUNCDUP <file>,<new_file>,N");
@@ -56,7 +56,7 @@ bool copy_bytes(dos::File* in, dos::File* out, std::int32_t n) {
 
 int truncdup_main(int argc, char** argv) {
   if (!rt::module_begin(argc, argv, rt::kRefusalCanBeUsed)) return 0;
-  return truncdup_run();
+  return run();
 }
 
 }  // namespace truncdup

@@ -29,13 +29,14 @@ struct Specs : rt_test::ModuleFixture {
   }
   // The collected items, in order.
   static Items items() {
+    const rt::SpecListView list = rt::spec_list_view();
     Items v;
-    for (int i = 0; i < rt::spec_count; ++i) v.emplace_back(rt::spec_names[i], rt::spec_values[i]);
+    for (int i = 0; i < list.count; ++i) v.emplace_back(list.names[i], list.values[i]);
     return v;
   }
   static std::string value(const char* name) {
-    const int i = rt::spec_find(name);
-    return i < 0 ? std::string("<none>") : std::string(rt::spec_values[i]);
+    const char* v = rt::spec_value(name, nullptr);
+    return v ? std::string(v) : std::string("<none>");
   }
   // Whether any screen row holds the text.
   bool on_screen(const std::string& text) const {
@@ -122,7 +123,7 @@ TEST_F(Specs, AFirstBlockIsReadOnceForACommandInIt) {
   bind({" MOD A=1", " B=2", kDelim, " C=3"}, 1);
   EXPECT_EQ(rt::specs_collect(1), 3);
   EXPECT_EQ(items(), (Items{{"A", "1"}, {"A", "1"}, {"B", "2"}}));
-  EXPECT_EQ(rt::spec_global_pending, 0);
+  EXPECT_FALSE(rt::spec_list_view().global_pending);
 }
 
 TEST_F(Specs, ItemsOfALine) {
@@ -173,19 +174,21 @@ TEST_F(Specs, ShadowsOfValues) {
   std::uint8_t* s = pc::image_linear(layout.edit_text + 10 * 81, 81);
   std::memcpy(s, " abcdefghijkl", 13);
   ASSERT_GE(rt::specs_collect(1), 3);
-  ASSERT_NE(rt::spec_shadows[0], nullptr);
-  EXPECT_STREQ(rt::spec_shadows[0], "ghi");  // columns 7-9 of the shadow line
-  EXPECT_STREQ(rt::spec_shadows[1], "");     // the shadow line ends before column 13
-  const int i = rt::spec_find("NOSH");
-  ASSERT_GE(i, 0);
-  EXPECT_EQ(rt::spec_shadows[i], nullptr);
+  const rt::SpecListView list = rt::spec_list_view();
+  ASSERT_NE(list.shadows[0], nullptr);
+  EXPECT_STREQ(list.shadows[0], "ghi");  // columns 7-9 of the shadow line
+  EXPECT_STREQ(list.shadows[1], "");     // the shadow line ends before column 13
+  int i = 0;
+  while (i < list.count && std::strcmp(list.names[i], "NOSH") != 0) ++i;
+  ASSERT_LT(i, list.count);
+  EXPECT_EQ(list.shadows[i], nullptr);
 }
 
 TEST_F(Specs, ZeroSpecMaxStoresNothingAndSaysNothing) {
   bind({" MOD A=1 B=2", " C=3"}, 1, 81, 100, {}, {{"spec_max", 0}});
   pc::kbd_push('x');
   EXPECT_EQ(rt::specs_load(1), 0);
-  EXPECT_EQ(rt::spec_count, 0);
+  EXPECT_EQ(rt::spec_list_view().count, 0);
   EXPECT_EQ(pc::kbd_count(), 1);  // no key was waited for
   EXPECT_TRUE(screen_blank());
 }
@@ -194,8 +197,8 @@ TEST_F(Specs, TooManySpecificationsFromSpecsLoad) {
   bind({" MOD A=1 B=2 C=3"}, 1, 81, 100, {}, {{"spec_max", 2}});
   pc::kbd_push('x');
   EXPECT_EQ(rt::specs_load(1), -2);
-  EXPECT_EQ(rt::spec_count, -2);
-  EXPECT_EQ(rt::spec_find("A"), -1);  // a failed collection finds nothing
+  EXPECT_EQ(rt::spec_list_view().count, -2);
+  EXPECT_EQ(rt::spec_value("A", nullptr), nullptr);  // a failed collection finds nothing
   EXPECT_EQ(pc::kbd_count(), 0);
   EXPECT_TRUE(on_screen("Too many specifications!"));
   EXPECT_TRUE(on_screen("Press any key!"));
@@ -249,7 +252,7 @@ TEST_F(Specs, AFirstBlockWithoutGlobalNeverCountsAgainstTheLimits) {
   EXPECT_EQ(rt::specs_load(4), 2);
   EXPECT_EQ(items(), (Items{{"X", "1"}, {"X", "1"}}));
   EXPECT_EQ(pc::kbd_count(), 1);
-  EXPECT_EQ(rt::spec_global_pending, 1);
+  EXPECT_TRUE(rt::spec_list_view().global_pending);
   // The same with a text buffer too small for the first block.
   bind(lines, 4, 81, 100, {}, {{"spec_buffer_size", 12}});
   EXPECT_EQ(rt::specs_collect(4), 2);
@@ -273,16 +276,16 @@ TEST_F(Specs, MemoryFailure) {
   EXPECT_EQ(pc::kbd_count(), 0);
   EXPECT_TRUE(on_screen("Not enough memory for specifications!"));
   EXPECT_FALSE(on_screen("Too many"));
-  EXPECT_EQ(rt::spec_find("A"), -1);
+  EXPECT_EQ(rt::spec_value("A", nullptr), nullptr);
 }
 
 TEST_F(Specs, EveryCollectionTakesNewBlocks) {
   bind({" MOD A=1"}, 1);
   ASSERT_EQ(rt::specs_collect(1), 2);
-  char* first = rt::spec_text;
-  const char* old_value = rt::spec_values[0];
+  const char* first = rt::spec_list_view().text;
+  const char* old_value = rt::spec_list_view().values[0];
   ASSERT_EQ(rt::specs_collect(1), 2);
-  EXPECT_NE(rt::spec_text, first);
+  EXPECT_NE(rt::spec_list_view().text, first);
   EXPECT_STREQ(old_value, "1");  // the old blocks are kept
 }
 

@@ -38,12 +38,13 @@ TEST(CaseText, ConvertsAsciiAndTheThreeNordicLetters) {
 TEST_F(LibFixture, SpecsToUpperStopsAtTheCollectedItems) {
   bind({" CMD alarm=abc Path=c:\\x"});
   ASSERT_EQ(rt::specs_load(1), 4);  // the command line is read twice
-  sl::specs_to_upper(static_cast<std::int16_t>(rt::spec_count + 50));
+  const rt::SpecListView list = rt::spec_list_view();
+  sl::specs_to_upper(static_cast<std::int16_t>(list.count + 50));
   for (int i = 0; i < 4; i += 2) {
-    EXPECT_STREQ(rt::spec_names[i], "ALARM");
-    EXPECT_STREQ(rt::spec_values[i], "ABC");
-    EXPECT_STREQ(rt::spec_names[i + 1], "PATH");
-    EXPECT_STREQ(rt::spec_values[i + 1], "C:\\X");
+    EXPECT_STREQ(list.names[i], "ALARM");
+    EXPECT_STREQ(list.values[i], "ABC");
+    EXPECT_STREQ(list.names[i + 1], "PATH");
+    EXPECT_STREQ(list.values[i + 1], "C:\\X");
   }
 }
 

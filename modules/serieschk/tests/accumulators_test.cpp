@@ -72,7 +72,7 @@ TEST_F(Series, CountsSumsAndExtremes) {
     // Added in two blocks, split anywhere.
     for (std::size_t split = 0; split <= c.values.size(); ++split) {
       accumulators_reset();
-      static SERIES_BLOCK block;
+      static SeriesBlock block;
       block_ready(block);
       block_take_present(block, c.values.data(), static_cast<int>(split));
       block_add(block);
@@ -141,7 +141,7 @@ TEST_F(Series, AutocorrelationProductsAndFirstValues) {
       sc.max_lag_given = lags;
       ASSERT_EQ(serieschk_tables_alloc(), 1);
       accumulators_reset();
-      static SERIES_BLOCK block;
+      static SeriesBlock block;
       block_ready(block);
       for (double x : long_series) {
         if (!in_a_block) series_value_add(x);
@@ -272,7 +272,7 @@ TEST_F(Series, OutOfRangeValuesInARunSwitchOneTestOff) {
   keys({'x', 'y'});
   ASSERT_EQ(serieschk_tables_alloc(), 1);
   accumulators_reset();
-  static SERIES_BLOCK block;
+  static SeriesBlock block;
   block_ready(block);
   const double values[] = {0.5, da::MISSING_VALUE, 1.0, NAN, 0.25};
   block_take_present(block, values, 5);
@@ -292,7 +292,7 @@ TEST_F(Series, AValueBeyondTheFinerGridKeepsItsCoarserClass) {
   keys({'x'});
   ASSERT_EQ(serieschk_tables_alloc(), 1);
   accumulators_reset();
-  static SERIES_BLOCK block;
+  static SeriesBlock block;
   block_ready(block);
   const double values[] = {0.5, 1.1, 0.3, 0.39, 0.9, 1.19};
   block_take_present(block, values, 6);
@@ -361,7 +361,7 @@ TEST_F(Series, BlocksAddAsValueAfterValue) {
   ASSERT_EQ(present, values.size() - 17);
   struct Setting {
     std::int16_t perm, poker_size;
-    CLASS_GRID poker, coupon;
+    ClassGrid poker, coupon;
     std::int16_t coupon_length;
     bool freq = true;
   };
@@ -400,7 +400,7 @@ TEST_F(Series, BlocksAddAsValueAfterValue) {
       sc.coupon_max_len = set.coupon_length;
       ASSERT_EQ(serieschk_tables_alloc(), 1);
       accumulators_reset();
-      static SERIES_BLOCK block;
+      static SeriesBlock block;
       block_ready(block);
       if (pass == 0) {
         for (double x : values)
