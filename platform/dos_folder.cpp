@@ -332,6 +332,8 @@ FolderRef folder_open(int drive, const std::string& rel) {
 
 int folder_fd(const Folder& f) { return f.fd; }
 
+const std::string& folder_rel(const Folder& f) { return f.rel; }
+
 void folder_id(const Folder& f, std::uint64_t& dev, std::uint64_t& ino) {
   dev = f.dev;
   ino = f.ino;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -135,6 +136,19 @@ File* fopen(const char* name, const char* mode) {
   File* f = enlist(fd, m, st);
   f->out = out;
   return f;
+}
+
+File* walk_fopen(const WalkFolder& folder, const WalkEntry& entry, const char* mode) {
+  Mode m;
+  detail::Target t;
+  if (!parse_mode(mode, m) || m.kind != 'r' || m.write) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  if (!detail::walk_target(folder, entry, t)) return nullptr;
+  struct stat st {};
+  const int fd = open_in_place(t, m, st);
+  return fd < 0 ? nullptr : enlist(fd, m, st);
 }
 
 int fclose(File* f) {

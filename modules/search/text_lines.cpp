@@ -36,9 +36,18 @@ bool block_fill(TEXT_LINES& r) {
       r.drained = true;
       r.failed = dos::ferror(r.file) != 0;
     }
-    r.specials_known = r.hit_known = false;
+    r.specials_known = r.ctrl_z_known = false;
   }
   return r.pos < r.end;
+}
+
+// The first Ctrl-Z at or after the reader's place, or r.end.
+std::size_t ctrl_z_next(TEXT_LINES& r) {
+  if (!(r.specials_known || r.ctrl_z_known) || r.next_ctrl_z < r.pos) {
+    r.next_ctrl_z = next_of(r, r.pos, kCtrlZ);
+    r.ctrl_z_known = true;
+  }
+  return r.next_ctrl_z;
 }
 
 // The next byte of the file, or EOF (then the reader is at its end).
@@ -95,7 +104,7 @@ TEXT_PIECE piece_fast(TEXT_LINES& r) {
   if (!nl && window < kPieceMax) return {nullptr, 0};
   const std::size_t length = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) + 1 : window;
   if (!r.specials_known || r.next_cr < r.pos) r.next_cr = next_of(r, r.pos, '\r');
-  if (!r.specials_known || r.next_ctrl_z < r.pos) r.next_ctrl_z = next_of(r, r.pos, kCtrlZ);
+  r.next_ctrl_z = ctrl_z_next(r);
   r.specials_known = true;
   const std::size_t stop = r.pos + length;
   TEXT_PIECE piece{nullptr, 0};
@@ -120,8 +129,37 @@ TEXT_PIECE piece_fast(TEXT_LINES& r) {
 void text_lines_start(TEXT_LINES& r, dos::File* file) {
   r.file = file;
   r.pos = r.end = 0;
-  r.drained = r.at_end = r.ctrl_z = r.failed = r.specials_known = r.hit_known = r.piece_in_block = false;
-  r.next_cr = r.next_ctrl_z = r.next_hit = 0;
+  r.drained = r.at_end = r.ctrl_z = r.failed = r.specials_known = r.ctrl_z_known = r.piece_in_block = false;
+  r.next_cr = r.next_ctrl_z = 0;
+}
+
+std::size_t text_lines_first(TEXT_LINES& r) {
+  block_fill(r);
+  return r.end;
+}
+
+TEXT_PASS text_lines_pass(TEXT_LINES& r, const FINDER& finder) {
+  if (r.ctrl_z || r.at_end) return {0, false};
+  std::size_t limit = ctrl_z_next(r);
+  const void* last_newline = memrchr(r.block + r.pos, '\n', limit - r.pos);
+  if (!last_newline) {
+    // The rest is part of a line: read on behind it, once.
+    if (r.drained || limit < r.end) return {0, false};
+    block_fill(r);
+    limit = ctrl_z_next(r);
+    last_newline = memrchr(r.block + r.pos, '\n', limit - r.pos);
+    if (!last_newline) return {0, false};
+  }
+  const unsigned char* from = r.block + r.pos;
+  const unsigned char* stretch_end = static_cast<const unsigned char*>(last_newline) + 1;
+  if (const unsigned char* hit = finder_find(finder, from, stretch_end)) {
+    const void* before = memrchr(from, '\n', static_cast<std::size_t>(hit - from));
+    const unsigned char* line = before ? static_cast<const unsigned char*>(before) + 1 : from;
+    r.pos = static_cast<std::size_t>(line - r.block);
+    return {newlines_count(from, line), false};
+  }
+  r.pos = static_cast<std::size_t>(stretch_end - r.block);
+  return {newlines_count(from, stretch_end), limit == r.end && !r.drained};
 }
 
 TEXT_PIECE text_piece_read(TEXT_LINES& r) {
@@ -130,16 +168,11 @@ TEXT_PIECE text_piece_read(TEXT_LINES& r) {
   return fast.length != 0 ? fast : piece_slow(r);
 }
 
-bool text_piece_may_hold(TEXT_LINES& r, const char* text, std::size_t n) {
+bool text_piece_may_hold(TEXT_LINES& r, const FINDER& finder) {
   if (!r.piece_in_block) return true;
   // The bytes of the piece as stored, CR LF and all, hold everything the
   // piece reads as.
-  if (!r.hit_known || r.next_hit < r.piece_start) {
-    const void* hit = memmem(r.block + r.piece_start, r.end - r.piece_start, text, n);
-    r.next_hit = hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - r.block) : r.end;
-    r.hit_known = true;
-  }
-  return r.next_hit + n <= r.pos;
+  return finder_find(finder, r.block + r.piece_start, r.block + r.pos) != nullptr;
 }
 
 }  // namespace search
