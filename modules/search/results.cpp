@@ -73,10 +73,23 @@ bool room_make(std::uint32_t remaining) {
 // True when written; false with write_failed set.
 bool search_result_write(std::uint32_t line_number, const char* text, const char* bare_name) {
   srch.results_written += 1;
-  const unsigned long n = line_number;
-  if (srch.show_mode == 0) std::snprintf(srch.message_text, kMessageSize, "%s", text);
-  else if (srch.show_mode == 2) std::snprintf(srch.message_text, kMessageSize, "SHOW %s,%lu / %s", srch.file_pattern, n, text);
-  else std::snprintf(srch.message_text, kMessageSize, "SHOW %s,%lu / %s", bare_name, n, text);
+  // "SHOW <name>,<line> / <text>", or the text alone with SHOW=0: the name
+  // (at most a path) and the line's first 255 characters always fit.
+  std::size_t length = 0;
+  const auto append = [&length](const char* part) {
+    const std::size_t n = strnlen(part, kMessageSize - 1 - length);
+    std::memcpy(srch.message_text + length, part, n);
+    length += n;
+  };
+  if (srch.show_mode != 0) {
+    char number[24];
+    std::snprintf(number, sizeof number, ",%lu / ", static_cast<unsigned long>(line_number));
+    append("SHOW ");
+    append(srch.show_mode == 2 ? srch.file_pattern : bare_name);
+    append(number);
+  }
+  append(text);
+  srch.message_text[length] = 0;
   dos::File* to = srch.output_file.get();
   if (srch.output_line != 0) {
     to = srch.temp_file.get();
@@ -86,7 +99,10 @@ bool search_result_write(std::uint32_t line_number, const char* text, const char
     for (char* p = srch.message_text; *p; ++p)
       if (static_cast<unsigned char>(*p) < 0x20 || static_cast<unsigned char>(*p) == 0xFE) *p = ' ';
   }
-  if (dos::fprintf(to, "%s\n", srch.message_text) < 0) {
+  char line[kMessageSize + 1];
+  std::memcpy(line, srch.message_text, length);
+  line[length] = '\n';
+  if (dos::fwrite(line, 1, length + 1, to) != length + 1) {
     srch.write_failed = 1;
     return false;
   }
