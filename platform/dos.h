@@ -224,6 +224,9 @@ using WalkRef = std::shared_ptr<const WalkFolder>;
 struct WalkEntry {
   char name[13] = {};       // NAME.EXT
   std::uint8_t attrib = 0;  // as a search with FindFacts::kNames gives it
+  // A file whose bits kept in its extended attribute are read when it is
+  // opened: attrib holds only what its name and kind give.
+  bool pending = false;
   std::uint32_t slot = 0;   // its place in the folder's listing
 };
 // The folder that findfirst(pattern, ...) searches ("C:\DIR\*.TXT" gives
@@ -239,12 +242,16 @@ WalkRef walk_child(const WalkFolder& folder, const WalkEntry& entry, std::string
 // Every entry of the folder but "." and "..", in findfirst's order.
 const std::vector<WalkEntry>& walk_entries(const WalkFolder& folder);
 // True when findfirst(<folder>\leaf, attrib) gives the entry: its name
-// matches the pattern leaf and attrib allows its attribute bits.
+// matches the pattern leaf and attrib allows its attribute bits; for a
+// pending entry, when it may (walk_fopen tells).
 bool walk_matches(const WalkEntry& entry, std::string_view leaf, std::uint8_t attrib);
-// Opens the entry of the folder for reading ("r" or "rb") as fopen of its
-// full name would: nullptr where that fails, with errno ENAMETOOLONG when
-// its DOS path would pass the longest path (the name counted as refused).
-File* walk_fopen(const WalkFolder& folder, const WalkEntry& entry, const char* mode);
+// Opens a file entry of the folder for reading ("r" or "rb") as fopen of
+// its full name would, when findfirst with attrib gives it (given; for a
+// pending entry its bits are read through the file opened). nullptr when
+// the search does not give it (given false) or the open fails, with errno
+// ENAMETOOLONG when its DOS path would pass the longest path (the name
+// counted as refused).
+File* walk_fopen(const WalkFolder& folder, const WalkEntry& entry, std::uint8_t attrib, const char* mode, bool& given);
 
 // ---- names too long ----
 
@@ -360,6 +367,9 @@ struct Entry {
   std::uint64_t links = 1;     // hard links of the file
   bool link = false;           // reached through a symbolic link in the folder
   std::uint8_t attrib = 0;     // filled by entry_attrib
+  // A file whose user.DOSATTRIB is not read yet: attrib holds what its name
+  // and kind give.
+  bool attrib_pending = false;
 };
 // A name of a host folder as the folder's listing knows it.
 struct Listed {
@@ -426,6 +436,8 @@ bool alias_keep(int dir, std::uint64_t dev, const std::string& leaf, bool is_dir
 // longer there.
 std::uint8_t entry_attrib(int dir, const std::string& leaf, const std::string& full, const Entry& e,
                           bool* gone = nullptr);
+// The same for the entry open as fd, its attribute read through it.
+std::uint8_t fd_attrib(int fd, const Entry& e);
 // DOS time and date words of a host time, local time, clamped to 1980-2107.
 void dos_time(std::int64_t t, std::uint16_t& time, std::uint16_t& date);
 
@@ -461,13 +473,27 @@ bool locate(const Name& n, bool must_exist, Target& out, bool facts = true);
 // bit). False when the folder cannot be read.
 bool list_dir(const Target& dir, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out,
               bool facts = true);
-// The same for a folder already held, on the drive.
+// The same for a folder already held, on the drive; without
+// file_attributes the extended attributes of files are left unread where
+// the listing does not hold them (attrib_pending).
 bool list_folder(Folder& f, int drive, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out,
-                 bool facts = true);
-// The Target of a walk's entry, as locate of its full name would give it
-// (without its facts); false with errno ENAMETOOLONG when its DOS path would
-// pass kMaxPath (counted as refused).
-bool walk_target(const WalkFolder& folder, const WalkEntry& entry, Target& out);
+                 bool facts = true, bool file_attributes = true);
+// True when the DOS path of a walk's entry fits kMaxPath; else false with
+// errno ENAMETOOLONG, the name counted as refused when refuse.
+bool walk_fits(const WalkFolder& folder, const WalkEntry& entry, bool refuse);
+// What an open needs of a walk's entry: the descriptor to open it from (its
+// folder, or the drive's folder for a link, which is opened by its path
+// from there, never leaving it) and that path. False when the drive's
+// folder cannot be had.
+struct WalkTarget {
+  int dir = -1;
+  bool beneath = false;  // open path below dir with open_beneath
+  std::string path;
+  const Entry* entry = nullptr;
+};
+bool walk_target(const WalkFolder& folder, const WalkEntry& entry, WalkTarget& out);
+// The attribute byte of a walk's entry, read by its name for a pending one.
+std::uint8_t walk_attrib(const WalkFolder& folder, const WalkEntry& entry);
 // True when name (NAME.EXT, "." or "..") matches the canonical pattern leaf.
 bool name_matches(std::string_view name, std::string_view leaf);
 // True when a search for attrib gives an entry of attribute bits a.

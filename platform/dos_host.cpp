@@ -202,7 +202,7 @@ bool list_dir(const Target& at, const std::function<bool(std::string_view dos)>&
 }
 
 bool list_folder(Folder& f, int drive, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out,
-                 bool facts) {
+                 bool facts, bool file_attributes) {
   out.clear();
   std::vector<Listed> listed;
   bool attributes_fresh = false;
@@ -233,6 +233,9 @@ bool list_folder(Folder& f, int drive, const std::function<bool(std::string_view
       x.bits_given = l.xattr_bits_given;
       x.bits = l.xattr_bits;
       e.attrib = attrib_of(e, x);
+    } else if (!file_attributes && !e.is_dir) {
+      e.attrib = attrib_of(e, DosXattr());
+      e.attrib_pending = true;
     } else {
       e.attrib = entry_attrib(dir, e.host, at.root_path + "/" + join_rel(at.rel, e.host), e, &gone);
     }

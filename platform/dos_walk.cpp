@@ -44,7 +44,8 @@ WalkRef listed_folder(detail::FolderRef f, const detail::Name& n) {
   w->name = n;
   w->text = detail::name_text(n);
   w->parts_length = n.parts.empty() ? 0 : detail::name_length(n);
-  if (!f || !detail::list_folder(*f, n.drive, [](std::string_view) { return true; }, w->listed, false)) {
+  // A file's attribute is read when it is opened, through its descriptor.
+  if (!f || !detail::list_folder(*f, n.drive, [](std::string_view) { return true; }, w->listed, false, false)) {
     errno_from_failure();
     return nullptr;
   }
@@ -69,6 +70,7 @@ WalkRef listed_folder(detail::FolderRef f, const detail::Name& n) {
     const std::size_t n = std::min(e.dos.size(), sizeof out.name - 1);
     std::memcpy(out.name, e.dos.data(), n);
     out.attrib = e.attrib;
+    out.pending = e.attrib_pending;
     out.slot = keyed[i].slot;
   }
   return w;
@@ -128,27 +130,33 @@ bool walk_matches(const WalkEntry& entry, std::string_view leaf, std::uint8_t at
 
 namespace detail {
 
-bool walk_target(const WalkFolder& folder, const WalkEntry& entry, Target& out) {
+bool walk_fits(const WalkFolder& folder, const WalkEntry& entry, bool refuse) {
   const Entry& e = folder.listed[entry.slot];
-  if (folder.parts_length + 1 + e.dos.size() > static_cast<std::size_t>(kMaxPath)) {
-    long_name_refused(text_below(folder, e.dos));
-    errno = ENAMETOOLONG;
-    return false;
+  if (folder.parts_length + 1 + e.dos.size() <= static_cast<std::size_t>(kMaxPath)) return true;
+  if (refuse) long_name_refused(text_below(folder, e.dos));
+  errno = ENAMETOOLONG;
+  return false;
+}
+
+bool walk_target(const WalkFolder& folder, const WalkEntry& entry, WalkTarget& out) {
+  const Entry& e = folder.listed[entry.slot];
+  out.entry = &e;
+  out.beneath = e.link;
+  if (e.link) {
+    out.dir = root_fd(folder.drive);
+    out.path = join_rel(folder_rel(*folder.folder), e.host);
+  } else {
+    out.dir = folder_fd(*folder.folder);
+    out.path = e.host;
   }
-  out = Target();
-  out.drive = folder.drive;
-  out.root = root_fd(folder.drive);
-  out.root_path = drive_root(folder.drive);
-  out.rel = join_rel(folder_rel(*folder.folder), e.host);
-  out.exists = true;
-  out.entry.host = e.host;
-  out.entry.dos = e.dos;
-  out.entry.is_dir = e.is_dir;
-  out.entry.link = e.link;
-  out.folder = folder.folder;
-  out.dir = folder_fd(*folder.folder);
-  folder_id(*folder.folder, out.dir_dev, out.dir_ino);
-  return out.root >= 0;
+  return out.dir >= 0;
+}
+
+std::uint8_t walk_attrib(const WalkFolder& folder, const WalkEntry& entry) {
+  if (!entry.pending) return entry.attrib;
+  const Entry& e = folder.listed[entry.slot];
+  const std::string rel = join_rel(folder_rel(*folder.folder), e.host);
+  return entry_attrib(folder_fd(*folder.folder), e.host, drive_root(folder.drive) + "/" + rel, e);
 }
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 // and the next rarest, tested at 16 places at a time; only where both match
 // are the bytes compared. Counting the lines of the stretches between hits
 // takes 16 bytes a step as well.
+#include <cstdint>
 #include <cstring>
 
 #include "modules/search/search.h"
@@ -16,7 +17,7 @@ namespace search {
 namespace {
 
 // How common a byte is in text, roughly: the higher, the more common.
-int commonness(unsigned char c) {
+int commonness_of(unsigned char c) {
   static constexpr const char kLetters[] = "etaoinshrdlcumwfgypbvkxjqz";  // most common first
   if (c == ' ') return 255;
   if (c >= 'a' && c <= 'z') return 250 - 5 * static_cast<int>(std::strchr(kLetters, c) - kLetters);
@@ -26,6 +27,19 @@ int commonness(unsigned char c) {
   if (c < 0x20 || c == 0x7F) return 5;
   if (c >= 0x80) return 20;
   return std::strchr(",.;:()_-=/\"'*#", c) ? 150 : 100;
+}
+
+// The same for every byte, worked out once.
+struct Commonness {
+  std::uint8_t of[256];
+  Commonness() {
+    for (int c = 0; c < 256; ++c) of[c] = static_cast<std::uint8_t>(commonness_of(static_cast<unsigned char>(c)));
+  }
+};
+
+int commonness(unsigned char c) {
+  static const Commonness table;
+  return table.of[c];
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ std::int16_t search_text_file(const char* name) {
   unsigned long line_number = 0;
   line_buffer_clear();
   message_text_clear();
-  std::snprintf(srch.message_text, kMessageSize, "Checking file %s...", srch.file_pattern);
+  text_join(srch.message_text, kMessageSize, "Checking file ", srch.file_pattern, "...");
   row_write(srch.message_text, '_', static_cast<std::int16_t>(search_row_r() + 1));
   // The walk has read the file's first block into the reader.
   TEXT_LINES& text = srch.text;
@@ -77,10 +77,11 @@ std::int16_t search_text_file(const char* name) {
   // counted, and shown by the last one's number.
   const bool pass_lines = skip_lines && !std::memchr(srch.search_string, '\r', length) &&
                           !std::memchr(srch.search_string, 0x1A, length);
-  FINDER finder;
-  finder_make(finder, srch.search_string, length);
+  // The string stays as it is during the walk: its finder is made once.
+  static FINDER finder{nullptr, 0, 0, 0};
+  if (!finder.text) finder_make(finder, srch.search_string, length);
   char prefix[kMessageSize];
-  std::snprintf(prefix, sizeof prefix, "Searching in text file %s at line ", srch.file_pattern);
+  text_join(prefix, sizeof prefix, "Searching in text file ", srch.file_pattern, " at line ");
   progress_start(prefix);
   for (;;) {
     // piece is the first part of a line.

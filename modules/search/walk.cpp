@@ -99,23 +99,36 @@ bool own_file(const char* entry) {
   return false;
 }
 
-// Opens and searches one file of the directory; a file that does not open is
-// passed over (one whose DOS path would pass the longest path is counted by
-// the DOS layer, which refuses it). No result; the file search's result is
-// in last_key.
-void file_search(const dos::WalkFolder& folder, const dos::WalkEntry& found) {
+// The first file the search gives in a folder: files_matched is set and
+// the row under the command blanked. True when a waiting key then stopped
+// the walk.
+bool first_file_met() {
+  srch.files_matched = 1;
+  row_blank(' ', static_cast<std::int16_t>(search_row_r() + 1));
+  return walk_key_check();
+}
+
+// Searches one file of the directory when the directory search gives it
+// (a file whose kept attribute is read as it is opened may prove hidden);
+// one that does not open is passed over (one whose DOS path would pass the
+// longest path is counted by the DOS layer, which refuses it). False when
+// the search does not give it; the file search's result is in last_key.
+bool file_search(const dos::WalkFolder& folder, const dos::WalkEntry& found, bool first) {
+  bool given = false;
+  dos::OwnedFile file(dos::walk_fopen(folder, found, 0, "rb", given));
+  if (!given) return false;
+  if (first && first_file_met()) return true;
   search_path_split(srch.file_pattern);
   char full[kPathSize];
   const bool fits = path_join(full, srch.path_drive, srch.path_directory, found.name, "");
   if (fits) std::memcpy(srch.file_pattern, full, sizeof full);
-  if (fits && own_file(found.name)) return;
-  // Read as stored: a text file's lines get the text mode's translation
-  // from the line reader, an edit-field file's records none.
-  srch.file.reset(dos::walk_fopen(folder, found, "rb"));
-  if (!srch.file) return;
+  if (!file || own_file(found.name)) return true;
+  srch.file = std::move(file);
   srch.files_scanned += 1;
   // The file's first block goes to the line reader, where a text file's
-  // search begins: it is read once.
+  // search begins: it is read once. Read as stored: a text file's lines get
+  // the text mode's translation from the line reader, an edit-field file's
+  // records none.
   TEXT_LINES& text = srch.text;
   text_lines_start(text, srch.file.get());
   const std::size_t got = text_lines_first(text);
@@ -127,6 +140,7 @@ void file_search(const dos::WalkFolder& folder, const dos::WalkEntry& found) {
   else
     srch.last_key = search_text_file(found.name);
   srch.file.reset();
+  return true;
 }
 
 // Walks one folder: its subdirectories first (with SUBDIRS), then its files
@@ -136,9 +150,9 @@ void folder_walk(const dos::WalkFolder& folder) {
   const std::vector<dos::WalkEntry>& entries = dos::walk_entries(folder);
   if (srch.subdirectories) {
     for (const dos::WalkEntry& e : entries) {
-      if (!dos::walk_matches(e, "*.*", dos::kAttrDirectory)) continue;
+      if (!(e.attrib & dos::kAttrDirectory) || !dos::walk_matches(e, "*.*", dos::kAttrDirectory)) continue;
       if (walk_key_check()) return;
-      if ((e.attrib & dos::kAttrDirectory) && e.name[0] != '.') {
+      if (e.name[0] != '.') {
         subdirectory_walk(folder, e);
         if (search_stopped()) return;
       }
@@ -147,13 +161,8 @@ void folder_walk(const dos::WalkFolder& folder) {
   bool any = false;
   for (const dos::WalkEntry& e : entries) {
     if (!dos::walk_matches(e, srch.name_pattern, 0)) continue;
-    if (!any) {
-      any = true;
-      srch.files_matched = 1;
-      row_blank(' ', static_cast<std::int16_t>(search_row_r() + 1));
-      if (walk_key_check()) return;
-    }
-    file_search(folder, e);
+    if (!file_search(folder, e, !any)) continue;
+    any = true;
     if (walk_key_check()) return;
   }
 }
