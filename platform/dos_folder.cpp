@@ -59,7 +59,10 @@ struct Folder {
   bool confirmed = false; // read after the last change the clock could stamp alike
   Stamp stamp;            // as it was when read
   std::vector<Listed> entries;                          // sorted by host name
-  std::unordered_map<std::string, std::size_t> by_dos;  // DOS name -> entry
+  // DOS name -> entry, made when a name is first looked up (a walk that
+  // lists the folder needs none).
+  std::unordered_map<std::string, std::size_t> by_dos;
+  bool indexed = false;
   std::unordered_map<std::string, std::size_t> left;    // upper-cased host name -> left_out
   std::vector<LeftOut> left_out;
   std::unordered_map<std::string, std::weak_ptr<Folder>> children;  // host name -> kept subfolder
@@ -151,7 +154,7 @@ bool names_give(Folder& f) {
     return x.name_hash == name_hash(e.host) ? x.alias : std::string();
   });
   for (std::size_t i = 0; i < f.entries.size(); ++i)
-    if (f.entries[i].dos.find('~') != std::string::npos) f.by_dos.emplace(f.entries[i].dos, i);
+    if (f.indexed && f.entries[i].dos.find('~') != std::string::npos) f.by_dos.emplace(f.entries[i].dos, i);
   if (!keeping || drive_read_only(f.drive) || is_program_folder(f.dev, f.ino)) return true;
   for (std::size_t i : anew) {
     const Listed& e = f.entries[i];
@@ -210,11 +213,9 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
   f.aliased = false;
   f.needs_aliases = false;
   f.by_dos.clear();
-  f.by_dos.reserve(f.entries.size());
-  for (std::size_t i = 0; i < f.entries.size(); ++i) {
-    if (f.entries[i].dos.empty()) f.needs_aliases = true;
-    else f.by_dos.emplace(f.entries[i].dos, i);
-  }
+  f.indexed = false;
+  for (const Listed& e : f.entries)
+    if (e.dos.empty()) f.needs_aliases = true;
   f.left.clear();
   std::string upper;
   for (std::size_t i = 0; i < f.left_out.size(); ++i) {
@@ -343,6 +344,13 @@ Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out) {
   for (int pass = 0; pass < 2; ++pass) {
     if (!current(f)) return Found::kMissing;
     if (dos_name.find('~') != std::string_view::npos) names_give(f);
+    if (!f.indexed) {
+      // Every name given so far: the short names, and the aliases once given.
+      f.by_dos.reserve(f.entries.size());
+      for (std::size_t i = 0; i < f.entries.size(); ++i)
+        if (!f.entries[i].dos.empty()) f.by_dos.emplace(f.entries[i].dos, i);
+      f.indexed = true;
+    }
     auto hit = f.by_dos.find(std::string(dos_name));
     if (hit != f.by_dos.end()) {
       const Listed& e = f.entries[hit->second];

@@ -82,6 +82,19 @@ std::size_t newlines_bytewise(const unsigned char* p, const unsigned char* end) 
   return count;
 }
 
+// finder_scan from s on a byte at a time, count newlines already counted.
+SCAN scan_bytewise(const FINDER& f, const unsigned char* s, const unsigned char* end, std::size_t count) {
+  const std::size_t n = f.length;
+  for (; s < end; ++s) {
+    if (static_cast<std::size_t>(end - s) >= n && s[f.rare] == f.text[f.rare] && s[f.other] == f.text[f.other] &&
+        std::memcmp(s, f.text, n) == 0)
+      return {s, count, false};
+    if (*s == 0x1A) return {s, count, true};
+    count += *s == '\n';
+  }
+  return {nullptr, count, false};
+}
+
 #if defined(__x86_64__)
 // The same 32 places at a time, on processors that have AVX2. While
 // s + 31 <= last, the 32 bytes loaded at s + rare and s + other end at
@@ -123,7 +136,89 @@ __attribute__((target("avx2"))) std::size_t newlines_avx2(const unsigned char* p
   return count + newlines_bytewise(p, end);
 }
 
-const bool g_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+__attribute__((target("avx2"))) __m256i load(const unsigned char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The sum of the bytes of sums (each at most 255).
+__attribute__((target("avx2"))) std::size_t lanes_sum(__m256i sums) {
+  const __m256i sum = _mm256_sad_epu8(sums, _mm256_setzero_si256());
+  return static_cast<std::size_t>(_mm256_extract_epi64(sum, 0) + _mm256_extract_epi64(sum, 1) +
+                                  _mm256_extract_epi64(sum, 2) + _mm256_extract_epi64(sum, 3));
+}
+
+// finder_scan 32 bytes at a time: each step tests the bytes [s, s + 32)
+// for Ctrl-Z and newlines and the places s .. s + 31 for the string (while
+// s + 31 <= last every load ends at end - 1 at most); stretches where none
+// of the three bytes looked for occurs go 64 bytes a step.
+__attribute__((target("avx2,bmi,popcnt"))) SCAN scan_avx2(const FINDER& f, const unsigned char* from,
+                                                           const unsigned char* end) {
+  const unsigned char* s = from;
+  std::size_t count = 0;
+  if (static_cast<std::size_t>(end - from) < f.length) return scan_bytewise(f, s, end, count);
+  const unsigned char* last = end - f.length;
+  const __m256i va = _mm256_set1_epi8(static_cast<char>(f.text[f.rare]));
+  const __m256i vb = _mm256_set1_epi8(static_cast<char>(f.text[f.other]));
+  const __m256i newline = _mm256_set1_epi8('\n');
+  const __m256i ctrl_z = _mm256_set1_epi8(0x1A);
+  __m256i sums = _mm256_setzero_si256();
+  int steps = 0;  // 32-byte steps in sums, at most 255
+  for (;;) {
+    while (last - s >= 63) {
+      const __m256i d0 = load(s), d1 = load(s + 32);
+      const __m256i c0 = _mm256_and_si256(_mm256_cmpeq_epi8(load(s + f.rare), va), _mm256_cmpeq_epi8(load(s + f.other), vb));
+      const __m256i c1 =
+          _mm256_and_si256(_mm256_cmpeq_epi8(load(s + 32 + f.rare), va), _mm256_cmpeq_epi8(load(s + 32 + f.other), vb));
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(c0, _mm256_cmpeq_epi8(d0, ctrl_z)),
+                                          _mm256_or_si256(c1, _mm256_cmpeq_epi8(d1, ctrl_z)));
+      if (!_mm256_testz_si256(any, any)) break;
+      if (steps >= 254) {
+        count += lanes_sum(sums);
+        sums = _mm256_setzero_si256();
+        steps = 0;
+      }
+      sums = _mm256_sub_epi8(_mm256_sub_epi8(sums, _mm256_cmpeq_epi8(d0, newline)), _mm256_cmpeq_epi8(d1, newline));
+      steps += 2;
+      s += 64;
+    }
+    if (last - s < 31) break;
+    const __m256i d = load(s);
+    const __m256i lines = _mm256_cmpeq_epi8(d, newline);
+    const unsigned zs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, ctrl_z)));
+    unsigned cand = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(load(s + f.rare), va), _mm256_cmpeq_epi8(load(s + f.other), vb))));
+    if ((zs | cand) != 0) {
+      // A hit holds no Ctrl-Z: one that starts before the first Ctrl-Z
+      // comes first.
+      const unsigned first_z = zs != 0 ? static_cast<unsigned>(__builtin_ctz(zs)) : 32;
+      unsigned stop = first_z;
+      for (; cand != 0; cand &= cand - 1) {
+        const unsigned k = static_cast<unsigned>(__builtin_ctz(cand));
+        if (k >= first_z) break;
+        if (std::memcmp(s + k, f.text, f.length) == 0) {
+          stop = k;
+          break;
+        }
+      }
+      if (stop < 32) {
+        const unsigned before = static_cast<unsigned>(_mm256_movemask_epi8(lines)) & ((1u << stop) - 1);
+        return {s + stop, count + lanes_sum(sums) + static_cast<std::size_t>(__builtin_popcount(before)),
+                stop == first_z};
+      }
+    }
+    if (steps >= 255) {
+      count += lanes_sum(sums);
+      sums = _mm256_setzero_si256();
+      steps = 0;
+    }
+    sums = _mm256_sub_epi8(sums, lines);
+    ++steps;
+    s += 32;
+  }
+  return scan_bytewise(f, s, end, count + lanes_sum(sums));
+}
+
+const bool g_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
 #endif
 
 #if defined(__SSE2__)
@@ -179,6 +274,19 @@ const unsigned char* finder_find(const FINDER& f, const unsigned char* from, con
 #else
   return find_bytewise(f, from, last);
 #endif
+}
+
+SCAN finder_scan(const FINDER& f, const unsigned char* from, const unsigned char* end) {
+  if (f.length == 0) return {nullptr, newlines_count(from, end), false};
+#if defined(__x86_64__)
+  if (g_avx2) return scan_avx2(f, from, end);
+#endif
+  // The first Ctrl-Z, the first hit before it, the newlines before either.
+  const void* z = std::memchr(from, 0x1A, static_cast<std::size_t>(end - from));
+  const unsigned char* limit = z ? static_cast<const unsigned char*>(z) : end;
+  const unsigned char* hit = finder_find(f, from, limit);
+  const unsigned char* at = hit ? hit : z ? limit : nullptr;
+  return {at, newlines_count(from, at ? at : end), !hit && z};
 }
 
 std::size_t newlines_count(const unsigned char* from, const unsigned char* end) {

@@ -43,11 +43,7 @@ constexpr std::size_t kTextBlockSize = 64 * 1024;
 struct TEXT_LINES {
   dos::File* file;
   std::size_t pos, end;        // the unread bytes: block[pos .. end)
-  std::size_t next_cr;         // first CR at or after pos (end when none), while specials_known
-  std::size_t next_ctrl_z;     // first Ctrl-Z likewise
   std::size_t piece_start;     // the last piece's bytes are block[piece_start .. pos), while piece_in_block
-  bool specials_known;
-  bool ctrl_z_known;           // next_ctrl_z holds, without next_cr
   bool piece_in_block;
   bool drained;                // the stream has given all its bytes
   bool at_end;                 // a read met the end of the file or its Ctrl-Z
@@ -76,6 +72,14 @@ struct FINDER {
   const unsigned char* text;
   std::size_t length;
   std::size_t rare, other;
+};
+
+// What a scan met first: a hit of the string, or a Ctrl-Z (ctrl_z), at
+// `at` (nullptr: neither), and the newlines before it (or before the end).
+struct SCAN {
+  const unsigned char* at;
+  std::size_t newlines;
+  bool ctrl_z;
 };
 
 // Which reader found a hit: the text of the screen and the column arithmetic.
@@ -215,6 +219,9 @@ bool text_piece_may_hold(TEXT_LINES& r, const FINDER& finder);
 void finder_make(FINDER& f, const char* text, std::size_t length);
 // The first place in [from, end) where the string starts, or nullptr.
 const unsigned char* finder_find(const FINDER& f, const unsigned char* from, const unsigned char* end);
+// The first hit of the string or Ctrl-Z in [from, end), whichever comes
+// first (a hit holds no Ctrl-Z), and the LF bytes before it.
+SCAN finder_scan(const FINDER& f, const unsigned char* from, const unsigned char* end);
 // The number of LF bytes in [from, end).
 std::size_t newlines_count(const unsigned char* from, const unsigned char* end);
 

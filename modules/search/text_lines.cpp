@@ -15,12 +15,6 @@ namespace {
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr std::size_t kPieceMax = rt::kLineSize - 1;
 
-// Position of the first byte c in block[from .. end), or end.
-std::size_t next_of(const TEXT_LINES& r, std::size_t from, unsigned char c) {
-  const void* p = std::memchr(r.block + from, c, r.end - from);
-  return p ? static_cast<std::size_t>(static_cast<const unsigned char*>(p) - r.block) : r.end;
-}
-
 // Moves the unread bytes to the front of the block and reads more behind
 // them. False when no unread byte is left.
 bool block_fill(TEXT_LINES& r) {
@@ -36,18 +30,8 @@ bool block_fill(TEXT_LINES& r) {
       r.drained = true;
       r.failed = dos::ferror(r.file) != 0;
     }
-    r.specials_known = r.ctrl_z_known = false;
   }
   return r.pos < r.end;
-}
-
-// The first Ctrl-Z at or after the reader's place, or r.end.
-std::size_t ctrl_z_next(TEXT_LINES& r) {
-  if (!(r.specials_known || r.ctrl_z_known) || r.next_ctrl_z < r.pos) {
-    r.next_ctrl_z = next_of(r, r.pos, kCtrlZ);
-    r.ctrl_z_known = true;
-  }
-  return r.next_ctrl_z;
 }
 
 // The next byte of the file, or EOF (then the reader is at its end).
@@ -103,14 +87,13 @@ TEXT_PIECE piece_fast(TEXT_LINES& r) {
   // meets the end.
   if (!nl && window < kPieceMax) return {nullptr, 0};
   const std::size_t length = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) + 1 : window;
-  if (!r.specials_known || r.next_cr < r.pos) r.next_cr = next_of(r, r.pos, '\r');
-  r.next_ctrl_z = ctrl_z_next(r);
-  r.specials_known = true;
+  const void* cr = std::memchr(start, '\r', length);
+  const bool ctrl_z = std::memchr(start, kCtrlZ, length) != nullptr;
   const std::size_t stop = r.pos + length;
   TEXT_PIECE piece{nullptr, 0};
-  if (stop <= r.next_cr && stop <= r.next_ctrl_z) {
+  if (!cr && !ctrl_z) {
     piece = {start, length};
-  } else if (nl && r.next_cr + 2 == stop && r.next_ctrl_z > r.next_cr) {
+  } else if (nl && !ctrl_z && cr == start + length - 2) {
     // CR LF at the end of the piece reads as its newline.
     std::memcpy(r.piece, start, length - 2);
     r.piece[length - 2] = '\n';
@@ -129,8 +112,7 @@ TEXT_PIECE piece_fast(TEXT_LINES& r) {
 void text_lines_start(TEXT_LINES& r, dos::File* file) {
   r.file = file;
   r.pos = r.end = 0;
-  r.drained = r.at_end = r.ctrl_z = r.failed = r.specials_known = r.ctrl_z_known = r.piece_in_block = false;
-  r.next_cr = r.next_ctrl_z = 0;
+  r.drained = r.at_end = r.ctrl_z = r.failed = r.piece_in_block = false;
 }
 
 std::size_t text_lines_first(TEXT_LINES& r) {
@@ -140,26 +122,25 @@ std::size_t text_lines_first(TEXT_LINES& r) {
 
 TEXT_PASS text_lines_pass(TEXT_LINES& r, const FINDER& finder) {
   if (r.ctrl_z || r.at_end) return {0, false};
-  std::size_t limit = ctrl_z_next(r);
-  const void* last_newline = memrchr(r.block + r.pos, '\n', limit - r.pos);
-  if (!last_newline) {
+  for (int tries = 0;; ++tries) {
+    const unsigned char* from = r.block + r.pos;
+    const SCAN met = finder_scan(finder, from, r.block + r.end);
+    if (met.at && !met.ctrl_z) {
+      // The lines before the hit's line.
+      const void* before = memrchr(from, '\n', static_cast<std::size_t>(met.at - from));
+      r.pos = static_cast<std::size_t>((before ? static_cast<const unsigned char*>(before) + 1 : from) - r.block);
+      return {met.newlines, false};
+    }
+    // The whole lines before a Ctrl-Z or the end of the block.
+    const unsigned char* limit = met.at ? met.at : r.block + r.end;
+    if (const void* last = memrchr(from, '\n', static_cast<std::size_t>(limit - from))) {
+      r.pos = static_cast<std::size_t>(static_cast<const unsigned char*>(last) + 1 - r.block);
+      return {met.newlines, !met.at && !r.drained};
+    }
     // The rest is part of a line: read on behind it, once.
-    if (r.drained || limit < r.end) return {0, false};
+    if (met.at || r.drained || tries == 1) return {0, false};
     block_fill(r);
-    limit = ctrl_z_next(r);
-    last_newline = memrchr(r.block + r.pos, '\n', limit - r.pos);
-    if (!last_newline) return {0, false};
   }
-  const unsigned char* from = r.block + r.pos;
-  const unsigned char* stretch_end = static_cast<const unsigned char*>(last_newline) + 1;
-  if (const unsigned char* hit = finder_find(finder, from, stretch_end)) {
-    const void* before = memrchr(from, '\n', static_cast<std::size_t>(hit - from));
-    const unsigned char* line = before ? static_cast<const unsigned char*>(before) + 1 : from;
-    r.pos = static_cast<std::size_t>(line - r.block);
-    return {newlines_count(from, line), false};
-  }
-  r.pos = static_cast<std::size_t>(stretch_end - r.block);
-  return {newlines_count(from, stretch_end), limit == r.end && !r.drained};
 }
 
 TEXT_PIECE text_piece_read(TEXT_LINES& r) {
