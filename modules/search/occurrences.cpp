@@ -42,6 +42,7 @@ void count_show() {
 void hit_show(std::uint32_t line_number, std::int32_t column, FileKind kind) {
   const HIT_ROWS rows = search_hit_rows();
   // The caption may cover the line counter.
+  progress_flush();
   progress_hidden();
   srch.hit_shown = 1;
   std::snprintf(srch.message_text, kMessageSize,

@@ -266,15 +266,22 @@ void search_key_prompt();
 std::int16_t search_pause();
 
 // progress.cpp
+// Row R+1 during the walk is drawn by time: each call says what it is to
+// show, progress_flush draws that now.
+// Row R+1 is to show text over its whole width in the shadow.
+void progress_text(const char* text, std::uint8_t shadow);
 // The line counter on row R+1: the text before the number, written with the
 // first line.
 void progress_start(const char* prefix);
-// Shows "<prefix><number>..." on row R+1, writing only what changed since
-// the last number when that was number - 1.
+// Row R+1 is to show "<prefix><number>..."; once it shows the counter, only
+// the digits that changed are written.
 void progress_line(unsigned long number);
 // Another text may have covered the counter: the next number writes the
 // whole row.
 void progress_hidden();
+// Draws what row R+1 is to show and has not shown yet: called before every
+// wait for a key, every message, and every other text written on the row.
+void progress_flush();
 
 // results.cpp
 // Forms the result line of show_mode and appends it to SRCH.OUT (control

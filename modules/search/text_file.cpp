@@ -18,6 +18,7 @@ constexpr int kTextLineMax = 255;
 // -1 after "Read error occurred in file %s! (<what>)", shown with the cursor
 // back at its place from the start of the search.
 std::int16_t read_error(const char* what) {
+  progress_flush();
   rt::cursor_set(srch.saved_cursor_row, srch.saved_cursor_column);
   sl::error_wait("Read error occurred in file %s! (%s)", srch.file_pattern, what);
   return -1;
@@ -54,7 +55,7 @@ std::int16_t search_text_file(const char* name) {
   line_buffer_clear();
   message_text_clear();
   text_join(srch.message_text, kMessageSize, "Checking file ", srch.file_pattern, "...");
-  row_write(srch.message_text, '_', static_cast<std::int16_t>(search_row_r() + 1));
+  progress_text(srch.message_text, '_');
   // The walk has read the file's first block into the reader.
   TEXT_LINES& text = srch.text;
 

@@ -57,7 +57,7 @@ void subdirectory_walk(const dos::WalkFolder& folder, const dos::WalkEntry& entr
   std::memcpy(srch.dir_pattern, dir_pattern, sizeof dir_pattern);
   message_text_clear();
   std::snprintf(srch.message_text, kMessageSize, "Checking %s...", srch.dir_pattern);
-  row_write(srch.message_text, kShadowChecking, static_cast<std::int16_t>(search_row_r() + 1));
+  progress_text(srch.message_text, kShadowChecking);
   if (child) {
     folder_walk(*child);
   } else if (!walk_key_check()) {
@@ -75,6 +75,7 @@ void subdirectory_walk(const dos::WalkFolder& folder, const dos::WalkEntry& entr
 bool unreadable_told(int found) {
   if (found == 0 || errno == ENOENT || errno == ENAMETOOLONG) return false;
   search_path_split(srch.file_pattern);
+  progress_flush();
   rt::cursor_set(srch.saved_cursor_row, srch.saved_cursor_column);
   sl::error_wait("Could not read directory %s%s!", srch.path_drive, srch.path_directory);
   return true;
@@ -104,7 +105,7 @@ bool own_file(const char* entry) {
 // the walk.
 bool first_file_met() {
   srch.files_matched = 1;
-  row_blank(' ', static_cast<std::int16_t>(search_row_r() + 1));
+  progress_text("", ' ');
   return walk_key_check();
 }
 
@@ -211,6 +212,7 @@ std::int16_t search_walk() {
     return srch.last_key;
   }
   folder_walk(*top);
+  progress_flush();
   return srch.last_key;
 }
 
