@@ -67,13 +67,14 @@ struct Folder {
   std::vector<LeftOut> left_out;
   std::unordered_map<std::string, std::weak_ptr<Folder>> children;  // host name -> kept subfolder
   std::uint64_t used = 0;
+  // A new record's first look at its folder, taken as it was made: the
+  // first current() uses it instead of looking again.
+  bool fresh = false;
+  struct stat fresh_stat {};
+  timespec fresh_clock {};
 };
 
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* d) const { closedir(d); }
-};
 
 std::vector<FolderRef> g_folders;   // kept, the least recently used dropped first
 FolderRef g_roots[26];              // the drives' root folders
@@ -171,17 +172,36 @@ bool names_give(Folder& f) {
   return true;
 }
 
+// Puts the entry name of the kind type (a d_type) into the folder's
+// listing or among the names left out; "." and "..", and files being
+// written, are neither.
+void entry_take(Folder& f, const char* name, unsigned char type) {
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || is_partial_name(name)) return;
+  if (type == DT_UNKNOWN) {
+    struct stat st {};
+    if (fstatat(f.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
+  }
+  if (type == DT_REG || type == DT_DIR || (type == DT_LNK && link_listed(f, name))) {
+    Listed e;
+    e.host = name;
+    e.is_dir = type == DT_DIR;
+    e.link = type == DT_LNK;
+    f.entries.push_back(std::move(e));
+  } else {
+    f.left_out.push_back(LeftOut{name, type == DT_LNK});
+  }
+}
+
 // Reads the folder's entries as stamped. False when it cannot be read.
 bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
   f.read = false;
   f.children.clear();
   Fd d(with_descriptor([&f] { return openat(f.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-  std::unique_ptr<DIR, DirCloser> stream(d.fd >= 0 ? fdopendir(d.fd) : nullptr);
-  if (!stream) {
+  if (d.fd < 0) {
     failure_note(errno);
     return false;
   }
-  d.release();
   ++g_reads;
   f.stamp = stamp;
   // Every change to the entries sets the change time, which no program can
@@ -189,23 +209,19 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
   f.confirmed = settled(stamp.ctime, started);
   f.entries.clear();
   f.left_out.clear();
-  while (dirent* de = readdir(stream.get())) {
-    const char* name = de->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || is_partial_name(name)) continue;
-    unsigned char type = de->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat st {};
-      if (fstatat(f.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
+  // The entries as the kernel gives them, a buffer at a time.
+  alignas(8) char buf[32768];
+  for (;;) {
+    const ssize_t got = getdents64(d.fd, buf, sizeof buf);
+    if (got < 0) {
+      failure_note(errno);
+      return false;
     }
-    if (type == DT_REG || type == DT_DIR || (type == DT_LNK && link_listed(f, name))) {
-      Listed e;
-      e.host = name;
-      e.is_dir = type == DT_DIR;
-      e.link = type == DT_LNK;
-      f.entries.push_back(std::move(e));
-    } else {
-      f.left_out.push_back(LeftOut{name, type == DT_LNK});
+    if (got == 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const dirent64* de = reinterpret_cast<const dirent64*>(buf + at);
+      at += de->d_reclen;
+      entry_take(f, de->d_name, de->d_type);
     }
   }
   std::sort(f.entries.begin(), f.entries.end(), [](const Listed& a, const Listed& b) { return a.host < b.host; });
@@ -232,8 +248,12 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
 bool current(Folder& f) {
   struct stat st {};
   timespec now {};
-  // The clock first: a change after this moment is stamped at least so late.
-  if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || fstat(f.fd, &st) != 0) {
+  if (f.fresh) {
+    f.fresh = false;
+    st = f.fresh_stat;
+    now = f.fresh_clock;
+  } else if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || fstat(f.fd, &st) != 0) {
+    // The clock first: a change after this moment is stamped at least so late.
     failure_note(errno);
     return false;
   }
@@ -266,8 +286,13 @@ FolderRef kept(int drive, std::uint64_t dev, std::uint64_t ino) {
 // A record for the folder open as dir (owned when owned is set).
 FolderRef make_folder(int drive, const std::string& rel, int dir, Fd owned) {
   struct stat st {};
-  if (dir < 0 || fstat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  timespec now {};
+  if (dir < 0 || clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || fstat(dir, &st) != 0 || !S_ISDIR(st.st_mode))
+    return nullptr;
   auto f = std::make_shared<Folder>();
+  f->fresh = true;
+  f->fresh_stat = st;
+  f->fresh_clock = now;
   f->drive = drive;
   f->root = root_fd(drive);
   f->rel = rel;
