@@ -82,11 +82,19 @@ bool search_result_write(std::uint32_t line_number, const char* text, const char
     length += n;
   };
   if (srch.show_mode != 0) {
+    // ",<line> / ", put together from its end.
     char number[24];
-    std::snprintf(number, sizeof number, ",%lu / ", static_cast<unsigned long>(line_number));
+    char* at = number + sizeof number - 4;
+    std::memcpy(at, " / ", 4);
+    std::uint32_t v = line_number;
+    do {
+      *--at = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    *--at = ',';
     append("SHOW ");
     append(srch.show_mode == 2 ? srch.file_pattern : bare_name);
-    append(number);
+    append(at);
   }
   append(text);
   srch.message_text[length] = 0;
