@@ -96,46 +96,6 @@ SCAN scan_bytewise(const FINDER& f, const unsigned char* s, const unsigned char*
 }
 
 #if defined(__x86_64__)
-// The same 32 places at a time, on processors that have AVX2. While
-// s + 31 <= last, the 32 bytes loaded at s + rare and s + other end at
-// last + length - 1 = end - 1 at most.
-__attribute__((target("avx2,bmi"))) const unsigned char* find_avx2(const FINDER& f, const unsigned char* s,
-                                                                    const unsigned char* last) {
-  const __m256i va = _mm256_set1_epi8(static_cast<char>(f.text[f.rare]));
-  const __m256i vb = _mm256_set1_epi8(static_cast<char>(f.text[f.other]));
-  while (last - s >= 31) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + f.rare));
-    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + f.other));
-    unsigned mask = static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(x, va), _mm256_cmpeq_epi8(y, vb))));
-    while (mask != 0) {
-      const unsigned char* at = s + __builtin_ctz(mask);
-      if (std::memcmp(at, f.text, f.length) == 0) return at;
-      mask &= mask - 1;
-    }
-    s += 32;
-  }
-  return find_bytewise(f, s, last);
-}
-
-__attribute__((target("avx2"))) std::size_t newlines_avx2(const unsigned char* p, const unsigned char* end) {
-  std::size_t count = 0;
-  const __m256i newline = _mm256_set1_epi8('\n');
-  const __m256i zero = _mm256_setzero_si256();
-  while (end - p >= 32) {
-    // At most 255 steps, so that no byte of the sums runs over.
-    std::size_t steps = static_cast<std::size_t>(end - p) / 32;
-    if (steps > 255) steps = 255;
-    __m256i sums = zero;
-    for (std::size_t i = 0; i < steps; ++i, p += 32)
-      sums = _mm256_sub_epi8(sums, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), newline));
-    const __m256i totals = _mm256_sad_epu8(sums, zero);
-    count += static_cast<std::size_t>(_mm256_extract_epi64(totals, 0) + _mm256_extract_epi64(totals, 1) +
-                                      _mm256_extract_epi64(totals, 2) + _mm256_extract_epi64(totals, 3));
-  }
-  return count + newlines_bytewise(p, end);
-}
-
 __attribute__((target("avx2"))) __m256i load(const unsigned char* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -266,9 +226,6 @@ const unsigned char* finder_find(const FINDER& f, const unsigned char* from, con
   if (n == 0 || end < from || static_cast<std::size_t>(end - from) < n) return nullptr;
   if (n == 1) return static_cast<const unsigned char*>(std::memchr(from, f.text[0], static_cast<std::size_t>(end - from)));
   const unsigned char* last = end - n;  // the last place a hit may start
-#if defined(__x86_64__)
-  if (g_avx2) return find_avx2(f, from, last);
-#endif
 #if defined(__SSE2__)
   return find_sse2(f, from, last);
 #else
@@ -277,10 +234,14 @@ const unsigned char* finder_find(const FINDER& f, const unsigned char* from, con
 }
 
 SCAN finder_scan(const FINDER& f, const unsigned char* from, const unsigned char* end) {
-  if (f.length == 0) return {nullptr, newlines_count(from, end), false};
 #if defined(__x86_64__)
-  if (g_avx2) return scan_avx2(f, from, end);
+  if (g_avx2 && f.length != 0) return scan_avx2(f, from, end);
 #endif
+  return finder_scan_plain(f, from, end);
+}
+
+SCAN finder_scan_plain(const FINDER& f, const unsigned char* from, const unsigned char* end) {
+  if (f.length == 0) return {nullptr, newlines_count(from, end), false};
   // The first Ctrl-Z, the first hit before it, the newlines before either.
   const void* z = std::memchr(from, 0x1A, static_cast<std::size_t>(end - from));
   const unsigned char* limit = z ? static_cast<const unsigned char*>(z) : end;
@@ -290,9 +251,6 @@ SCAN finder_scan(const FINDER& f, const unsigned char* from, const unsigned char
 }
 
 std::size_t newlines_count(const unsigned char* from, const unsigned char* end) {
-#if defined(__x86_64__)
-  if (g_avx2) return newlines_avx2(from, end);
-#endif
 #if defined(__SSE2__)
   return newlines_sse2(from, end);
 #else

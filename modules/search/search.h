@@ -222,6 +222,9 @@ const unsigned char* finder_find(const FINDER& f, const unsigned char* from, con
 // The first hit of the string or Ctrl-Z in [from, end), whichever comes
 // first (a hit holds no Ctrl-Z), and the LF bytes before it.
 SCAN finder_scan(const FINDER& f, const unsigned char* from, const unsigned char* end);
+// The same without the processor's wider instructions, as on a machine
+// that has none (the tests hold both to the same answers).
+SCAN finder_scan_plain(const FINDER& f, const unsigned char* from, const unsigned char* end);
 // The number of LF bytes in [from, end).
 std::size_t newlines_count(const unsigned char* from, const unsigned char* end);
 
