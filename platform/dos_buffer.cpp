@@ -465,10 +465,10 @@ int fseek(File* f, long offset, int whence) {
     // times slower to read (a read of the file per value).
     return 0;
   }
-  // What was read ahead goes. A module that looks at a file's first bytes
-  // and then seeks back into them (SEARCH, INDEX) so reads each file twice:
-  // to spare that read it keeps the bytes it looked at rather than seeking
-  // back.
+  // What was read ahead goes: a module that looks at a file's first bytes
+  // keeps them rather than seeking back into them, which would read the
+  // file again (SEARCH hands its first block to the line reader, INDEX takes
+  // a data file's text lines from the bytes of its first read).
   f->base = target;
   f->pos = f->len = 0;
   f->next_read = kFirstRead;

@@ -107,14 +107,12 @@ bool search_result_write(std::uint32_t line_number, const char* text, const char
     for (char* p = srch.message_text; *p; ++p)
       if (static_cast<unsigned char>(*p) < 0x20 || static_cast<unsigned char>(*p) == 0xFE) *p = ' ';
   }
-  char line[kMessageSize + 1];
-  std::memcpy(line, srch.message_text, length);
-  line[length] = '\n';
-  if (dos::fwrite(line, 1, length + 1, to) != length + 1) {
-    srch.write_failed = 1;
-    return false;
-  }
-  return true;
+  // The line and its newline in one write; the text stays as it was.
+  srch.message_text[length] = '\n';
+  const bool written = dos::fwrite(srch.message_text, 1, length + 1, to) == length + 1;
+  srch.message_text[length] = 0;
+  if (!written) srch.write_failed = 1;
+  return written;
 }
 
 // No result; every stop has been shown.
