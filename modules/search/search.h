@@ -44,6 +44,7 @@ struct TEXT_LINES {
   dos::File* file;
   std::size_t pos, end;        // the unread bytes: block[pos .. end)
   std::size_t piece_start;     // the last piece's bytes are block[piece_start .. pos), while piece_in_block
+  std::size_t pass_hit;        // where the last pass over lines met the string in the block (SIZE_MAX: nowhere)
   bool piece_in_block;
   bool drained;                // the stream has given all its bytes
   bool at_end;                 // a read met the end of the file or its Ctrl-Z

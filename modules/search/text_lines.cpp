@@ -3,6 +3,7 @@
 // and a Ctrl-Z ends the file. Most pieces are taken from the block in place
 // with one scan for the newline; only pieces near a CR, a Ctrl-Z or the
 // block's end are put together byte by byte.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,7 @@ bool block_fill(TEXT_LINES& r) {
     std::memmove(r.block, r.block + r.pos, kept);
     r.pos = 0;
     r.end = kept;
+    r.pass_hit = SIZE_MAX;
     const std::size_t want = kTextBlockSize - kept;
     const std::size_t got = dos::fread(r.block + kept, 1, want, r.file);
     r.end += got;
@@ -113,6 +115,7 @@ void text_lines_start(TEXT_LINES& r, dos::File* file) {
   r.file = file;
   r.pos = r.end = 0;
   r.drained = r.at_end = r.ctrl_z = r.failed = r.piece_in_block = false;
+  r.pass_hit = SIZE_MAX;
 }
 
 std::size_t text_lines_first(TEXT_LINES& r) {
@@ -126,6 +129,7 @@ TEXT_PASS text_lines_pass(TEXT_LINES& r, const FINDER& finder) {
     const unsigned char* from = r.block + r.pos;
     const SCAN met = finder_scan(finder, from, r.block + r.end);
     if (met.at && !met.ctrl_z) {
+      r.pass_hit = static_cast<std::size_t>(met.at - r.block);
       // The lines before the hit's line.
       const void* before = memrchr(from, '\n', static_cast<std::size_t>(met.at - from));
       r.pos = static_cast<std::size_t>((before ? static_cast<const unsigned char*>(before) + 1 : from) - r.block);
@@ -152,7 +156,9 @@ TEXT_PIECE text_piece_read(TEXT_LINES& r) {
 bool text_piece_may_hold(TEXT_LINES& r, const FINDER& finder) {
   if (!r.piece_in_block) return true;
   // The bytes of the piece as stored, CR LF and all, hold everything the
-  // piece reads as.
+  // piece reads as; the hit a pass over the lines stopped at needs no
+  // second look.
+  if (r.pass_hit >= r.piece_start && r.pass_hit < r.pos && r.pass_hit + finder.length <= r.pos) return true;
   return finder_find(finder, r.block + r.piece_start, r.block + r.pos) != nullptr;
 }
 
