@@ -37,7 +37,7 @@ constexpr int kEditFieldMagicLength = 9;
 constexpr int kEditFieldHeaderBytes = 18;
 // More result lines than this are never inserted into the edit field.
 constexpr std::uint32_t kMaxInsertedLines = 1499;
-constexpr std::size_t kTextBlockSize = 64 * 1024;
+constexpr std::size_t kTextBlockSize = 128 * 1024;
 
 // A text file read line by line from its binary stream (text_lines.cpp).
 struct TEXT_LINES {

@@ -1,12 +1,13 @@
 // SEARCH's text files against a model of their reading rules, on files made
-// to meet every edge of the reader's blocks: lines across the ends of its
-// 64 KB blocks and longer than a block, hits at those ends, lone CRs and
-// CR LF, Ctrl-Z, NUL bytes, a last line without a newline. The model reads
-// as text mode does (CR LF is LF, Ctrl-Z ends the file), skips a file whose
-// first line does not end within 253 characters or holds a NUL, counts
-// every line, and finds the string in a line before its first NUL; the
-// result line shows the line's first 255 characters. The hits, their line
-// numbers and texts, and the lines read must be the model's.
+// to meet the edges of the reader's blocks: hits and lines across every
+// multiple of 64 KB (the first block ends at one), lines longer than a
+// block, lone CRs and CR LF, Ctrl-Z, NUL bytes, a last line without a
+// newline. The model reads as text mode does (CR LF is LF, Ctrl-Z ends the
+// file), skips a file whose first line does not end within 253 characters
+// or holds a NUL, counts every line, and finds the string in a line before
+// its first NUL; the result line shows the line's first 255 characters. The
+// hits, their line numbers and texts, and the lines read must be the
+// model's.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,7 +21,7 @@ namespace {
 
 using e2e::Scratch;
 
-constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::size_t kEdge = 64 * 1024;
 
 struct Model {
   std::string hits;  // the result lines, SHOW=1
@@ -78,7 +79,7 @@ std::string file_make(Numbers& rnd, std::size_t size, std::size_t longest, const
     if (kind == 2 && nul && !line.empty()) line.insert(rnd.next() % line.size(), 1, '\0');
     out += line + (kind == 3 ? "\r\n" : "\n");
   }
-  for (std::size_t edge = kBlock; edge + needle.size() < out.size(); edge += kBlock) {
+  for (std::size_t edge = kEdge; edge + needle.size() < out.size(); edge += kEdge) {
     const std::size_t at = edge - 1 - rnd.next() % needle.size();
     out.replace(at, needle.size(), needle);
   }
