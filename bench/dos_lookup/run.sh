@@ -33,6 +33,7 @@ for n in "${sizes[@]}"; do
   mkdir -p "$dir/D"
   for ((i = 0; i < n; i++)); do printf 'line one\nfind needle here\nlast line\n' >"$dir/D/F$i.TXT"; done
   printf ' SEARCH needle\n RUN=1 OUTFILE=C:\\OUT.LST\n' >"$dir/FIELD.TXT"
+  sync  # the new files are written out before anything is timed
   search_run "$dir" >/dev/null 2>&1 || true
   grep_run "$dir"
   rg_run "$dir"

@@ -67,6 +67,7 @@ folder_make() {
   local dir=$work/$1$2
   mkdir -p "$dir"
   "$bin/index_bench_files" "$1" "$2" "$dir"
+  sync  # the new files are written out before anything is timed
   echo "$dir"
 }
 

@@ -81,12 +81,14 @@ compare() {
 
 tree_files=$(bench_scaled 1500)
 "$work/make_text" tree "$work/tree" 20 "$tree_files" 100000
+sync  # the new files are written out before anything is timed
 echo "Tree of $tree_files files of 100 KB in 20 folders ($(du -sh "$work/tree" | cut -f1)), SEARCH=SUBDIRS:"
 for needle in QZXWV tenoras needle kurtosis; do compare "$work/tree" "SEARCH=SUBDIRS"; done
 rm -rf "$work/tree"
 
 deep_files=$(bench_scaled 50000)
 "$work/make_text" deep "$work/deep" "$deep_files" 1000
+sync
 echo "Deep tree of $deep_files files of 1 KB in 1,555 folders, SEARCH=SUBDIRS:"
 needle=needle
 compare "$work/deep" "SEARCH=SUBDIRS"
@@ -94,11 +96,13 @@ rm -rf "$work/deep"
 
 many=$(bench_scaled 20000)
 "$work/make_text" folder "$work/many" "$many" 2000
+sync
 echo "$many files of 2 KB in one folder:"
 compare "$work/many" ""
 rm -rf "$work/many"
 
 python3 bench/search/copy_text.py "$work/real" /usr/include /usr/share/doc >"$work/real.txt"
+sync
 echo "Text files of /usr/include and /usr/share/doc: $(cat "$work/real.txt") ($(du -sh "$work/real" | cut -f1)), SEARCH=SUBDIRS:"
 for needle in '#include' QZXWV; do compare "$work/real" "SEARCH=SUBDIRS"; done
 rm -rf "$work/real"
