@@ -111,6 +111,7 @@ struct Run {
   TerminalGuard terminal;
   Descriptor doorbell;  // rung by the module at each request for a key
   Places places_before;  // the data path and current directory the module found
+  std::string long_names;  // what melta tells of the names refused for the longest path
   SaveTarget field_target, state_target, session_target;
   int code = 0;
   std::string saved_to;
@@ -357,6 +358,7 @@ bool module_step(Run& r) {
   Supervision how;
   how.screen_at_start.assign(pc::screen_cells(), pc::screen_cells() + pc::kScreenBytes);
   const std::string argument = std::to_string(r.layout.table);
+  dos::long_names_clear();  // the module's own refusals are told
   const pid_t child = module_start(r.program, argument);
   if (child < 0) return fail("cannot start " + r.program + ": " + std::strerror(errno));
   how.batch = r.batch;
@@ -366,6 +368,10 @@ bool module_step(Run& r) {
   const Ending end = module_supervise(child, how);
   r.code = end.code;
   ending_tell(r, end);
+  std::string first;
+  const std::uint32_t refused = dos::long_names_refused(&first);
+  r.long_names = long_names_summary(refused, pc::cp437_to_utf8(first));
+  if (r.batch && !r.long_names.empty()) std::fprintf(stderr, "%s\n", r.long_names.c_str());
   dos::remove_partial_files();
   return r.code != kStopped;
 }
@@ -433,6 +439,7 @@ void outputs_step(Run& r) {
       told += line + "\n";
     const std::string places = places_summary(r.places_before, places_now(r), r.o.session);
     if (!places.empty()) told += places + "\n";
+    if (!r.long_names.empty()) told += r.long_names + "\n";
     std::fputs(told.c_str(), stderr);
   }
 }

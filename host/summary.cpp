@@ -85,6 +85,14 @@ std::vector<std::string> changed_line_texts(const std::vector<std::string>& befo
   return out;
 }
 
+std::string long_names_summary(std::uint32_t count, const std::string& first) {
+  if (count == 0) return {};
+  const std::string n = std::to_string(count);
+  return "melta: " + n + (count == 1 ? " name was" : " names were") +
+         " passed over: " + (count == 1 ? "its DOS path would be" : "their DOS paths would be") +
+         " longer than 63 characters (" + (count == 1 ? "" : "the first: ") + first + ")";
+}
+
 std::string places_summary(const Places& before, const Places& after, const std::string& session) {
   std::string what;
   const bool path = after.data_path != before.data_path, dir = after.directory != before.directory;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,10 @@ struct Places {
 // D:\S (it was C:\E\D); ..." and whether the next run finds them: kept in the
 // session file, or only with --session. Empty when neither changed.
 std::string places_summary(const Places& before, const Places& after, const std::string& session);
+
+// "melta: 814 names were passed over: their DOS paths would be longer than
+// 63 characters (the first: C:\...)" for the names the DOS layer refused
+// during the run for the longest path (first as UTF-8); empty for none.
+std::string long_names_summary(std::uint32_t count, const std::string& first);
 
 }  // namespace host

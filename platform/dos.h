@@ -231,6 +231,58 @@ struct FindClose {
 };
 using FindEnd = std::unique_ptr<FindData, FindClose>;
 
+// ---- folder walks ----
+//
+// A walk over a tree holds the folder it is in: each folder is listed once,
+// with what a search of it with FindFacts::kNames gives of each entry, its
+// subfolders are reached from it and its files opened through it, so that
+// no path is looked up again for every file. Every answer is the one the
+// entry's full DOS name gives at the time of the listing: the same entries
+// in the same order, the same files, the same refusals (a name whose DOS
+// path would pass kMaxPath is refused and counted, see long_names_refused).
+struct WalkFolder;
+using WalkRef = std::shared_ptr<const WalkFolder>;
+struct WalkEntry {
+  char name[13] = {};       // NAME.EXT
+  std::uint8_t attrib = 0;  // as a search with FindFacts::kNames gives it
+  // A file whose bits kept in its extended attribute are read when it is
+  // opened: attrib holds only what its name and kind give.
+  bool pending = false;
+  std::uint32_t slot = 0;   // its place in the folder's listing
+};
+// The folder that findfirst(pattern, ...) searches ("C:\DIR\*.TXT" gives
+// C:\DIR), listed; nullptr when that search would fail for want of the
+// folder, with errno as after such a failed findfirst (ENAMETOOLONG for a
+// pattern past the longest path, counted as refused).
+WalkRef walk_open(const char* pattern);
+// The subfolder entry of folder, listed, when a search of it for the
+// canonical name pattern leaf ("*.*", "*.TXT") fits the longest path; else
+// nullptr with errno ENAMETOOLONG (the subfolder's name counted as
+// refused), ENOENT when it is gone, or why it could not be read.
+WalkRef walk_child(const WalkFolder& folder, const WalkEntry& entry, std::string_view leaf);
+// Every entry of the folder but "." and "..", in findfirst's order.
+const std::vector<WalkEntry>& walk_entries(const WalkFolder& folder);
+// True when findfirst(<folder>\leaf, attrib) gives the entry: its name
+// matches the pattern leaf and attrib allows its attribute bits; for a
+// pending entry, when it may (walk_fopen tells).
+bool walk_matches(const WalkEntry& entry, std::string_view leaf, std::uint8_t attrib);
+// Opens a file entry of the folder for reading ("r" or "rb") as fopen of
+// its full name would, when findfirst with attrib gives it (given; for a
+// pending entry its bits are read through the file opened). nullptr when
+// the search does not give it (given false) or the open fails, with errno
+// ENAMETOOLONG when its DOS path would pass the longest path (the name
+// counted as refused).
+File* walk_fopen(const WalkFolder& folder, const WalkEntry& entry, std::uint8_t attrib, const char* mode, bool& given);
+
+// ---- names too long ----
+
+// How many names were refused since long_names_clear because their DOS
+// paths would pass kMaxPath characters (a name asked for twice in a row
+// counts once); the first of them, as its full DOS name (cut to 255
+// characters), goes to *first when given.
+std::uint32_t long_names_refused(std::string* first = nullptr);
+void long_names_clear();
+
 // ---- programs ----
 
 // Starts the program named by a DOS name (NAME.EXE maps to the executable
@@ -264,9 +316,14 @@ struct Name {
 };
 
 // Parses and canonicalises a DOS name (see canonicalize); with wild_last the
-// last component may hold '*' and '?'. Returns false when the name is invalid,
-// the drive is not mapped or the path is longer than kMaxPath.
+// last component may hold '*' and '?'. Returns false when the name is invalid
+// or the drive is not mapped (errno ENOENT), or the path is longer than
+// kMaxPath (errno ENAMETOOLONG; the name is counted as refused).
 bool parse_name(std::string_view name, bool wild_last, Name& out);
+// The length of a parsed path as the longest path counts it.
+std::size_t name_length(const Name& n);
+// Counts a name refused because its DOS path (text) would pass kMaxPath.
+void long_name_refused(std::string_view text);
 // "C:\DIR\NAME.EXT" of a parsed name.
 std::string name_text(const Name& n);
 // True for an allowed name character (upper case only).
@@ -331,6 +388,9 @@ struct Entry {
   std::uint64_t links = 1;     // hard links of the file
   bool link = false;           // reached through a symbolic link in the folder
   std::uint8_t attrib = 0;     // filled by entry_attrib
+  // A file whose user.DOSATTRIB is not read yet: attrib holds what its name
+  // and kind give.
+  bool attrib_pending = false;
 };
 // A name of a host folder as the folder's listing knows it.
 struct Listed {
@@ -397,6 +457,8 @@ bool alias_keep(int dir, std::uint64_t dev, const std::string& leaf, bool is_dir
 // longer there.
 std::uint8_t entry_attrib(int dir, const std::string& leaf, const std::string& full, const Entry& e,
                           bool* gone = nullptr);
+// The same for the entry open as fd, its attribute read through it.
+std::uint8_t fd_attrib(int fd, const Entry& e);
 // DOS time and date words of a host time, local time, clamped to 1980-2107.
 void dos_time(std::int64_t t, std::uint16_t& time, std::uint16_t& date);
 
@@ -432,6 +494,31 @@ bool locate(const Name& n, bool must_exist, Target& out, bool facts = true);
 // bit). False when the folder cannot be read.
 bool list_dir(const Target& dir, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out,
               bool facts = true);
+// The same for a folder already held, on the drive; without
+// file_attributes the extended attributes of files are left unread where
+// the listing does not hold them (attrib_pending).
+bool list_folder(Folder& f, int drive, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out,
+                 bool facts = true, bool file_attributes = true);
+// True when the DOS path of a walk's entry fits kMaxPath; else false with
+// errno ENAMETOOLONG, the name counted as refused when refuse.
+bool walk_fits(const WalkFolder& folder, const WalkEntry& entry, bool refuse);
+// What an open needs of a walk's entry: the descriptor to open it from (its
+// folder, or the drive's folder for a link, which is opened by its path
+// from there, never leaving it) and that path. False when the drive's
+// folder cannot be had.
+struct WalkTarget {
+  int dir = -1;
+  bool beneath = false;  // open path below dir with open_beneath
+  std::string path;
+  const Entry* entry = nullptr;
+};
+bool walk_target(const WalkFolder& folder, const WalkEntry& entry, WalkTarget& out);
+// The attribute byte of a walk's entry, read by its name for a pending one.
+std::uint8_t walk_attrib(const WalkFolder& folder, const WalkEntry& entry);
+// True when name (NAME.EXT, "." or "..") matches the canonical pattern leaf.
+bool name_matches(std::string_view name, std::string_view leaf);
+// True when a search for attrib gives an entry of attribute bits a.
+bool attrib_wanted(std::uint8_t a, std::uint8_t attrib);
 
 // ---- folder listings (dos_folder.cpp) ----
 //
@@ -454,6 +541,8 @@ FolderRef folder_child(const FolderRef& parent, const Listed& l);
 FolderRef folder_open(int drive, const std::string& rel);
 // Descriptor (O_PATH) of the folder, valid while the reference is held.
 int folder_fd(const Folder& f);
+// Its host path below the drive's folder.
+const std::string& folder_rel(const Folder& f);
 // Device and inode of the folder.
 void folder_id(const Folder& f, std::uint64_t& dev, std::uint64_t& ino);
 

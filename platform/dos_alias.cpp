@@ -88,6 +88,7 @@ bool alias_form(std::string_view name) {
 
 void short_names_give(std::vector<Listed>& entries) {
   Taken taken;
+  taken.reserve(entries.size());
   std::string dos;
   for (Listed& e : entries) {
     e.dos.clear();

@@ -142,6 +142,14 @@ void xattr_read(int dir, const std::string& leaf, const std::string& full, DosXa
   if (text < static_cast<std::size_t>(n)) out.ours = false;  // data beyond the text: another program's
 }
 
+std::uint8_t fd_attrib(int fd, const Entry& e) {
+  DosXattr x;
+  char buf[256];
+  const ssize_t n = fgetxattr(fd, kAttrName, buf, sizeof buf);
+  if (n >= 0) xattr_parse(buf, strnlen(buf, static_cast<std::size_t>(n)), x);
+  return attrib_of(e, x);
+}
+
 void xattr_copy(int from, int to) {
   const ssize_t n = fgetxattr(from, kAttrName, nullptr, 0);
   if (n <= 0 || n > 65536) return;

@@ -75,6 +75,12 @@ bool write_error(File* f) {
   return false;
 }
 
+// Gives the stream its buffer when it has none yet: a stream read only in
+// big blocks, straight into its caller's memory, never needs one.
+void buffer_ensure(File* f) {
+  if (!f->buf) f->buf.reset(new unsigned char[kBufferSize]);
+}
+
 // Moves the buffer to the cursor and reads on: the unread rest stays at the
 // front. Returns the bytes available at the cursor (0 at the end of the file,
 // on an error, or on a stream not open for reading).
@@ -84,6 +90,7 @@ std::size_t refill(File* f) {
     return 0;
   }
   if (!detail::stream_flush(f)) return 0;
+  buffer_ensure(f);
   const std::size_t rest = f->len - f->pos;
   if (rest > 0 && f->pos > 0) std::memmove(f->buf.get(), f->buf.get() + f->pos, rest);
   f->base += static_cast<std::int64_t>(f->pos);
@@ -197,6 +204,7 @@ std::size_t put(File* f, const unsigned char* p, std::size_t n) {
     f->error = true;
     return 0;
   }
+  buffer_ensure(f);
   f->pushed = -1;
   f->ctrl_z = false;
   std::size_t taken = 0;
@@ -262,8 +270,7 @@ void stream_init(File* f, int fd, bool text, bool can_read, bool can_write, bool
   f->can_read = can_read;
   f->can_write = can_write;
   f->append = append;
-  f->cap = kBufferSize;
-  f->buf.reset(new unsigned char[kBufferSize]);
+  f->cap = kBufferSize;  // the buffer itself is made when it is first needed
   f->next_read = kFirstRead;
   if (append) {
     const off_t end = ::lseek(fd, 0, SEEK_END);
@@ -389,7 +396,7 @@ std::size_t fwrite(const void* buf, std::size_t size, std::size_t n, File* f) {
 int fputc(int c, File* f) {
   if (!f) return EOF;
   const unsigned char b = static_cast<unsigned char>(c);
-  if (f->can_write && !f->append && f->pos < f->cap && f->pushed < 0 && !f->ctrl_z) {
+  if (f->buf && f->can_write && !f->append && f->pos < f->cap && f->pushed < 0 && !f->ctrl_z) {
     // The usual case: one more byte into the buffer.
     f->buf[f->pos] = b;
     if (!mark_dirty(f, f->pos, f->pos + 1)) return EOF;
@@ -465,10 +472,10 @@ int fseek(File* f, long offset, int whence) {
     // times slower to read (a read of the file per value).
     return 0;
   }
-  // What was read ahead goes. A module that looks at a file's first bytes
-  // and then seeks back into them (SEARCH, INDEX) so reads each file twice:
-  // to spare that read it keeps the bytes it looked at rather than seeking
-  // back.
+  // What was read ahead goes: a module that looks at a file's first bytes
+  // keeps them rather than seeking back into them, which would read the
+  // file again (SEARCH hands its first block to the line reader, INDEX takes
+  // a data file's text lines from the bytes of its first read).
   f->base = target;
   f->pos = f->len = 0;
   f->next_read = kFirstRead;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -111,7 +112,38 @@ int chdir(const char* name) {
   return 0;
 }
 
+std::uint32_t long_names_refused(std::string* first) {
+  const pc::DosState* s = state();
+  if (!s) return 0;
+  if (first) *first = std::string(s->long_name_first, strnlen(s->long_name_first, pc::kLongNameMax - 1));
+  return s->long_names;
+}
+
+void long_names_clear() {
+  pc::DosState* s = state();
+  if (!s) return;
+  s->long_names = 0;
+  s->long_name_last_hash = 0;
+  s->long_name_first[0] = '\0';
+}
+
 namespace detail {
+
+void long_name_refused(std::string_view text) {
+  pc::DosState* s = state();
+  if (!s) return;
+  // A name asked for again at once (a lookup tried twice, a test and then
+  // the open) is one name refused.
+  const std::uint32_t hash = name_hash(text) | 1;
+  if (s->long_names != 0 && hash == s->long_name_last_hash) return;
+  s->long_name_last_hash = hash;
+  if (s->long_names == 0) {
+    const std::size_t n = std::min<std::size_t>(text.size(), pc::kLongNameMax - 1);
+    std::memcpy(s->long_name_first, text.data(), n);
+    s->long_name_first[n] = '\0';
+  }
+  if (s->long_names != UINT32_MAX) ++s->long_names;
+}
 
 std::string drive_root(int drive) {
   pc::DosDrive* d = mapped(drive);

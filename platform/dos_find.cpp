@@ -23,6 +23,8 @@ bool matches(std::string_view name, const char pat[11]) {
   return true;
 }
 
+bool wanted_by(std::uint8_t a, std::uint8_t attrib) { return (a & kSearchBits & ~attrib) == 0; }
+
 // A found entry for a name and its host facts (without them: time, date and
 // size 0).
 FindData found(std::string_view name, std::uint8_t attrib, std::int64_t mtime, std::uint64_t size, bool facts = true) {
@@ -106,7 +108,7 @@ int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib, FindFacts 
   dir.folder.reset();  // the listing needs only the path: the folder above may give its descriptor back
   if (!detail::list_dir(dir, [&pat](std::string_view dos) { return matches(dos, pat); }, entries, all))
     return not_found();
-  auto wanted = [attrib](std::uint8_t a) { return (a & kSearchBits & ~attrib) == 0; };
+  auto wanted = [attrib](std::uint8_t a) { return wanted_by(a, attrib); };
   if (!dir.is_root && wanted(kAttrDirectory)) {
     for (const char* dots : {".", ".."})
       if (matches(dots, pat)) hits.push_back(found(dots, kAttrDirectory, dir.entry.mtime, 0, all));
@@ -132,6 +134,18 @@ int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib, FindFacts 
   }
   return start(hits, fd) == 0 ? 0 : not_found();
 }
+
+namespace detail {
+
+bool name_matches(std::string_view name, std::string_view leaf) {
+  char pat[11];
+  fcb_form(leaf, pat);
+  return matches(name, pat);
+}
+
+bool attrib_wanted(std::uint8_t a, std::uint8_t attrib) { return wanted_by(a, attrib); }
+
+}  // namespace detail
 
 int findnext(FindData* fd) {
   if (!fd || !fd->pending || fd->next >= fd->pending->size()) {

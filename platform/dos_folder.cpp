@@ -59,18 +59,22 @@ struct Folder {
   bool confirmed = false; // read after the last change the clock could stamp alike
   Stamp stamp;            // as it was when read
   std::vector<Listed> entries;                          // sorted by host name
-  std::unordered_map<std::string, std::size_t> by_dos;  // DOS name -> entry
+  // DOS name -> entry, made when a name is first looked up (a walk that
+  // lists the folder needs none).
+  std::unordered_map<std::string, std::size_t> by_dos;
+  bool indexed = false;
   std::unordered_map<std::string, std::size_t> left;    // upper-cased host name -> left_out
   std::vector<LeftOut> left_out;
   std::unordered_map<std::string, std::weak_ptr<Folder>> children;  // host name -> kept subfolder
   std::uint64_t used = 0;
+  // A new record's first look at its folder, taken as it was made: the
+  // first current() uses it instead of looking again.
+  bool fresh = false;
+  struct stat fresh_stat {};
+  timespec fresh_clock {};
 };
 
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* d) const { closedir(d); }
-};
 
 std::vector<FolderRef> g_folders;   // kept, the least recently used dropped first
 FolderRef g_roots[26];              // the drives' root folders
@@ -151,7 +155,7 @@ bool names_give(Folder& f) {
     return x.name_hash == name_hash(e.host) ? x.alias : std::string();
   });
   for (std::size_t i = 0; i < f.entries.size(); ++i)
-    if (f.entries[i].dos.find('~') != std::string::npos) f.by_dos.emplace(f.entries[i].dos, i);
+    if (f.indexed && f.entries[i].dos.find('~') != std::string::npos) f.by_dos.emplace(f.entries[i].dos, i);
   if (!keeping || drive_read_only(f.drive) || is_program_folder(f.dev, f.ino)) return true;
   for (std::size_t i : anew) {
     const Listed& e = f.entries[i];
@@ -168,17 +172,36 @@ bool names_give(Folder& f) {
   return true;
 }
 
+// Puts the entry name of the kind type (a d_type) into the folder's
+// listing or among the names left out; "." and "..", and files being
+// written, are neither.
+void entry_take(Folder& f, const char* name, unsigned char type) {
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || is_partial_name(name)) return;
+  if (type == DT_UNKNOWN) {
+    struct stat st {};
+    if (fstatat(f.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
+  }
+  if (type == DT_REG || type == DT_DIR || (type == DT_LNK && link_listed(f, name))) {
+    Listed e;
+    e.host = name;
+    e.is_dir = type == DT_DIR;
+    e.link = type == DT_LNK;
+    f.entries.push_back(std::move(e));
+  } else {
+    f.left_out.push_back(LeftOut{name, type == DT_LNK});
+  }
+}
+
 // Reads the folder's entries as stamped. False when it cannot be read.
 bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
   f.read = false;
   f.children.clear();
   Fd d(with_descriptor([&f] { return openat(f.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-  std::unique_ptr<DIR, DirCloser> stream(d.fd >= 0 ? fdopendir(d.fd) : nullptr);
-  if (!stream) {
+  if (d.fd < 0) {
     failure_note(errno);
     return false;
   }
-  d.release();
   ++g_reads;
   f.stamp = stamp;
   // Every change to the entries sets the change time, which no program can
@@ -186,23 +209,19 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
   f.confirmed = settled(stamp.ctime, started);
   f.entries.clear();
   f.left_out.clear();
-  while (dirent* de = readdir(stream.get())) {
-    const char* name = de->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || is_partial_name(name)) continue;
-    unsigned char type = de->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat st {};
-      if (fstatat(f.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
+  // The entries as the kernel gives them, a buffer at a time.
+  alignas(8) char buf[32768];
+  for (;;) {
+    const ssize_t got = getdents64(d.fd, buf, sizeof buf);
+    if (got < 0) {
+      failure_note(errno);
+      return false;
     }
-    if (type == DT_REG || type == DT_DIR || (type == DT_LNK && link_listed(f, name))) {
-      Listed e;
-      e.host = name;
-      e.is_dir = type == DT_DIR;
-      e.link = type == DT_LNK;
-      f.entries.push_back(std::move(e));
-    } else {
-      f.left_out.push_back(LeftOut{name, type == DT_LNK});
+    if (got == 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const dirent64* de = reinterpret_cast<const dirent64*>(buf + at);
+      at += de->d_reclen;
+      entry_take(f, de->d_name, de->d_type);
     }
   }
   std::sort(f.entries.begin(), f.entries.end(), [](const Listed& a, const Listed& b) { return a.host < b.host; });
@@ -210,11 +229,9 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
   f.aliased = false;
   f.needs_aliases = false;
   f.by_dos.clear();
-  f.by_dos.reserve(f.entries.size());
-  for (std::size_t i = 0; i < f.entries.size(); ++i) {
-    if (f.entries[i].dos.empty()) f.needs_aliases = true;
-    else f.by_dos.emplace(f.entries[i].dos, i);
-  }
+  f.indexed = false;
+  for (const Listed& e : f.entries)
+    if (e.dos.empty()) f.needs_aliases = true;
   f.left.clear();
   std::string upper;
   for (std::size_t i = 0; i < f.left_out.size(); ++i) {
@@ -231,8 +248,12 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
 bool current(Folder& f) {
   struct stat st {};
   timespec now {};
-  // The clock first: a change after this moment is stamped at least so late.
-  if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || fstat(f.fd, &st) != 0) {
+  if (f.fresh) {
+    f.fresh = false;
+    st = f.fresh_stat;
+    now = f.fresh_clock;
+  } else if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || fstat(f.fd, &st) != 0) {
+    // The clock first: a change after this moment is stamped at least so late.
     failure_note(errno);
     return false;
   }
@@ -265,8 +286,13 @@ FolderRef kept(int drive, std::uint64_t dev, std::uint64_t ino) {
 // A record for the folder open as dir (owned when owned is set).
 FolderRef make_folder(int drive, const std::string& rel, int dir, Fd owned) {
   struct stat st {};
-  if (dir < 0 || fstat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  timespec now {};
+  if (dir < 0 || clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || fstat(dir, &st) != 0 || !S_ISDIR(st.st_mode))
+    return nullptr;
   auto f = std::make_shared<Folder>();
+  f->fresh = true;
+  f->fresh_stat = st;
+  f->fresh_clock = now;
   f->drive = drive;
   f->root = root_fd(drive);
   f->rel = rel;
@@ -332,6 +358,8 @@ FolderRef folder_open(int drive, const std::string& rel) {
 
 int folder_fd(const Folder& f) { return f.fd; }
 
+const std::string& folder_rel(const Folder& f) { return f.rel; }
+
 void folder_id(const Folder& f, std::uint64_t& dev, std::uint64_t& ino) {
   dev = f.dev;
   ino = f.ino;
@@ -341,6 +369,13 @@ Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out) {
   for (int pass = 0; pass < 2; ++pass) {
     if (!current(f)) return Found::kMissing;
     if (dos_name.find('~') != std::string_view::npos) names_give(f);
+    if (!f.indexed) {
+      // Every name given so far: the short names, and the aliases once given.
+      f.by_dos.reserve(f.entries.size());
+      for (std::size_t i = 0; i < f.entries.size(); ++i)
+        if (!f.entries[i].dos.empty()) f.by_dos.emplace(f.entries[i].dos, i);
+      f.indexed = true;
+    }
     auto hit = f.by_dos.find(std::string(dos_name));
     if (hit != f.by_dos.end()) {
       const Listed& e = f.entries[hit->second];

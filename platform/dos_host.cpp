@@ -198,16 +198,28 @@ bool list_dir(const Target& at, const std::function<bool(std::string_view dos)>&
               bool facts) {
   out.clear();
   FolderRef f = folder_open(at.drive, at.rel);
+  return f && list_folder(*f, at.drive, keep, out, facts);
+}
+
+bool list_folder(Folder& f, int drive, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out,
+                 bool facts, bool file_attributes) {
+  out.clear();
   std::vector<Listed> listed;
   bool attributes_fresh = false;
-  if (!f || !folder_entries(*f, listed, &attributes_fresh)) return false;
+  if (!folder_entries(f, listed, &attributes_fresh)) return false;
+  Target at;
+  at.drive = drive;
+  at.root = root_fd(drive);
+  at.root_path = drive_root(drive);
+  at.rel = folder_rel(f);
   std::uint64_t dev, ino;
-  folder_id(*f, dev, ino);
-  const bool protect = protected_folder(at.drive, dev, ino);
+  folder_id(f, dev, ino);
+  const bool protect = protected_folder(drive, dev, ino);
+  const int dir = folder_fd(f);
   for (const Listed& l : listed) {
     Entry e;
     if (!keep(l.dos)) continue;
-    if (facts && !entry_facts(at, folder_fd(*f), l, protect, e)) continue;  // gone since
+    if (facts && !entry_facts(at, dir, l, protect, e)) continue;  // gone since
     if (!facts) {
       e.host = l.host;
       e.dos = l.dos;
@@ -221,8 +233,11 @@ bool list_dir(const Target& at, const std::function<bool(std::string_view dos)>&
       x.bits_given = l.xattr_bits_given;
       x.bits = l.xattr_bits;
       e.attrib = attrib_of(e, x);
+    } else if (!file_attributes && !e.is_dir) {
+      e.attrib = attrib_of(e, DosXattr());
+      e.attrib_pending = true;
     } else {
-      e.attrib = entry_attrib(folder_fd(*f), e.host, at.root_path + "/" + join_rel(at.rel, e.host), e, &gone);
+      e.attrib = entry_attrib(dir, e.host, at.root_path + "/" + join_rel(at.rel, e.host), e, &gone);
     }
     if (!gone) out.push_back(std::move(e));
   }

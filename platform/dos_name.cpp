@@ -1,5 +1,6 @@
 // Lexical DOS names: drive, case, separators, '.' and '..', 8.3 cutting,
 // device names and the 11-byte form used for matching.
+#include <cerrno>
 #include <cstring>
 
 #include "platform/ascii.h"
@@ -72,6 +73,7 @@ bool is_device(std::string_view comp) {
 bool is_nul_device(std::string_view comp) { return comp.substr(0, comp.find('.')) == "NUL"; }
 
 bool parse_name(std::string_view name, bool wild_last, Name& out) {
+  errno = ENOENT;
   if (name.empty()) return false;
   int drive = get_drive();
   if (name.size() >= 2 && name[1] == ':') {
@@ -81,17 +83,25 @@ bool parse_name(std::string_view name, bool wild_last, Name& out) {
     name.remove_prefix(2);
   }
   if (!drive_mapped(drive)) return false;
-  std::vector<std::string> parts;
+  Name parsed;
+  parsed.drive = drive;
   if (name.empty() || (name[0] != '\\' && name[0] != '/')) {
-    if (!apply(get_cwd(drive), false, parts)) parts.clear();  // a damaged cwd reads as the root
+    if (!apply(get_cwd(drive), false, parsed.parts)) parsed.parts.clear();  // a damaged cwd reads as the root
   }
-  if (!apply(name, wild_last, parts)) return false;
-  std::size_t len = parts.empty() ? 1 : 0;
-  for (const std::string& p : parts) len += 1 + p.size();
-  if (len > static_cast<std::size_t>(kMaxPath)) return false;
-  out.drive = drive;
-  out.parts = std::move(parts);
+  if (!apply(name, wild_last, parsed.parts)) return false;
+  if (name_length(parsed) > static_cast<std::size_t>(kMaxPath)) {
+    long_name_refused(name_text(parsed));
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  out = std::move(parsed);
   return true;
+}
+
+std::size_t name_length(const Name& n) {
+  std::size_t len = n.parts.empty() ? 1 : 0;
+  for (const std::string& p : n.parts) len += 1 + p.size();
+  return len;
 }
 
 std::string name_text(const Name& n) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -135,6 +136,46 @@ File* fopen(const char* name, const char* mode) {
   File* f = enlist(fd, m, st);
   f->out = out;
   return f;
+}
+
+File* walk_fopen(const WalkFolder& folder, const WalkEntry& entry, std::uint8_t attrib, const char* mode, bool& given) {
+  Mode m;
+  given = false;
+  if (!parse_mode(mode, m) || m.kind != 'r' || m.write) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  // What findfirst gives is decided first: a name the search does not
+  // give is never asked for, so never refused for its length.
+  if (!detail::attrib_wanted(entry.attrib, attrib)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  if (!detail::walk_fits(folder, entry, false)) {
+    // Refused for its length, and counted, only when the search gives it.
+    given = detail::attrib_wanted(detail::walk_attrib(folder, entry), attrib);
+    if (!given) errno = ENOENT;
+    else detail::walk_fits(folder, entry, true);
+    return nullptr;
+  }
+  detail::WalkTarget t;
+  if (!detail::walk_target(folder, entry, t)) return nullptr;
+  // As open_in_place opens a file to read; it is then looked at.
+  const int flags = m.access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  detail::Fd fd(t.beneath ? detail::open_beneath(t.dir, t.path, flags)
+                          : detail::with_descriptor([&] { return openat(t.dir, t.path.c_str(), flags | O_NOFOLLOW); }));
+  struct stat st {};
+  const bool opened = fd.fd >= 0 && fstat(fd.fd, &st) == 0 && S_ISREG(st.st_mode);
+  const int why = errno;
+  const std::uint8_t bits = !entry.pending ? entry.attrib
+                            : opened        ? detail::fd_attrib(fd.fd, *t.entry)
+                                            : detail::walk_attrib(folder, entry);
+  given = detail::attrib_wanted(bits, attrib);
+  if (!given || !opened) {
+    errno = given ? why : ENOENT;
+    return nullptr;
+  }
+  return enlist(fd.release(), m, st);
 }
 
 int fclose(File* f) {

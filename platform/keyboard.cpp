@@ -197,6 +197,14 @@ void kbd_request_key_timed() {
   host_await([&] { return static_cast<std::int32_t>(answered.load(std::memory_order_acquire) - n) >= 0; });
 }
 
+void kbd_wait_event(int ms) {
+  // The count before the look: a key given after it changes the count, and
+  // the sleep does not begin.
+  const std::uint32_t seen = events().load(std::memory_order_acquire);
+  if (kbhit() || ms <= 0) return;
+  events_sleep(seen, ms);
+}
+
 void kbd_timed_wait_over() {
   std::uint32_t timed = kKeyWaitTimed;
   std::atomic_ref<std::uint32_t>(platform_state().key_waiting)

@@ -90,6 +90,10 @@ void kbd_request_key_timed();
 void kbd_timed_wait_over();
 // True once the host has said that no key will come any more.
 bool kbd_no_more_keys();
+// Sleeps until a key is waiting, the host gives one or answers a request,
+// or ms milliseconds have passed, for a program that waits for a key in a
+// loop of its own; returns at once when a key is waiting.
+void kbd_wait_event(int ms);
 
 // What PlatformState::key_waiting holds while a program waits.
 constexpr std::uint32_t kKeyWaitNone = 0, kKeyWaitBlocking = 1, kKeyWaitTimed = 2;

@@ -42,6 +42,7 @@ constexpr std::uint32_t kSharedArenaEnd = kImageSize;
 constexpr int kDriveCount = 26;
 constexpr int kHostRootMax = 1024;   // host folder of a drive, NUL-terminated
 constexpr int kDosDirMax = 68;       // "\DIR\SUB" without the drive, NUL-terminated
+constexpr int kLongNameMax = 256;    // a refused name as told, NUL-terminated
 
 struct DosDrive {
   char host_root[kHostRootMax];  // empty: drive not mapped
@@ -73,6 +74,13 @@ struct DosState {
   std::uint64_t program_folder_dev;
   std::uint64_t program_folder_ino;
   DosPending pending[kPendingMax];
+  // Names refused during a run because their DOS paths would pass the
+  // longest path: how many, the first of them (cut to fit), and a hash of
+  // the last, so that a name asked for again at once counts once. The host
+  // clears them before each module run and tells them after it.
+  std::uint32_t long_names;
+  std::uint32_t long_name_last_hash;
+  char long_name_first[kLongNameMax];
 };
 
 // The stamp the image's creator writes at the head of PlatformState and

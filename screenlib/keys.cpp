@@ -10,7 +10,8 @@
 namespace sl {
 namespace {
 
-constexpr int kPollsPerRedraw = 181;
+// The status line is drawn again while a key is awaited, every so often.
+constexpr long kRedrawMs = 181;
 constexpr int kPlayedKeysPerRedraw = 20;
 
 // Played keys since the last status-line redraw of playback (0 .. 19).
@@ -28,17 +29,20 @@ void status_redraw(const char* message) {
 std::int16_t host_key_code(int ascii, int scan) { return pc::host_key_code(ascii, scan); }
 
 std::int16_t key_from_keyboard(const char* message) {
-  int empty_polls = 0;
   pc::kbd_request_key();  // a host feeding keys one by one gives one now
+  timespec drawn{};
+  clock_gettime(CLOCK_MONOTONIC, &drawn);
   while (!pc::kbhit()) {
-    // A poll of the DOS keyboard took its time; here a short pause keeps the
-    // redraws at a few a second instead of a busy processor.
-    timespec pause{0, 1000000};
-    nanosleep(&pause, nullptr);
-    if (++empty_polls == kPollsPerRedraw) {
+    // Asleep until the key comes, or until the status line is due again.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long waited = (now.tv_sec - drawn.tv_sec) * 1000 + (now.tv_nsec - drawn.tv_nsec) / 1000000;
+    if (waited >= kRedrawMs) {
       status_redraw(message);
-      empty_polls = 0;
+      drawn = now;
+      continue;
     }
+    pc::kbd_wait_event(static_cast<int>(kRedrawMs - waited));
   }
   const int ascii = pc::getch();
   const int scan = ascii == 0 ? pc::getch() : 0;

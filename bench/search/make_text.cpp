@@ -1,17 +1,20 @@
 // Writes the text of the SEARCH and RETEXT benchmarks: lines of 20 to 150
 // characters made of a few words, with the word "needle" in about one line
-// of a thousand. A fixed generator makes every run write the same bytes.
-// File and folder names are upper-case 8.3 names, as the DOS side shows
-// them.
+// of a thousand, and "kurtosis" in about a third of the lines. A fixed
+// generator makes every run write the same bytes. File and folder names
+// are upper-case 8.3 names, as the DOS side shows them.
 //
 //   make_text file PATH BYTES                  one file of about BYTES
 //   make_text folder DIR FILES BYTES           DIR/F0000001.TXT ...
 //   make_text tree DIR FOLDERS FILES BYTES     DIR/D01/F0000001.TXT ... (FILES in all)
+//   make_text deep DIR FILES BYTES             1,555 folders three deep (DIR/A1/B01/C01),
+//                                              FILES spread over all of them
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -38,11 +41,17 @@ std::string line_make() {
   std::string line;
   const bool needle = numbers.next() % 1000 == 0;
   std::size_t needle_at = needle ? numbers.next() % length : length + 1;
+  std::size_t kurtosis_at = numbers.next() % 3 == 0 ? numbers.next() % length : length + 1;
   while (line.size() < length) {
     if (!line.empty()) line += ' ';
     if (line.size() >= needle_at) {
       line += "needle";
       needle_at = length + 1;
+      continue;
+    }
+    if (line.size() >= kurtosis_at) {
+      line += "kurtosis";
+      kurtosis_at = length + 1;
       continue;
     }
     line += kWords[numbers.next() % kWordCount];
@@ -71,6 +80,35 @@ bool files_write(const std::string& dir, int first, int count, std::size_t bytes
   return true;
 }
 
+// Writes files 1 .. files into the 1,555 folders of a tree three deep: 5
+// folders, 10 in each, 30 in each of those; file i goes to folder i % 1555.
+bool deep_write(const std::string& dir, int files, std::size_t bytes) {
+  std::vector<std::string> folders;
+  mkdir(dir.c_str(), 0755);
+  for (int a = 1; a <= 5; ++a) {
+    const std::string da = dir + "/A" + std::to_string(a);
+    folders.push_back(da);
+    for (int b = 1; b <= 10; ++b) {
+      char nb[8];
+      std::snprintf(nb, sizeof nb, "/B%02d", b);
+      const std::string db = da + nb;
+      folders.push_back(db);
+      for (int c = 1; c <= 30; ++c) {
+        char nc[8];
+        std::snprintf(nc, sizeof nc, "/C%02d", c);
+        folders.push_back(db + nc);
+      }
+    }
+  }
+  for (const std::string& f : folders) mkdir(f.c_str(), 0755);
+  for (int i = 1; i <= files; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/F%07d.TXT", i);
+    if (!file_write(folders[static_cast<std::size_t>(i) % folders.size()] + name, bytes)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,8 +130,12 @@ int main(int argc, char** argv) {
       const int first = d * files / folders + 1, last = (d + 1) * files / folders;
       ok = files_write(dir + name, first, last - first + 1, bytes);
     }
+  } else if (mode == "deep" && argc == 5) {
+    ok = deep_write(argv[2], std::atoi(argv[3]), std::strtoul(argv[4], nullptr, 10));
   } else {
-    std::fputs("usage: make_text file PATH BYTES | folder DIR FILES BYTES | tree DIR FOLDERS FILES BYTES\n", stderr);
+    std::fputs("usage: make_text file PATH BYTES | folder DIR FILES BYTES | tree DIR FOLDERS FILES BYTES"
+               " | deep DIR FILES BYTES\n",
+               stderr);
     return 2;
   }
   if (!ok) std::fputs("make_text: cannot write the files\n", stderr);

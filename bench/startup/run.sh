@@ -38,6 +38,7 @@ code=0
 grep_once >"$work/grep.out" 2>&1 || code=$?
 [ "$code" -eq 1 ] && [ ! -s "$work/grep.out" ] || { echo "grep ended with $code: $(cat "$work/grep.out")" >&2; exit 1; }
 echo "SEARCH of an empty folder through melta and grep -rnF x EMPTY: both find nothing"
+echo "load: $(uptime)"
 
 melta_loop() { for ((i = 0; i < loop; i++)); do melta_once >/dev/null 2>&1 || true; done; }
 grep_loop() { for ((i = 0; i < loop; i++)); do grep_once >/dev/null 2>&1 || true; done; }

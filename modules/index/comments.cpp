@@ -2,6 +2,7 @@
 // an edit-field file's first line, a data file's text lines, a matrix file's
 // text records, a pixel file's mode and size. A file that cannot be read or
 // lacks its header has no comment.
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr std::uint16_t kPixelFileMagic = 0x82A5;
 constexpr std::size_t kMatrixRecord = 128;
+constexpr std::size_t kDataHeader = 255;     // a data file's header
+constexpr std::size_t kDataHeadRead = 4096;  // read at once from a data file's start
 
 // The current record's file with the extension letters, opened "rb" (empty
 // when it does not open).
@@ -102,19 +105,27 @@ void comment_from_data_file(rt::LineText& out) {
   const dos::OwnedFile file = record_file_open("DSF");
   dos::File* f = file.get();
   if (f == nullptr) return;
-  unsigned char header[255];
-  if (dos::fread(header, 1, sizeof header, f) != sizeof header || std::memcmp(header, "MELTA 77K DATA", 14) != 0) return;
-  const std::int16_t lines = word_at(header + 30);
-  const std::int16_t line_length = word_at(header + 32);
-  const std::int32_t first = long_at(header + 34);
+  // The header and, in most files, the text lines after it come in one
+  // read; the bytes read are kept rather than sought again.
+  unsigned char head[kDataHeadRead];
+  const std::size_t got = dos::fread(head, 1, sizeof head, f);
+  if (got < kDataHeader || std::memcmp(head, "MELTA 77K DATA", 14) != 0) return;
+  const std::int16_t lines = word_at(head + 30);
+  const std::int16_t line_length = word_at(head + 32);
+  const std::int32_t first = long_at(head + 34);
   std::size_t len = 0;
-  if (line_length > 0 && first >= 0 && dos::fseek(f, first, SEEK_SET) == 0) {
+  if (line_length > 0 && first >= 0) {
     for (std::int16_t i = 0; i < lines && len < static_cast<std::size_t>(kCommentMax); ++i) {
       char line[256] = {};
       const std::size_t kept = line_length < 255 ? static_cast<std::size_t>(line_length) : 255;
-      if (dos::fread(line, 1, kept, f) != kept) break;
-      if (static_cast<std::size_t>(line_length) > kept && dos::fseek(f, line_length - static_cast<long>(kept), SEEK_CUR) != 0)
-        break;
+      // Text line i lies at first + i * line_length.
+      const std::int64_t at = first + static_cast<std::int64_t>(i) * line_length;
+      if (at + static_cast<std::int64_t>(kept) <= static_cast<std::int64_t>(got)) {
+        std::memcpy(line, head + at, kept);
+      } else if (got < sizeof head || at > LONG_MAX || dos::fseek(f, static_cast<long>(at), SEEK_SET) != 0 ||
+                 dos::fread(line, 1, kept, f) != kept) {
+        break;  // the file ends before the line does
+      }
       char collapsed[256];
       blanks_collapse(collapsed, line);
       for (const char* p = collapsed; *p != '\0'; ++p) comment_append(out, len, *p);

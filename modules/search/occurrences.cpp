@@ -6,6 +6,7 @@
 // occurrence is counted once: in the part where it ends.
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "modules/search/search.h"
 #include "runtime/screen.h"
@@ -23,10 +24,16 @@ constexpr char kRightTriangle = 16;
 // Shows the running count of occurrences at the start of row R.
 void count_show() {
   // A count of more digits than the field holds is cut, never overrun.
+  char digits[16];
+  std::size_t n = 0;
+  for (unsigned long v = srch.found_count; n == 0 || v != 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
   char text[24];
-  std::snprintf(text, sizeof text, " %lu ", static_cast<unsigned long>(srch.found_count));
+  std::size_t length = 0;
+  text[length++] = ' ';
+  while (n > 0) text[length++] = digits[--n];
+  text[length++] = ' ';
   std::memset(srch.count_text, 0, sizeof srch.count_text);
-  std::memcpy(srch.count_text, text, strnlen(text, sizeof srch.count_text - 1));
+  std::memcpy(srch.count_text, text, length < sizeof srch.count_text - 1 ? length : sizeof srch.count_text - 1);
   rt::screen_write_at(srch.count_text, 7, 'o', search_row_r(), 1);
 }
 
@@ -34,6 +41,9 @@ void count_show() {
 // column `column` (or a triangle at column 80 when it lies beyond).
 void hit_show(std::uint32_t line_number, std::int32_t column, FileKind kind) {
   const HIT_ROWS rows = search_hit_rows();
+  // The caption may cover the line counter.
+  progress_flush();
+  progress_hidden();
   srch.hit_shown = 1;
   std::snprintf(srch.message_text, kMessageSize,
                 kind == FileKind::kText ? "In text file %s at line %lu:" : "In Melta edit field file %s at line %lu:",
@@ -57,7 +67,9 @@ void hit_show(std::uint32_t line_number, std::int32_t column, FileKind kind) {
 // The first occurrence of search_string in the n characters at text, or
 // nullptr.
 const char* occurrence_find(const char* text, std::size_t n) {
-  return static_cast<const char*>(memmem(text, n, srch.search_string, static_cast<std::size_t>(srch.search_length)));
+  const std::string_view line(text, n);
+  const std::size_t at = line.find(std::string_view(srch.search_string, static_cast<std::size_t>(srch.search_length)));
+  return at == std::string_view::npos ? nullptr : text + at;
 }
 
 }  // namespace
@@ -132,7 +144,6 @@ std::int16_t line_search_part(const char* text, std::size_t n) {
   // edit-field record).
   const std::size_t base = position - l.carry + 1;
   const char* hit = occurrence_find(srch.line_buffer, length);
-  if (hit) progress_hidden();
   while (hit) {
     const std::size_t at = static_cast<std::size_t>(hit - srch.line_buffer);
     srch.found_count += 1;

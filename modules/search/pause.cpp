@@ -42,6 +42,7 @@ std::int16_t search_pause() {
   }
   // The prompt may cover the line counter when the command is on the last
   // window row.
+  progress_flush();
   progress_hidden();
   search_cursor_set(search_row_m(), kRowWidth);
   search_key_prompt();

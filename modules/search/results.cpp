@@ -73,10 +73,31 @@ bool room_make(std::uint32_t remaining) {
 // True when written; false with write_failed set.
 bool search_result_write(std::uint32_t line_number, const char* text, const char* bare_name) {
   srch.results_written += 1;
-  const unsigned long n = line_number;
-  if (srch.show_mode == 0) std::snprintf(srch.message_text, kMessageSize, "%s", text);
-  else if (srch.show_mode == 2) std::snprintf(srch.message_text, kMessageSize, "SHOW %s,%lu / %s", srch.file_pattern, n, text);
-  else std::snprintf(srch.message_text, kMessageSize, "SHOW %s,%lu / %s", bare_name, n, text);
+  // "SHOW <name>,<line> / <text>", or the text alone with SHOW=0: the name
+  // (at most a path) and the line's first 255 characters always fit.
+  std::size_t length = 0;
+  const auto append = [&length](const char* part) {
+    const std::size_t n = strnlen(part, kMessageSize - 1 - length);
+    std::memcpy(srch.message_text + length, part, n);
+    length += n;
+  };
+  if (srch.show_mode != 0) {
+    // ",<line> / ", put together from its end.
+    char number[24];
+    char* at = number + sizeof number - 4;
+    std::memcpy(at, " / ", 4);
+    std::uint32_t v = line_number;
+    do {
+      *--at = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    *--at = ',';
+    append("SHOW ");
+    append(srch.show_mode == 2 ? srch.file_pattern : bare_name);
+    append(at);
+  }
+  append(text);
+  srch.message_text[length] = 0;
   dos::File* to = srch.output_file.get();
   if (srch.output_line != 0) {
     to = srch.temp_file.get();
@@ -86,11 +107,12 @@ bool search_result_write(std::uint32_t line_number, const char* text, const char
     for (char* p = srch.message_text; *p; ++p)
       if (static_cast<unsigned char>(*p) < 0x20 || static_cast<unsigned char>(*p) == 0xFE) *p = ' ';
   }
-  if (dos::fprintf(to, "%s\n", srch.message_text) < 0) {
-    srch.write_failed = 1;
-    return false;
-  }
-  return true;
+  // The line and its newline in one write; the text stays as it was.
+  srch.message_text[length] = '\n';
+  const bool written = dos::fwrite(srch.message_text, 1, length + 1, to) == length + 1;
+  srch.message_text[length] = 0;
+  if (!written) srch.write_failed = 1;
+  return written;
 }
 
 // No result; every stop has been shown.

@@ -37,18 +37,14 @@ constexpr int kEditFieldMagicLength = 9;
 constexpr int kEditFieldHeaderBytes = 18;
 // More result lines than this are never inserted into the edit field.
 constexpr std::uint32_t kMaxInsertedLines = 1499;
-constexpr std::size_t kTextBlockSize = 64 * 1024;
+constexpr std::size_t kTextBlockSize = 128 * 1024;
 
 // A text file read line by line from its binary stream (text_lines.cpp).
 struct TEXT_LINES {
   dos::File* file;
   std::size_t pos, end;        // the unread bytes: block[pos .. end)
-  std::size_t next_cr;         // first CR at or after pos (end when none), while specials_known
-  std::size_t next_ctrl_z;     // first Ctrl-Z likewise
-  std::size_t next_hit;        // first place of a text asked for, at or after piece_start, while hit_known
   std::size_t piece_start;     // the last piece's bytes are block[piece_start .. pos), while piece_in_block
-  bool specials_known;
-  bool hit_known;
+  std::size_t pass_hit;        // where the last pass over lines met the string in the block (SIZE_MAX: nowhere)
   bool piece_in_block;
   bool drained;                // the stream has given all its bytes
   bool at_end;                 // a read met the end of the file or its Ctrl-Z
@@ -62,6 +58,29 @@ struct TEXT_LINES {
 struct TEXT_PIECE {
   const char* text;
   std::size_t length;
+};
+
+// What a pass over whole lines did: the lines passed, and whether it
+// stopped only at the end of the block read (another pass goes on).
+struct TEXT_PASS {
+  std::size_t lines;
+  bool again;
+};
+
+// A string looked for in raw bytes (finder.cpp): the places of its rarest
+// byte and of its next rarest, tested first.
+struct FINDER {
+  const unsigned char* text;
+  std::size_t length;
+  std::size_t rare, other;
+};
+
+// What a scan met first: a hit of the string, or a Ctrl-Z (ctrl_z), at
+// `at` (nullptr: neither), and the newlines before it (or before the end).
+struct SCAN {
+  const unsigned char* at;
+  std::size_t newlines;
+  bool ctrl_z;
 };
 
 // Which reader found a hit: the text of the screen and the column arithmetic.
@@ -177,14 +196,38 @@ const char* search_path_split(const char* path);
 // text_lines.cpp
 // Starts reading lines at the stream's position.
 void text_lines_start(TEXT_LINES& r, dos::File* file);
+// Reads the first block of the file; returns the bytes read, which lie at
+// r.block (a read error is kept for the line reads: r.failed).
+std::size_t text_lines_first(TEXT_LINES& r);
+// Passes over whole lines from the start of a line at the reader's place
+// that hold no raw occurrence of the finder's string (a string without CR,
+// LF and Ctrl-Z, which text mode reads as stored): the lines that end in
+// the block read, up to a Ctrl-Z, reading on when all of them are passed.
+// Stops at the start of a line that holds one, at a line longer than the
+// block, at a Ctrl-Z and at the last line; the line reads go on there.
+TEXT_PASS text_lines_pass(TEXT_LINES& r, const FINDER& finder);
 // Reads the next piece of a line as text mode gives it: at most 255
 // characters, up to and with its newline. The piece stays valid until the
 // next read; its length is 0 when nothing was read (r.at_end tells the end
 // of the file, r.failed a failed read).
 TEXT_PIECE text_piece_read(TEXT_LINES& r);
-// False when the last piece cannot hold the n characters of text (which
-// hold no newline) anywhere; true when it may.
-bool text_piece_may_hold(TEXT_LINES& r, const char* text, std::size_t n);
+// False when the last piece cannot hold the finder's string (which holds
+// no newline) anywhere; true when it may.
+bool text_piece_may_hold(TEXT_LINES& r, const FINDER& finder);
+
+// finder.cpp
+// Sets the finder to the length characters at text (kept there).
+void finder_make(FINDER& f, const char* text, std::size_t length);
+// The first place in [from, end) where the string starts, or nullptr.
+const unsigned char* finder_find(const FINDER& f, const unsigned char* from, const unsigned char* end);
+// The first hit of the string or Ctrl-Z in [from, end), whichever comes
+// first (a hit holds no Ctrl-Z), and the LF bytes before it.
+SCAN finder_scan(const FINDER& f, const unsigned char* from, const unsigned char* end);
+// The same without the processor's wider instructions, as on a machine
+// that has none (the tests hold both to the same answers).
+SCAN finder_scan_plain(const FINDER& f, const unsigned char* from, const unsigned char* end);
+// The number of LF bytes in [from, end).
+std::size_t newlines_count(const unsigned char* from, const unsigned char* end);
 
 // text_file.cpp
 // Searches the open text file line by line. Returns EXIT or '.' when the
@@ -227,15 +270,22 @@ void search_key_prompt();
 std::int16_t search_pause();
 
 // progress.cpp
+// Row R+1 during the walk is drawn by time: each call says what it is to
+// show, progress_flush draws that now.
+// Row R+1 is to show text over its whole width in the shadow.
+void progress_text(const char* text, std::uint8_t shadow);
 // The line counter on row R+1: the text before the number, written with the
 // first line.
 void progress_start(const char* prefix);
-// Shows "<prefix><number>..." on row R+1, writing only what changed since
-// the last number when that was number - 1.
+// Row R+1 is to show "<prefix><number>..."; once it shows the counter, only
+// the digits that changed are written.
 void progress_line(unsigned long number);
 // Another text may have covered the counter: the next number writes the
 // whole row.
 void progress_hidden();
+// Draws what row R+1 is to show and has not shown yet: called before every
+// wait for a key, every message, and every other text written on the row.
+void progress_flush();
 
 // results.cpp
 // Forms the result line of show_mode and appends it to SRCH.OUT (control

@@ -18,6 +18,7 @@ constexpr int kTextLineMax = 255;
 // -1 after "Read error occurred in file %s! (<what>)", shown with the cursor
 // back at its place from the start of the search.
 std::int16_t read_error(const char* what) {
+  progress_flush();
   rt::cursor_set(srch.saved_cursor_row, srch.saved_cursor_column);
   sl::error_wait("Read error occurred in file %s! (%s)", srch.file_pattern, what);
   return -1;
@@ -53,11 +54,10 @@ std::int16_t search_text_file(const char* name) {
   unsigned long line_number = 0;
   line_buffer_clear();
   message_text_clear();
-  std::snprintf(srch.message_text, kMessageSize, "Checking file %s...", srch.file_pattern);
-  row_write(srch.message_text, '_', static_cast<std::int16_t>(search_row_r() + 1));
-  if (dos::fseek(srch.file.get(), 0, SEEK_SET) != 0) return read_error("fseek");
+  text_join(srch.message_text, kMessageSize, "Checking file ", srch.file_pattern, "...");
+  progress_text(srch.message_text, '_');
+  // The walk has read the file's first block into the reader.
   TEXT_LINES& text = srch.text;
-  text_lines_start(text, srch.file.get());
 
   TEXT_PIECE piece = text_piece_read(text);
   if (piece.length == 0) return text.failed ? read_error("fgets") : -1;
@@ -71,9 +71,18 @@ std::int16_t search_text_file(const char* name) {
   // Without case folding, and for a string without a newline, the reader
   // can tell the lines that cannot hold it: they are counted and shown, not
   // searched.
-  const bool skip_lines = !srch.ignore_case && !std::memchr(srch.search_string, '\n', srch.search_length);
+  const std::size_t length = static_cast<std::size_t>(srch.search_length);
+  const bool skip_lines = !srch.ignore_case && !std::memchr(srch.search_string, '\n', length);
+  // A string without CR and Ctrl-Z as well is found in the bytes as
+  // stored: whole lines that do not hold it are passed over in the block,
+  // counted, and shown by the last one's number.
+  const bool pass_lines = skip_lines && !std::memchr(srch.search_string, '\r', length) &&
+                          !std::memchr(srch.search_string, 0x1A, length);
+  // The string stays as it is during the walk: its finder is made once.
+  static FINDER finder{nullptr, 0, 0, 0};
+  if (!finder.text) finder_make(finder, srch.search_string, length);
   char prefix[kMessageSize];
-  std::snprintf(prefix, sizeof prefix, "Searching in text file %s at line ", srch.file_pattern);
+  text_join(prefix, sizeof prefix, "Searching in text file ", srch.file_pattern, " at line ");
   progress_start(prefix);
   for (;;) {
     // piece is the first part of a line.
@@ -87,8 +96,7 @@ std::int16_t search_text_file(const char* name) {
       // The newline is searched with the line, as text mode reads it.
       const std::size_t n = piece_text_length(piece);
       const bool last_part = n < piece.length || text.at_end;
-      const bool search = !skip_lines ||
-                          text_piece_may_hold(text, srch.search_string, static_cast<std::size_t>(srch.search_length)) ||
+      const bool search = !skip_lines || text_piece_may_hold(text, finder) ||
                           line_search_spans(piece.text, piece.length);
       // The line as read is its first part without the newline, kept
       // whenever a later part may show it.
@@ -109,6 +117,15 @@ std::int16_t search_text_file(const char* name) {
       if (key_stop()) return srch.last_key;
     }
     if (text.at_end) return srch.last_key;
+    // A key that waits is taken at the start of the next line read, as
+    // after every line.
+    for (TEXT_PASS passed{0, pass_lines}; passed.again && !pc::kbhit();) {
+      passed = text_lines_pass(text, finder);
+      if (passed.lines == 0) continue;
+      srch.lines_read += static_cast<std::uint32_t>(passed.lines);
+      line_number += passed.lines;
+      progress_line(line_number);
+    }
     piece = text_piece_read(text);
     if (piece.length == 0) return text.failed ? read_error("fgets") : -1;
   }

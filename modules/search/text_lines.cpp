@@ -3,6 +3,7 @@
 // and a Ctrl-Z ends the file. Most pieces are taken from the block in place
 // with one scan for the newline; only pieces near a CR, a Ctrl-Z or the
 // block's end are put together byte by byte.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -15,12 +16,6 @@ namespace {
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr std::size_t kPieceMax = rt::kLineSize - 1;
 
-// Position of the first byte c in block[from .. end), or end.
-std::size_t next_of(const TEXT_LINES& r, std::size_t from, unsigned char c) {
-  const void* p = std::memchr(r.block + from, c, r.end - from);
-  return p ? static_cast<std::size_t>(static_cast<const unsigned char*>(p) - r.block) : r.end;
-}
-
 // Moves the unread bytes to the front of the block and reads more behind
 // them. False when no unread byte is left.
 bool block_fill(TEXT_LINES& r) {
@@ -29,6 +24,7 @@ bool block_fill(TEXT_LINES& r) {
     std::memmove(r.block, r.block + r.pos, kept);
     r.pos = 0;
     r.end = kept;
+    r.pass_hit = SIZE_MAX;
     const std::size_t want = kTextBlockSize - kept;
     const std::size_t got = dos::fread(r.block + kept, 1, want, r.file);
     r.end += got;
@@ -36,7 +32,6 @@ bool block_fill(TEXT_LINES& r) {
       r.drained = true;
       r.failed = dos::ferror(r.file) != 0;
     }
-    r.specials_known = r.hit_known = false;
   }
   return r.pos < r.end;
 }
@@ -94,14 +89,13 @@ TEXT_PIECE piece_fast(TEXT_LINES& r) {
   // meets the end.
   if (!nl && window < kPieceMax) return {nullptr, 0};
   const std::size_t length = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) + 1 : window;
-  if (!r.specials_known || r.next_cr < r.pos) r.next_cr = next_of(r, r.pos, '\r');
-  if (!r.specials_known || r.next_ctrl_z < r.pos) r.next_ctrl_z = next_of(r, r.pos, kCtrlZ);
-  r.specials_known = true;
+  const void* cr = std::memchr(start, '\r', length);
+  const bool ctrl_z = std::memchr(start, kCtrlZ, length) != nullptr;
   const std::size_t stop = r.pos + length;
   TEXT_PIECE piece{nullptr, 0};
-  if (stop <= r.next_cr && stop <= r.next_ctrl_z) {
+  if (!cr && !ctrl_z) {
     piece = {start, length};
-  } else if (nl && r.next_cr + 2 == stop && r.next_ctrl_z > r.next_cr) {
+  } else if (nl && !ctrl_z && cr == start + length - 2) {
     // CR LF at the end of the piece reads as its newline.
     std::memcpy(r.piece, start, length - 2);
     r.piece[length - 2] = '\n';
@@ -120,8 +114,37 @@ TEXT_PIECE piece_fast(TEXT_LINES& r) {
 void text_lines_start(TEXT_LINES& r, dos::File* file) {
   r.file = file;
   r.pos = r.end = 0;
-  r.drained = r.at_end = r.ctrl_z = r.failed = r.specials_known = r.hit_known = r.piece_in_block = false;
-  r.next_cr = r.next_ctrl_z = r.next_hit = 0;
+  r.drained = r.at_end = r.ctrl_z = r.failed = r.piece_in_block = false;
+  r.pass_hit = SIZE_MAX;
+}
+
+std::size_t text_lines_first(TEXT_LINES& r) {
+  block_fill(r);
+  return r.end;
+}
+
+TEXT_PASS text_lines_pass(TEXT_LINES& r, const FINDER& finder) {
+  if (r.ctrl_z || r.at_end) return {0, false};
+  for (int tries = 0;; ++tries) {
+    const unsigned char* from = r.block + r.pos;
+    const SCAN met = finder_scan(finder, from, r.block + r.end);
+    if (met.at && !met.ctrl_z) {
+      r.pass_hit = static_cast<std::size_t>(met.at - r.block);
+      // The lines before the hit's line.
+      const void* before = memrchr(from, '\n', static_cast<std::size_t>(met.at - from));
+      r.pos = static_cast<std::size_t>((before ? static_cast<const unsigned char*>(before) + 1 : from) - r.block);
+      return {met.newlines, false};
+    }
+    // The whole lines before a Ctrl-Z or the end of the block.
+    const unsigned char* limit = met.at ? met.at : r.block + r.end;
+    if (const void* last = memrchr(from, '\n', static_cast<std::size_t>(limit - from))) {
+      r.pos = static_cast<std::size_t>(static_cast<const unsigned char*>(last) + 1 - r.block);
+      return {met.newlines, !met.at && !r.drained};
+    }
+    // The rest is part of a line: read on behind it, once.
+    if (met.at || r.drained || tries == 1) return {0, false};
+    block_fill(r);
+  }
 }
 
 TEXT_PIECE text_piece_read(TEXT_LINES& r) {
@@ -130,16 +153,13 @@ TEXT_PIECE text_piece_read(TEXT_LINES& r) {
   return fast.length != 0 ? fast : piece_slow(r);
 }
 
-bool text_piece_may_hold(TEXT_LINES& r, const char* text, std::size_t n) {
+bool text_piece_may_hold(TEXT_LINES& r, const FINDER& finder) {
   if (!r.piece_in_block) return true;
   // The bytes of the piece as stored, CR LF and all, hold everything the
-  // piece reads as.
-  if (!r.hit_known || r.next_hit < r.piece_start) {
-    const void* hit = memmem(r.block + r.piece_start, r.end - r.piece_start, text, n);
-    r.next_hit = hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - r.block) : r.end;
-    r.hit_known = true;
-  }
-  return r.next_hit + n <= r.pos;
+  // piece reads as; the hit a pass over the lines stopped at needs no
+  // second look.
+  if (r.pass_hit >= r.piece_start && r.pass_hit < r.pos && r.pass_hit + finder.length <= r.pos) return true;
+  return finder_find(finder, r.block + r.piece_start, r.block + r.pos) != nullptr;
 }
 
 }  // namespace search

@@ -31,16 +31,25 @@ bool path_join(char* out, const char* drive, const char* directory, const char* 
   return text_join(out, dos::kMaxPath + 3, drive, directory, name, tail);
 }
 
+void folder_walk(const dos::WalkFolder& folder);
+bool unreadable_told(int found);
+
 // Walks one subdirectory entry of the directory being walked and restores
-// the patterns after it. No result; a stop stays in last_key.
-void subdirectory_walk(const char* entry) {
+// the patterns after it. A subfolder too deep for the longest DOS path (a
+// search of it for the name pattern or "*.*" would pass it) is left to the
+// DOS layer, which refuses it and counts it. No result; a stop stays in
+// last_key.
+void subdirectory_walk(const dos::WalkFolder& folder, const dos::WalkEntry& entry) {
+  const std::string_view leaf = std::strlen(srch.name_pattern) > 3 ? srch.name_pattern : "*.*";
+  const dos::WalkRef child = dos::walk_child(folder, entry, leaf);
+  if (!child && errno == ENAMETOOLONG) return;
+  const int why = errno;
   search_path_split(srch.file_pattern);
   char drive[kPathSize], kept[kPathSize], file_pattern[kPathSize], dir_pattern[kPathSize];
   text_join(drive, sizeof drive, srch.path_drive, "");
   text_join(kept, sizeof kept, srch.path_directory, "");
   char entry_dir[kNamePatternSize + 1];
-  text_join(entry_dir, sizeof entry_dir, entry, "\\");
-  // A tree deeper than the longest DOS path is not entered.
+  text_join(entry_dir, sizeof entry_dir, entry.name, "\\");
   if (!path_join(file_pattern, drive, kept, entry_dir, srch.name_pattern) ||
       !path_join(dir_pattern, drive, kept, entry_dir, "*.*"))
     return;
@@ -48,8 +57,13 @@ void subdirectory_walk(const char* entry) {
   std::memcpy(srch.dir_pattern, dir_pattern, sizeof dir_pattern);
   message_text_clear();
   std::snprintf(srch.message_text, kMessageSize, "Checking %s...", srch.dir_pattern);
-  row_write(srch.message_text, kShadowChecking, static_cast<std::int16_t>(search_row_r() + 1));
-  search_walk();
+  progress_text(srch.message_text, kShadowChecking);
+  if (child) {
+    folder_walk(*child);
+  } else if (!walk_key_check()) {
+    errno = why;
+    unreadable_told(-1);
+  }
   path_join(srch.file_pattern, drive, kept, srch.name_pattern, "");
   path_join(srch.dir_pattern, drive, kept, "*.*", "");
 }
@@ -59,8 +73,9 @@ void subdirectory_walk(const char* entry) {
 // nothing matched): its files are not passed over in silence. The walk goes
 // on with the next directory.
 bool unreadable_told(int found) {
-  if (found == 0 || errno == ENOENT) return false;
+  if (found == 0 || errno == ENOENT || errno == ENAMETOOLONG) return false;
   search_path_split(srch.file_pattern);
+  progress_flush();
   rt::cursor_set(srch.saved_cursor_row, srch.saved_cursor_column);
   sl::error_wait("Could not read directory %s%s!", srch.path_drive, srch.path_directory);
   return true;
@@ -69,49 +84,88 @@ bool unreadable_told(int found) {
 // The module's own open files: SRCH.OUT and the output file.
 dos::File* own_stream(int k) { return k == 0 ? srch.temp_file.get() : srch.output_file.get(); }
 
-// Notes which of the module's own files would lie in the folder of
-// file_pattern: one lookup each per folder, not per file.
-void own_files_locate() {
-  search_path_split(srch.file_pattern);
-  for (int k = 0; k < 2; ++k) {
-    char name[kPathSize];
-    srch.own_here[k] = srch.own_names[k][0] &&
-                       path_join(name, srch.path_drive, srch.path_directory, srch.own_names[k], "") &&
-                       dos::same_file(own_stream(k), name);
-  }
-}
-
 // True when the entry of the folder being searched is one of the module's
 // own files: searching a file while result lines are appended to it could
-// chase its own hits for ever. Within a folder a name is one file, so the
-// folder's lookup and the name tell.
+// chase its own hits for ever. Within a folder a name is one file, so only
+// an entry of the same name is looked up, once.
 bool own_file(const char* entry) {
-  for (int k = 0; k < 2; ++k)
-    if (srch.own_here[k] && std::strcmp(entry, srch.own_names[k]) == 0) return true;
+  for (int k = 0; k < 2; ++k) {
+    if (!srch.own_names[k][0] || std::strcmp(entry, srch.own_names[k]) != 0) continue;
+    search_path_split(srch.file_pattern);
+    char name[kPathSize];
+    if (path_join(name, srch.path_drive, srch.path_directory, srch.own_names[k], "") &&
+        dos::same_file(own_stream(k), name))
+      return true;
+  }
   return false;
 }
 
-// Opens and searches one file of the directory; a file that does not open is
-// passed over. No result; the file search's result is in last_key.
-void file_search(const dos::FindData& found) {
+// The first file the search gives in a folder: files_matched is set and
+// the row under the command blanked. True when a waiting key then stopped
+// the walk.
+bool first_file_met() {
+  srch.files_matched = 1;
+  progress_text("", ' ');
+  return walk_key_check();
+}
+
+// Searches one file of the directory when the directory search gives it
+// (a file whose kept attribute is read as it is opened may prove hidden);
+// one that does not open is passed over (one whose DOS path would pass the
+// longest path is counted by the DOS layer, which refuses it). False when
+// the search does not give it; the file search's result is in last_key.
+bool file_search(const dos::WalkFolder& folder, const dos::WalkEntry& found, bool first) {
+  bool given = false;
+  dos::OwnedFile file(dos::walk_fopen(folder, found, 0, "rb", given));
+  if (!given) return false;
+  if (first && first_file_met()) return true;
   search_path_split(srch.file_pattern);
   char full[kPathSize];
-  if (!path_join(full, srch.path_drive, srch.path_directory, found.name, "")) return;
-  std::memcpy(srch.file_pattern, full, sizeof full);
-  if (own_file(found.name)) return;
-  // Read as stored: a text file's lines get the text mode's translation
-  // from the line reader, an edit-field file's records none.
-  srch.file.reset(dos::fopen(srch.file_pattern, "rb"));
-  if (!srch.file) return;
+  const bool fits = path_join(full, srch.path_drive, srch.path_directory, found.name, "");
+  if (fits) std::memcpy(srch.file_pattern, full, sizeof full);
+  if (!file || own_file(found.name)) return true;
+  srch.file = std::move(file);
   srch.files_scanned += 1;
+  // The file's first block goes to the line reader, where a text file's
+  // search begins: it is read once. Read as stored: a text file's lines get
+  // the text mode's translation from the line reader, an edit-field file's
+  // records none.
+  TEXT_LINES& text = srch.text;
+  text_lines_start(text, srch.file.get());
+  const std::size_t got = text_lines_first(text);
   std::memset(srch.header, 0, sizeof srch.header);
-  const std::size_t got = dos::fread(srch.header, 1, kEditFieldHeaderBytes, srch.file.get());
-  if (got == static_cast<std::size_t>(kEditFieldHeaderBytes) &&
+  std::memcpy(srch.header, text.block, got < kEditFieldHeaderBytes ? got : kEditFieldHeaderBytes);
+  if (got >= static_cast<std::size_t>(kEditFieldHeaderBytes) &&
       std::memcmp(srch.header, kEditFieldMagic, kEditFieldMagicLength) == 0)
     srch.last_key = search_edit_file(found.name);
   else
     srch.last_key = search_text_file(found.name);
   srch.file.reset();
+  return true;
+}
+
+// Walks one folder: its subdirectories first (with SUBDIRS), then its files
+// that match the name pattern, in the order the directory search gives.
+void folder_walk(const dos::WalkFolder& folder) {
+  if (walk_key_check()) return;
+  const std::vector<dos::WalkEntry>& entries = dos::walk_entries(folder);
+  if (srch.subdirectories) {
+    for (const dos::WalkEntry& e : entries) {
+      if (!(e.attrib & dos::kAttrDirectory) || !dos::walk_matches(e, "*.*", dos::kAttrDirectory)) continue;
+      if (walk_key_check()) return;
+      if (e.name[0] != '.') {
+        subdirectory_walk(folder, e);
+        if (search_stopped()) return;
+      }
+    }
+  }
+  bool any = false;
+  for (const dos::WalkEntry& e : entries) {
+    if (!dos::walk_matches(e, srch.name_pattern, 0)) continue;
+    if (!file_search(folder, e, !any)) continue;
+    any = true;
+    if (walk_key_check()) return;
+  }
 }
 
 }  // namespace
@@ -152,38 +206,13 @@ const char* search_path_split(const char* path) {
 // last_key: EXIT or '.' when the user stopped the walk.
 std::int16_t search_walk() {
   if (walk_key_check()) return srch.last_key;
-
-  if (srch.subdirectories) {
-    dos::FindData dir;
-    const dos::FindEnd end(&dir);
-    int more = dos::findfirst(srch.dir_pattern, &dir, dos::kAttrDirectory, dos::FindFacts::kNames);
-    if (unreadable_told(more)) return srch.last_key;
-    for (; more == 0; more = dos::findnext(&dir)) {
-      if (walk_key_check()) return srch.last_key;
-      if ((dir.attrib & dos::kAttrDirectory) && dir.name[0] != '.') {
-        subdirectory_walk(dir.name);
-        if (search_stopped()) return srch.last_key;
-      }
-    }
-  }
-
-  dos::FindData file;
-  const dos::FindEnd end(&file);
-  // Only the names matter here: each file's own facts are met when it is
-  // opened.
-  const int found = dos::findfirst(srch.file_pattern, &file, 0, dos::FindFacts::kNames);
-  if (found != 0) {
-    unreadable_told(found);
+  const dos::WalkRef top = dos::walk_open(srch.file_pattern);
+  if (!top) {
+    unreadable_told(-1);
     return srch.last_key;
   }
-  srch.files_matched = 1;
-  own_files_locate();
-  row_blank(' ', static_cast<std::int16_t>(search_row_r() + 1));
-  if (walk_key_check()) return srch.last_key;
-  do {
-    file_search(file);
-    if (walk_key_check()) return srch.last_key;
-  } while (dos::findnext(&file) == 0);
+  folder_walk(*top);
+  progress_flush();
   return srch.last_key;
 }
 

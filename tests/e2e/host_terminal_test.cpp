@@ -16,156 +16,18 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/tty.h"
 
 namespace {
 
 using e2e::Scratch;
 
-constexpr int kRows = 25, kCols = 80;
-
-// What the terminal shows: a glyph (UTF-8) and the colour selection (the
-// parameters of the last SGR sequence) in each cell, as far as melta's
-// drawing needs: cursor moves, clearing, colours, glyphs.
-struct Terminal {
-  struct Cell {
-    std::string glyph = " ", sgr;
-  };
-  Cell cells[kRows][kCols];
-  int row = 0, col = 0;
-  std::string sgr, pending;
-
-  void put(const std::string& glyph) {
-    if (row < kRows && col < kCols) cells[row][col] = {glyph, sgr};
-    ++col;
-  }
-  void csi(std::string_view params, char final) {
-    if (final == 'm') sgr = params;
-    if (final == 'J') {
-      for (auto& line : cells)
-        for (Cell& c : line) c = {" ", sgr};
-    }
-    if (final == 'H') {
-      const std::size_t semi = params.find(';');
-      row = params.empty() ? 0 : std::atoi(std::string(params.substr(0, semi)).c_str()) - 1;
-      col = semi == std::string_view::npos ? 0 : std::atoi(std::string(params.substr(semi + 1)).c_str()) - 1;
-    }
-  }
-  // Takes the bytes written to the terminal; an incomplete sequence or
-  // character waits for the rest.
-  void feed(std::string_view bytes) {
-    pending += bytes;
-    std::size_t i = 0;
-    while (i < pending.size()) {
-      const unsigned char c = static_cast<unsigned char>(pending[i]);
-      if (c == 0x1B) {
-        if (i + 1 >= pending.size()) break;
-        if (pending[i + 1] == '[') {
-          std::size_t e = i + 2;
-          while (e < pending.size() && (pending[e] < 0x40 || pending[e] > 0x7E)) ++e;
-          if (e >= pending.size()) break;
-          csi(std::string_view(pending).substr(i + 2, e - i - 2), pending[e]);
-          i = e + 1;
-        } else if (pending[i + 1] == '(' || pending[i + 1] == ')') {
-          if (i + 2 >= pending.size()) break;
-          i += 3;
-        } else {
-          i += 2;
-        }
-      } else if (c == '\r') {
-        col = 0, ++i;
-      } else if (c == '\n') {
-        ++row, ++i;
-      } else if (c < 0x20) {
-        ++i;
-      } else {
-        const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        if (i + n > pending.size()) break;
-        put(pending.substr(i, n));
-        i += n;
-      }
-    }
-    pending.erase(0, i);
-  }
-  std::string text(int r) const {
-    std::string out;
-    for (const Cell& c : cells[r]) out += c.glyph;
-    return out;
-  }
-  bool shows(const std::string& part) const {
-    for (int r = 0; r < kRows; ++r)
-      if (text(r).find(part) != std::string::npos) return true;
-    return false;
-  }
-};
-
-// Waits until the screen shows wait_for, keeps what it shows then, sends
-// the bytes (keys as a terminal sends them).
-struct Step {
-  std::string wait_for, send;
-};
-
-struct TtyRun {
-  int code = -1;
-  std::string err;                 // melta's standard error (a file, not the terminal)
-  std::vector<Terminal> seen;      // the screen at each step
-};
-
-// Runs `melta run FIELD.TXT args` in the scratch folder on a terminal of
-// 80 x 25 (TERM=xterm), stepping through the steps; a step whose text does
-// not come within 10 s ends the run (the steps left are not kept).
-TtyRun run_tty(const Scratch& s, const std::vector<std::string>& field, const std::vector<std::string>& args,
-               const std::vector<Step>& steps) {
-  s.write("FIELD.TXT", e2e::field_text(field));
-  std::vector<std::string> argv = {std::string(MELTA_BIN_DIR) + "/melta", "run", "FIELD.TXT"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargs;
-  for (std::string& a : argv) cargs.push_back(a.data());
-  cargs.push_back(nullptr);
-  const std::string err_path = s.path(".stderr");
-  winsize size{};
-  size.ws_row = kRows;
-  size.ws_col = kCols;
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    if (chdir(s.dir.c_str()) != 0) _exit(126);
-    if (!freopen(err_path.c_str(), "w", stderr)) _exit(126);
-    setenv("TERM", "xterm", 1);
-    execv(cargs[0], cargs.data());
-    _exit(127);
-  }
-  TtyRun run;
-  if (pid < 0) return run;
-  Terminal term;
-  // Reads what comes until the screen shows the text (or, empty, until the
-  // end); false after 10 s or at the end without it.
-  const auto until = [&](const std::string& text) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (text.empty() || !term.shows(text)) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{master, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buf[4096];
-      const ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return text.empty();
-      term.feed(std::string_view(buf, static_cast<std::size_t>(n)));
-    }
-    return true;
-  };
-  for (const Step& step : steps) {
-    if (!until(step.wait_for)) break;
-    run.seen.push_back(term);
-    if (write(master, step.send.data(), step.send.size()) < 0) break;
-  }
-  if (!until("")) kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = s.read(".stderr");
-  return run;
-}
+using e2e::kCols;
+using e2e::kRows;
+using e2e::run_tty;
+using e2e::Step;
+using e2e::Terminal;
+using e2e::TtyRun;
 
 constexpr const char* kF8 = "\x1b[19~";
 

@@ -1,0 +1,261 @@
+// Finding a string in a block of bytes, and counting the newlines of a
+// stretch. The string is looked for by two of its bytes, the rarest in text
+// and the next rarest, tested at 16 places at a time; only where both match
+// are the bytes compared. Counting the lines of the stretches between hits
+// takes 16 bytes a step as well.
+#include <cstdint>
+#include <cstring>
+
+#include "modules/search/search.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace search {
+
+namespace {
+
+// How common a byte is in text, roughly: the higher, the more common.
+int commonness_of(unsigned char c) {
+  static constexpr const char kLetters[] = "etaoinshrdlcumwfgypbvkxjqz";  // most common first
+  if (c == ' ') return 255;
+  if (c >= 'a' && c <= 'z') return 250 - 5 * static_cast<int>(std::strchr(kLetters, c) - kLetters);
+  if (c >= 'A' && c <= 'Z') return 90 + (250 - 5 * static_cast<int>(std::strchr(kLetters, c + 32) - kLetters)) / 5;
+  if (c >= '0' && c <= '9') return 140;
+  if (c == '\n' || c == '\t') return 180;
+  if (c < 0x20 || c == 0x7F) return 5;
+  if (c >= 0x80) return 20;
+  return std::strchr(",.;:()_-=/\"'*#", c) ? 150 : 100;
+}
+
+// The same for every byte, worked out once.
+struct Commonness {
+  std::uint8_t of[256];
+  Commonness() {
+    for (int c = 0; c < 256; ++c) of[c] = static_cast<std::uint8_t>(commonness_of(static_cast<unsigned char>(c)));
+  }
+};
+
+int commonness(unsigned char c) {
+  static const Commonness table;
+  return table.of[c];
+}
+
+}  // namespace
+
+void finder_make(FINDER& f, const char* text, std::size_t length) {
+  f.text = reinterpret_cast<const unsigned char*>(text);
+  f.length = length;
+  f.rare = f.other = 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if (commonness(f.text[i]) < commonness(f.text[f.rare])) f.rare = i;
+  // The next rarest byte, of another value where there is one.
+  bool other_found = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (i == f.rare) continue;
+    const bool differs = f.text[i] != f.text[f.rare];
+    const bool better = !other_found || (differs && f.text[f.other] == f.text[f.rare]) ||
+                        (differs == (f.text[f.other] != f.text[f.rare]) &&
+                         commonness(f.text[i]) < commonness(f.text[f.other]));
+    if (better) {
+      f.other = i;
+      other_found = true;
+    }
+  }
+  if (!other_found) f.other = f.rare;
+}
+
+namespace {
+
+// The place of a hit from s on, tested a byte at a time, or nullptr.
+const unsigned char* find_bytewise(const FINDER& f, const unsigned char* s, const unsigned char* last) {
+  const unsigned char a = f.text[f.rare], b = f.text[f.other];
+  for (; s <= last; ++s)
+    if (s[f.rare] == a && s[f.other] == b && std::memcmp(s, f.text, f.length) == 0) return s;
+  return nullptr;
+}
+
+std::size_t newlines_bytewise(const unsigned char* p, const unsigned char* end) {
+  std::size_t count = 0;
+  for (; p < end; ++p) count += *p == '\n';
+  return count;
+}
+
+// finder_scan from s on a byte at a time, count newlines already counted.
+SCAN scan_bytewise(const FINDER& f, const unsigned char* s, const unsigned char* end, std::size_t count) {
+  const std::size_t n = f.length;
+  for (; s < end; ++s) {
+    if (static_cast<std::size_t>(end - s) >= n && s[f.rare] == f.text[f.rare] && s[f.other] == f.text[f.other] &&
+        std::memcmp(s, f.text, n) == 0)
+      return {s, count, false};
+    if (*s == 0x1A) return {s, count, true};
+    count += *s == '\n';
+  }
+  return {nullptr, count, false};
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) __m256i load(const unsigned char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The sum of the bytes of sums (each at most 255).
+__attribute__((target("avx2"))) std::size_t lanes_sum(__m256i sums) {
+  const __m256i sum = _mm256_sad_epu8(sums, _mm256_setzero_si256());
+  return static_cast<std::size_t>(_mm256_extract_epi64(sum, 0) + _mm256_extract_epi64(sum, 1) +
+                                  _mm256_extract_epi64(sum, 2) + _mm256_extract_epi64(sum, 3));
+}
+
+// finder_scan 32 bytes at a time: each step tests the bytes [s, s + 32)
+// for Ctrl-Z and newlines and the places s .. s + 31 for the string (while
+// s + 31 <= last every load ends at end - 1 at most); stretches where none
+// of the three bytes looked for occurs go 64 bytes a step.
+__attribute__((target("avx2,bmi,popcnt"))) SCAN scan_avx2(const FINDER& f, const unsigned char* from,
+                                                           const unsigned char* end) {
+  const unsigned char* s = from;
+  std::size_t count = 0;
+  if (static_cast<std::size_t>(end - from) < f.length) return scan_bytewise(f, s, end, count);
+  const unsigned char* last = end - f.length;
+  const __m256i va = _mm256_set1_epi8(static_cast<char>(f.text[f.rare]));
+  const __m256i vb = _mm256_set1_epi8(static_cast<char>(f.text[f.other]));
+  const __m256i newline = _mm256_set1_epi8('\n');
+  const __m256i ctrl_z = _mm256_set1_epi8(0x1A);
+  __m256i sums = _mm256_setzero_si256();
+  int steps = 0;  // 32-byte steps in sums, at most 255
+  for (;;) {
+    while (last - s >= 63) {
+      const __m256i d0 = load(s), d1 = load(s + 32);
+      const __m256i c0 = _mm256_and_si256(_mm256_cmpeq_epi8(load(s + f.rare), va), _mm256_cmpeq_epi8(load(s + f.other), vb));
+      const __m256i c1 =
+          _mm256_and_si256(_mm256_cmpeq_epi8(load(s + 32 + f.rare), va), _mm256_cmpeq_epi8(load(s + 32 + f.other), vb));
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(c0, _mm256_cmpeq_epi8(d0, ctrl_z)),
+                                          _mm256_or_si256(c1, _mm256_cmpeq_epi8(d1, ctrl_z)));
+      if (!_mm256_testz_si256(any, any)) break;
+      if (steps >= 254) {
+        count += lanes_sum(sums);
+        sums = _mm256_setzero_si256();
+        steps = 0;
+      }
+      sums = _mm256_sub_epi8(_mm256_sub_epi8(sums, _mm256_cmpeq_epi8(d0, newline)), _mm256_cmpeq_epi8(d1, newline));
+      steps += 2;
+      s += 64;
+    }
+    if (last - s < 31) break;
+    const __m256i d = load(s);
+    const __m256i lines = _mm256_cmpeq_epi8(d, newline);
+    const unsigned zs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, ctrl_z)));
+    unsigned cand = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(load(s + f.rare), va), _mm256_cmpeq_epi8(load(s + f.other), vb))));
+    if ((zs | cand) != 0) {
+      // A hit holds no Ctrl-Z: one that starts before the first Ctrl-Z
+      // comes first.
+      const unsigned first_z = zs != 0 ? static_cast<unsigned>(__builtin_ctz(zs)) : 32;
+      unsigned stop = first_z;
+      for (; cand != 0; cand &= cand - 1) {
+        const unsigned k = static_cast<unsigned>(__builtin_ctz(cand));
+        if (k >= first_z) break;
+        if (std::memcmp(s + k, f.text, f.length) == 0) {
+          stop = k;
+          break;
+        }
+      }
+      if (stop < 32) {
+        const unsigned before = static_cast<unsigned>(_mm256_movemask_epi8(lines)) & ((1u << stop) - 1);
+        return {s + stop, count + lanes_sum(sums) + static_cast<std::size_t>(__builtin_popcount(before)),
+                stop == first_z};
+      }
+    }
+    if (steps >= 255) {
+      count += lanes_sum(sums);
+      sums = _mm256_setzero_si256();
+      steps = 0;
+    }
+    sums = _mm256_sub_epi8(sums, lines);
+    ++steps;
+    s += 32;
+  }
+  return scan_bytewise(f, s, end, count + lanes_sum(sums));
+}
+
+const bool g_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+#endif
+
+#if defined(__SSE2__)
+// 16 places at a time (every x86-64 processor). While s + 15 <= last, the
+// 16 bytes loaded at s + rare and s + other end at end - 1 at most.
+const unsigned char* find_sse2(const FINDER& f, const unsigned char* s, const unsigned char* last) {
+  const __m128i va = _mm_set1_epi8(static_cast<char>(f.text[f.rare]));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(f.text[f.other]));
+  while (last - s >= 15) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + f.rare));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + f.other));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(y, vb))));
+    while (mask != 0) {
+      const unsigned char* at = s + __builtin_ctz(mask);
+      if (std::memcmp(at, f.text, f.length) == 0) return at;
+      mask &= mask - 1;
+    }
+    s += 16;
+  }
+  return find_bytewise(f, s, last);
+}
+
+std::size_t newlines_sse2(const unsigned char* p, const unsigned char* end) {
+  std::size_t count = 0;
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  while (end - p >= 16) {
+    std::size_t steps = static_cast<std::size_t>(end - p) / 16;
+    if (steps > 255) steps = 255;
+    __m128i sums = zero;
+    for (std::size_t i = 0; i < steps; ++i, p += 16)
+      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), newline));
+    const __m128i totals = _mm_sad_epu8(sums, zero);
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(totals)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(totals, 8)));
+  }
+  return count + newlines_bytewise(p, end);
+}
+#endif
+
+}  // namespace
+
+const unsigned char* finder_find(const FINDER& f, const unsigned char* from, const unsigned char* end) {
+  const std::size_t n = f.length;
+  if (n == 0 || end < from || static_cast<std::size_t>(end - from) < n) return nullptr;
+  if (n == 1) return static_cast<const unsigned char*>(std::memchr(from, f.text[0], static_cast<std::size_t>(end - from)));
+  const unsigned char* last = end - n;  // the last place a hit may start
+#if defined(__SSE2__)
+  return find_sse2(f, from, last);
+#else
+  return find_bytewise(f, from, last);
+#endif
+}
+
+SCAN finder_scan(const FINDER& f, const unsigned char* from, const unsigned char* end) {
+#if defined(__x86_64__)
+  if (g_avx2 && f.length != 0) return scan_avx2(f, from, end);
+#endif
+  return finder_scan_plain(f, from, end);
+}
+
+SCAN finder_scan_plain(const FINDER& f, const unsigned char* from, const unsigned char* end) {
+  if (f.length == 0) return {nullptr, newlines_count(from, end), false};
+  // The first Ctrl-Z, the first hit before it, the newlines before either.
+  const void* z = std::memchr(from, 0x1A, static_cast<std::size_t>(end - from));
+  const unsigned char* limit = z ? static_cast<const unsigned char*>(z) : end;
+  const unsigned char* hit = finder_find(f, from, limit);
+  const unsigned char* at = hit ? hit : z ? limit : nullptr;
+  return {at, newlines_count(from, at ? at : end), !hit && z};
+}
+
+std::size_t newlines_count(const unsigned char* from, const unsigned char* end) {
+#if defined(__SSE2__)
+  return newlines_sse2(from, end);
+#else
+  return newlines_bytewise(from, end);
+#endif
+}
+
+}  // namespace search
