@@ -16,15 +16,13 @@
 
 namespace idx {
 INDEX_STATE ix{};
-Files* files = nullptr;
-Files* current = nullptr;
 }  // namespace idx
 
 namespace {
 
 constexpr const char* kTypes[] = {"EDT", "DSF", "MAT", "M", "MPX"};
 
-void comment_check(idx::Files& record, const char* type, std::int16_t width) {
+void comment_check(idx::FileEntry& record, const char* type, std::int16_t width) {
   std::snprintf(record.type, sizeof record.type, "%s", type);
   idx::ix.comment_width = width;
   static_assert(sizeof(rt::LineText) == idx::kCommentMax + 1);
@@ -43,16 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* type : kTypes) {
     if (std::strcmp(type, "MAT") != 0) fz::scratch_write(std::string("FUZZ.") + type, bytes);
   }
-  idx::Files record{};
+  idx::FileEntry record{};
   std::snprintf(record.name, sizeof record.name, "FUZZ.");
   record.read_comment = 1;
-  idx::current = &record;
+  idx::ix.current = &record;
   // At the widest comment column first, the matrix file being there as .M
   // only; then at a narrow one, with the .MAT file.
   for (const char* type : kTypes) comment_check(record, type, idx::kCommentMax);
   fz::scratch_write("FUZZ.MAT", bytes);
   for (const char* type : kTypes) comment_check(record, type, static_cast<std::int16_t>(size % 60));
-  idx::current = nullptr;
+  idx::ix.current = nullptr;
   return 0;
 }
 

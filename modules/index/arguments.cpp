@@ -21,14 +21,14 @@ constexpr std::size_t kFullPathMax = 62;
 
 // A full path taken apart: drive ("C:"), directory from the root ("\" or
 // "\DATA\"), name and extension (with its '.').
-struct PATH_PARTS {
+struct PathParts {
   char drive[3];
   char dir[kFilespecSize];
   char name[kFilespecSize];
   char ext[kFilespecSize];
 };
 
-PATH_PARTS parts;
+PathParts parts;
 
 // Copies at most cap - 1 characters of text into out.
 void text_copy(char* out, std::size_t cap, const char* text) {
@@ -37,7 +37,7 @@ void text_copy(char* out, std::size_t cap, const char* text) {
 
 // Splits a full path "C:\DIR\NAME.EXT" into parts.
 void path_split(const char* path) {
-  parts = PATH_PARTS{};
+  parts = PathParts{};
   const char* rest = path;
   if (path[0] != '\0' && path[1] == ':') {
     parts.drive[0] = path[0];
@@ -76,9 +76,7 @@ void data_path_pattern(char (&out)[kFilespecSize]) {
 void data_path_get(char (&out)[kFilespecSize]) { rt::host_text_copy(rt::host.data_path, out, pc::kDataPathSize); }
 
 std::int16_t index_arguments() {
-  ix.debug_level = 0;
-  const std::int16_t debug = rt::spec_find("DEBUG");
-  if (debug >= 0) ix.debug_level = pc::dos_atoi(rt::spec_values[debug]);
+  ix.debug_level = pc::dos_atoi(rt::spec_value("DEBUG", "0"));
 
   const std::uint16_t next_line = static_cast<std::uint16_t>(rt::host.first_shown_line + rt::host.cursor_row);
   ix.output_line = next_line;

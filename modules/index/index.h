@@ -28,14 +28,14 @@ constexpr int kLineColumns = 252;
 constexpr int kCommentMax = 255;          // a comment fills an rt::LineText
 constexpr std::size_t kDateTimeSize = 32;  // the date and time column
 
-// Element sizes and limits of the huge Files block.
+// Element sizes and limits of the huge files block.
 constexpr std::int32_t kHugeMax = 131072;
 constexpr std::int32_t kElementSize = 114;
 constexpr std::int32_t kHugeElementSize = 128;
 constexpr std::int32_t kHugeBlockLimit = 1048576;  // a block of 1 MB or more is refused
 
 // One directory entry.
-struct Files {
+struct FileEntry {
   std::uint16_t order;          // 1 for a directory, 2, 3, ... for the others in search order
   char name[kNameSize];         // a file's name up to its '.'; a directory's full path
   char type[kTypeSize];         // extension without '.', " " for none, "" for a directory
@@ -77,13 +77,16 @@ struct INDEX_STATE {
   char* group_types[kMaxGroups];
   std::int16_t group_count;
   std::int16_t lines_overflowed;
+
+  // The entries of the run (filecount records) and the one being filled or
+  // written.
+  FileEntry* files;
+  FileEntry* current;
+  // The output stream while DISPLAY=OFF, empty when none is open.
+  dos::OwnedFile output_stream;
 };
 
 extern INDEX_STATE ix;
-// The Files array of the run (ix.filecount records) and the record being
-// filled or written.
-extern Files* files;
-extern Files* current;
 
 // Formats into out, cut to cap - 1 characters (bounded, always ending in a
 // NUL); returns the length of the text kept.
@@ -118,7 +121,7 @@ std::int16_t files_count(const char* pattern);
 // Takes the zero-filled Files block of count records. 1, or -1 after "Not
 // enough memory!".
 std::int16_t files_alloc(std::int16_t count);
-// Releases the Files block.
+// Releases the files block.
 void files_free();
 // Fills at most count records in search order; filecount becomes the number
 // filled.
@@ -136,16 +139,16 @@ void file_command_set();
 // Directories first, the rest in search order, then by SORT. Returns 1, or
 // -1 after "Sorting option %s is unknown!".
 std::int16_t files_sort(std::int16_t count);
-int order_compare(const Files& a, const Files& b);
-int order_compare_desc(const Files& a, const Files& b);
-int date_time_compare(const Files& a, const Files& b);
-int date_time_compare_desc(const Files& a, const Files& b);
-int size_compare(const Files& a, const Files& b);
-int size_compare_desc(const Files& a, const Files& b);
-int name_compare(const Files& a, const Files& b);
-int name_compare_desc(const Files& a, const Files& b);
-int type_compare(const Files& a, const Files& b);
-int type_compare_desc(const Files& a, const Files& b);
+int order_compare(const FileEntry& a, const FileEntry& b);
+int order_compare_desc(const FileEntry& a, const FileEntry& b);
+int date_time_compare(const FileEntry& a, const FileEntry& b);
+int date_time_compare_desc(const FileEntry& a, const FileEntry& b);
+int size_compare(const FileEntry& a, const FileEntry& b);
+int size_compare_desc(const FileEntry& a, const FileEntry& b);
+int name_compare(const FileEntry& a, const FileEntry& b);
+int name_compare_desc(const FileEntry& a, const FileEntry& b);
+int type_compare(const FileEntry& a, const FileEntry& b);
+int type_compare_desc(const FileEntry& a, const FileEntry& b);
 
 // ---- output ----
 
@@ -154,8 +157,6 @@ void index_write(std::int16_t count);
 // Reads the output settings and opens the output. 1, or -1 after a message
 // (the output closed again).
 std::int16_t output_settings_read();
-// The output stream while DISPLAY=OFF, empty when none is open.
-extern dos::OwnedFile output_stream;
 // Closes the output file or stream opened by output_settings_read.
 void output_close();
 // Writes the line of the current record.

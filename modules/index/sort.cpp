@@ -1,4 +1,4 @@
-// Ordering the Files array: directories first and the rest in search order,
+// Ordering the files array: directories first and the rest in search order,
 // then the rest by the SORT specification. Both sorts are stable, so
 // records that compare equal (the directories among themselves, entries
 // with the same key) keep the order of the directory search.
@@ -12,14 +12,14 @@
 namespace idx {
 namespace {
 
-using Compare = int (*)(const Files&, const Files&);
+using Compare = int (*)(const FileEntry&, const FileEntry&);
 
-struct SORT_OPTION {
+struct SortOption {
   const char* value;
   Compare compare;
 };
 
-constexpr SORT_OPTION kSortOptions[] = {
+constexpr SortOption kSortOptions[] = {
     {"-DOS", order_compare_desc}, {"DATE", date_time_compare},  {"TIME", date_time_compare},
     {"-DATE", date_time_compare_desc}, {"-TIME", date_time_compare_desc}, {"SIZE", size_compare},
     {"-SIZE", size_compare_desc}, {"NAME", name_compare},       {"-NAME", name_compare_desc},
@@ -39,48 +39,47 @@ int text_compare(const char* a, const char* b) {
 }
 
 // Sorts n records from first by the comparison.
-void records_sort(Files* first, std::int32_t n, Compare compare) {
+void records_sort(FileEntry* first, std::int32_t n, Compare compare) {
   if (n < 2) return;
-  std::stable_sort(first, first + n, [compare](const Files& a, const Files& b) { return compare(a, b) < 0; });
+  std::stable_sort(first, first + n, [compare](const FileEntry& a, const FileEntry& b) { return compare(a, b) < 0; });
 }
 
 }  // namespace
 
-int order_compare(const Files& a, const Files& b) { return three_way(a.order, b.order); }
-int order_compare_desc(const Files& a, const Files& b) { return -order_compare(a, b); }
+int order_compare(const FileEntry& a, const FileEntry& b) { return three_way(a.order, b.order); }
+int order_compare_desc(const FileEntry& a, const FileEntry& b) { return -order_compare(a, b); }
 
-int date_time_compare(const Files& a, const Files& b) {
-  const std::int16_t Files::*fields[] = {&Files::year, &Files::month, &Files::day,
-                                         &Files::hour, &Files::minute, &Files::second};
+int date_time_compare(const FileEntry& a, const FileEntry& b) {
+  const std::int16_t FileEntry::*fields[] = {&FileEntry::year, &FileEntry::month, &FileEntry::day,
+                                         &FileEntry::hour, &FileEntry::minute, &FileEntry::second};
   for (auto field : fields) {
     const int c = three_way(static_cast<std::uint16_t>(a.*field), static_cast<std::uint16_t>(b.*field));
     if (c != 0) return c;
   }
   return 0;
 }
-int date_time_compare_desc(const Files& a, const Files& b) { return -date_time_compare(a, b); }
+int date_time_compare_desc(const FileEntry& a, const FileEntry& b) { return -date_time_compare(a, b); }
 
-int size_compare(const Files& a, const Files& b) { return three_way(a.size, b.size); }
-int size_compare_desc(const Files& a, const Files& b) { return -size_compare(a, b); }
+int size_compare(const FileEntry& a, const FileEntry& b) { return three_way(a.size, b.size); }
+int size_compare_desc(const FileEntry& a, const FileEntry& b) { return -size_compare(a, b); }
 
-int name_compare(const Files& a, const Files& b) { return text_compare(a.name, b.name); }
-int name_compare_desc(const Files& a, const Files& b) { return -name_compare(a, b); }
+int name_compare(const FileEntry& a, const FileEntry& b) { return text_compare(a.name, b.name); }
+int name_compare_desc(const FileEntry& a, const FileEntry& b) { return -name_compare(a, b); }
 
-int type_compare(const Files& a, const Files& b) { return text_compare(a.type, b.type); }
-int type_compare_desc(const Files& a, const Files& b) { return -type_compare(a, b); }
+int type_compare(const FileEntry& a, const FileEntry& b) { return text_compare(a.type, b.type); }
+int type_compare_desc(const FileEntry& a, const FileEntry& b) { return -type_compare(a, b); }
 
 std::int16_t files_sort(std::int16_t count) {
   if (ix.display_on) sl::message_printf("\nchecking order of files...");
-  records_sort(files, count, order_compare);
-  Files* rest = files + ix.directory_count;
+  records_sort(ix.files, count, order_compare);
+  FileEntry* rest = ix.files + ix.directory_count;
   const std::int32_t rest_count = count - ix.directory_count;
 
-  const std::int16_t sort = rt::spec_find("SORT");
-  if (sort < 0) return 1;
-  const char* value = rt::spec_values[sort];
+  const char* value = rt::spec_value("SORT", nullptr);
+  if (!value) return 1;
   if (ix.display_on) sl::message_printf("\nsorting files according to %s...", value);
   if (std::strcmp(value, "DOS") == 0) return 1;
-  for (const SORT_OPTION& option : kSortOptions) {
+  for (const SortOption& option : kSortOptions) {
     if (std::strcmp(option.value, value) == 0) {
       records_sort(rest, rest_count, option.compare);
       return 1;

@@ -27,7 +27,7 @@ std::int16_t search_edit_file(const char* name) {
     srch.lines_read += 1;
     if (pc::kbhit()) {
       srch.last_key = search_pause();
-      if (search_stop_key(srch.last_key)) return srch.last_key;
+      if (stop_key(srch.last_key)) return srch.last_key;
     }
     progress_line(j);
     if (dos::fseek(srch.file.get(), static_cast<long>(j * record_length), SEEK_SET) != 0) break;
@@ -35,7 +35,7 @@ std::int16_t search_edit_file(const char* name) {
     srch.line_copy[record_length] = 0;
     line_search_begin(static_cast<std::uint32_t>(j), srch.first_column, srch.last_column, FileKind::kEditField, name);
     line_search_part(srch.line_copy, record_length);
-    if (search_stopped()) return srch.last_key;
+    if (stopped()) return srch.last_key;
   }
   return srch.last_key;
 }

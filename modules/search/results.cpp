@@ -52,12 +52,12 @@ bool room_make(std::uint32_t remaining) {
     search_notice(kNoRoom);
     return false;
   }
-  const std::int16_t m = search_row_m();
+  const std::int16_t m = row_m();
   // message_text holds the result line waiting to be placed.
   char question[96];
   std::snprintf(question, sizeof question, "Not enough empty lines. Insert space for %lu lines (Y/N) ? ",
                 static_cast<unsigned long>(remaining));
-  search_cursor_set(m, static_cast<std::int16_t>(std::strlen(question) + 1));
+  cursor_on_screen(m, static_cast<std::int16_t>(std::strlen(question) + 1));
   row_blank('7', m);
   row_write(question, '7', m);
   const int key = rt::key_read();
@@ -120,7 +120,7 @@ void search_results_insert() {
   dos::rewind(srch.temp_file.get());
   std::uint32_t placed = 0;
   message_text_clear();
-  const std::int16_t r = search_row_r();
+  const std::int16_t r = row_r();
   rt::screen_write_at("       ", 7, ' ', r, 1);
   std::snprintf(srch.message_text, kMessageSize, " %lu occurences found (%lu files scanned, %lu lines read).",
                 static_cast<unsigned long>(srch.found_count), static_cast<unsigned long>(srch.files_scanned),
@@ -150,12 +150,12 @@ void search_results_insert() {
 
 // The key pressed.
 std::int16_t search_notice(const char* text) {
-  const std::int16_t m = search_row_m();
-  row_blank(' ', static_cast<std::int16_t>(search_row_r() + 1));
+  const std::int16_t m = row_m();
+  row_blank(' ', static_cast<std::int16_t>(row_r() + 1));
   row_blank(' ', m);
   row_blank('7', m);
   rt::screen_write_at(text, static_cast<std::int16_t>(strnlen(text, kRowWidth)), '5', m, 1);
-  search_cursor_set(m, static_cast<std::int16_t>(std::strlen(text) + 1));
+  cursor_on_screen(m, static_cast<std::int16_t>(std::strlen(text) + 1));
   return static_cast<std::int16_t>(rt::key_read());
 }
 

@@ -40,7 +40,7 @@ constexpr std::uint32_t kMaxInsertedLines = 1499;
 constexpr std::size_t kTextBlockSize = 128 * 1024;
 
 // A text file read line by line from its binary stream (text_lines.cpp).
-struct TEXT_LINES {
+struct TextLines {
   dos::File* file;
   std::size_t pos, end;        // the unread bytes: block[pos .. end)
   std::size_t piece_start;     // the last piece's bytes are block[piece_start .. pos), while piece_in_block
@@ -55,21 +55,21 @@ struct TEXT_LINES {
 };
 
 // A piece of a line as read: length characters at text (no NUL after them).
-struct TEXT_PIECE {
+struct TextPiece {
   const char* text;
   std::size_t length;
 };
 
 // What a pass over whole lines did: the lines passed, and whether it
 // stopped only at the end of the block read (another pass goes on).
-struct TEXT_PASS {
+struct TextPass {
   std::size_t lines;
   bool again;
 };
 
 // A string looked for in raw bytes (finder.cpp): the places of its rarest
 // byte and of its next rarest, tested first.
-struct FINDER {
+struct Finder {
   const unsigned char* text;
   std::size_t length;
   std::size_t rare, other;
@@ -77,7 +77,7 @@ struct FINDER {
 
 // What a scan met first: a hit of the string, or a Ctrl-Z (ctrl_z), at
 // `at` (nullptr: neither), and the newlines before it (or before the end).
-struct SCAN {
+struct Scan {
   const unsigned char* at;
   std::size_t newlines;
   bool ctrl_z;
@@ -87,7 +87,7 @@ struct SCAN {
 enum class FileKind { kText, kEditField };
 
 // The line being searched, given in the parts it is read in.
-struct LINE_SEARCH {
+struct LineSearch {
   std::uint32_t number;
   FileKind kind;
   const char* name;            // the file's bare name
@@ -123,7 +123,7 @@ struct SEARCH_STATE {
   bool own_here[2];                // each lies in the folder whose files are being searched
   dos::OwnedFile file;             // the walk's stream: the file being searched, binary
   char header[kEditFieldHeaderBytes + 1];  // its first 18 bytes
-  TEXT_LINES text;                 // its lines when it is a text file
+  TextLines text;                 // its lines when it is a text file
   std::int16_t write_failed;       // a result line could not be written: the walk ends
   std::int16_t hit_shown;          // a hit is on the hit rows
   std::uint16_t output_line;       // next edit line for a result line; 0 with OUTFILE
@@ -137,7 +137,7 @@ struct SEARCH_STATE {
   std::int16_t saved_cursor_row;
   std::int16_t saved_cursor_column;
   std::int16_t string_end_column;
-  LINE_SEARCH line;
+  LineSearch line;
   // The part of the line being searched, case-folded and cut, behind the
   // last characters of the part before it.
   char line_buffer[2 * rt::kLineSize];
@@ -149,7 +149,7 @@ struct SEARCH_STATE {
 extern SEARCH_STATE srch;
 
 // The screen rows of a hit's display: its caption and the line.
-struct HIT_ROWS {
+struct HitRows {
   std::int16_t caption;
   std::int16_t line;
   bool above;  // above the command, which stands too low for rows below it
@@ -182,50 +182,50 @@ std::int16_t search_run();
 // stopped the walk, else a value without meaning.
 std::int16_t search_walk();
 // True for the keys that end the walk: EXIT and '.'.
-bool search_stop_key(std::int16_t key);
+bool stop_key(std::int16_t key);
 // True when the walk is to end: the user stopped it, or a result line could
 // not be written.
-bool search_stopped();
+bool stopped();
 // Keeps the last components of the names of SRCH.OUT and the output file,
 // which tell them among the entries of a folder.
-void search_own_names(const char* temp_name, const char* output_name);
+void own_names_keep(const char* temp_name, const char* output_name);
 // Splits a full path into drive ("C:") and directory ("\DIR\"), kept in
 // path_drive and path_directory; returns the name part.
-const char* search_path_split(const char* path);
+const char* path_split(const char* path);
 
 // text_lines.cpp
 // Starts reading lines at the stream's position.
-void text_lines_start(TEXT_LINES& r, dos::File* file);
+void text_lines_start(TextLines& r, dos::File* file);
 // Reads the first block of the file; returns the bytes read, which lie at
 // r.block (a read error is kept for the line reads: r.failed).
-std::size_t text_lines_first(TEXT_LINES& r);
+std::size_t text_lines_first(TextLines& r);
 // Passes over whole lines from the start of a line at the reader's place
 // that hold no raw occurrence of the finder's string (a string without CR,
 // LF and Ctrl-Z, which text mode reads as stored): the lines that end in
 // the block read, up to a Ctrl-Z, reading on when all of them are passed.
 // Stops at the start of a line that holds one, at a line longer than the
 // block, at a Ctrl-Z and at the last line; the line reads go on there.
-TEXT_PASS text_lines_pass(TEXT_LINES& r, const FINDER& finder);
+TextPass text_lines_pass(TextLines& r, const Finder& finder);
 // Reads the next piece of a line as text mode gives it: at most 255
 // characters, up to and with its newline. The piece stays valid until the
 // next read; its length is 0 when nothing was read (r.at_end tells the end
 // of the file, r.failed a failed read).
-TEXT_PIECE text_piece_read(TEXT_LINES& r);
+TextPiece text_piece_read(TextLines& r);
 // False when the last piece cannot hold the finder's string (which holds
 // no newline) anywhere; true when it may.
-bool text_piece_may_hold(TEXT_LINES& r, const FINDER& finder);
+bool text_piece_may_hold(TextLines& r, const Finder& finder);
 
 // finder.cpp
 // Sets the finder to the length characters at text (kept there).
-void finder_make(FINDER& f, const char* text, std::size_t length);
+void finder_make(Finder& f, const char* text, std::size_t length);
 // The first place in [from, end) where the string starts, or nullptr.
-const unsigned char* finder_find(const FINDER& f, const unsigned char* from, const unsigned char* end);
+const unsigned char* finder_find(const Finder& f, const unsigned char* from, const unsigned char* end);
 // The first hit of the string or Ctrl-Z in [from, end), whichever comes
 // first (a hit holds no Ctrl-Z), and the LF bytes before it.
-SCAN finder_scan(const FINDER& f, const unsigned char* from, const unsigned char* end);
+Scan finder_scan(const Finder& f, const unsigned char* from, const unsigned char* end);
 // The same without the processor's wider instructions, as on a machine
 // that has none (the tests hold both to the same answers).
-SCAN finder_scan_plain(const FINDER& f, const unsigned char* from, const unsigned char* end);
+Scan finder_scan_plain(const Finder& f, const unsigned char* from, const unsigned char* end);
 // The number of LF bytes in [from, end).
 std::size_t newlines_count(const unsigned char* from, const unsigned char* end);
 
@@ -264,7 +264,7 @@ bool line_search_spans(const char* text, std::size_t n);
 // pause.cpp
 // Shows "SEARCH: ENTER=Next ESC=Toggle run mode EXIT=Cancel at anytime" on
 // row M.
-void search_key_prompt();
+void key_prompt();
 // The pause after a hit or on a waiting key: the key read (ESC has toggled
 // the run mode), or last_key unchanged in run mode when no key is waiting.
 std::int16_t search_pause();
@@ -313,11 +313,11 @@ void shadow_lines_reset();
 void line_buffer_clear();
 void message_text_clear();
 // Screen rows of the command line (R) and of messages (M).
-std::int16_t search_row_r();
-std::int16_t search_row_m();
+std::int16_t row_r();
+std::int16_t row_m();
 // The rows of a hit's display: R+1 and R+2, or when the command
 // stands on one of the last two window rows.
-HIT_ROWS search_hit_rows();
+HitRows hit_rows();
 // Writes text over a whole row (80 columns, blanks after it) in the shadow.
 void row_write(const char* text, std::uint8_t shadow, std::int16_t row);
 // Blanks a whole row in the shadow.
@@ -326,6 +326,6 @@ void row_blank(std::uint8_t shadow, std::int16_t row);
 // unchanged, when they do not fit.
 bool text_join(char* out, std::size_t cap, const char* a, const char* b, const char* c = "", const char* d = "");
 // Puts the cursor at (row, column), kept on the screen.
-void search_cursor_set(std::int16_t row, std::int16_t column);
+void cursor_on_screen(std::int16_t row, std::int16_t column);
 
 }  // namespace search

@@ -28,11 +28,11 @@ std::int16_t read_error(const char* what) {
 bool key_stop() {
   if (!pc::kbhit()) return false;
   srch.last_key = search_pause();
-  return search_stop_key(srch.last_key);
+  return stop_key(srch.last_key);
 }
 
 // The characters of a piece without its newline.
-std::size_t piece_text_length(const TEXT_PIECE& piece) {
+std::size_t piece_text_length(const TextPiece& piece) {
   return piece.length - (piece.text[piece.length - 1] == '\n' ? 1 : 0);
 }
 
@@ -57,9 +57,9 @@ std::int16_t search_text_file(const char* name) {
   text_join(srch.message_text, kMessageSize, "Checking file ", srch.file_pattern, "...");
   progress_text(srch.message_text, '_');
   // The walk has read the file's first block into the reader.
-  TEXT_LINES& text = srch.text;
+  TextLines& text = srch.text;
 
-  TEXT_PIECE piece = text_piece_read(text);
+  TextPiece piece = text_piece_read(text);
   if (piece.length == 0) return text.failed ? read_error("fgets") : -1;
   // A file of other data (a NUL ends the piece's text), or one whose first
   // line does not fit the buffer, is not a text file to search.
@@ -79,7 +79,7 @@ std::int16_t search_text_file(const char* name) {
   const bool pass_lines = skip_lines && !std::memchr(srch.search_string, '\r', length) &&
                           !std::memchr(srch.search_string, 0x1A, length);
   // The string stays as it is during the walk: its finder is made once.
-  static FINDER finder{nullptr, 0, 0, 0};
+  static Finder finder{nullptr, 0, 0, 0};
   if (!finder.text) finder_make(finder, srch.search_string, length);
   char prefix[kMessageSize];
   text_join(prefix, sizeof prefix, "Searching in text file ", srch.file_pattern, " at line ");
@@ -107,7 +107,7 @@ std::int16_t search_text_file(const char* name) {
       first_part = false;
       if (search) {
         line_search_part(piece.text, piece.length);
-        if (search_stopped()) return srch.last_key;
+        if (stopped()) return srch.last_key;
       } else if (!last_part) {
         line_search_pass(piece.text, piece.length);
       }
@@ -119,7 +119,7 @@ std::int16_t search_text_file(const char* name) {
     if (text.at_end) return srch.last_key;
     // A key that waits is taken at the start of the next line read, as
     // after every line.
-    for (TEXT_PASS passed{0, pass_lines}; passed.again && !pc::kbhit();) {
+    for (TextPass passed{0, pass_lines}; passed.again && !pc::kbhit();) {
       passed = text_lines_pass(text, finder);
       if (passed.lines == 0) continue;
       srch.lines_read += static_cast<std::uint32_t>(passed.lines);

@@ -22,7 +22,7 @@ constexpr std::uint8_t kShadowChecking = 231;
 // walk to end.
 bool walk_key_check() {
   if (pc::kbhit()) srch.last_key = search_pause();
-  return search_stopped();
+  return stopped();
 }
 
 // True when "drive + directory + name + tail" fits a path field; the text
@@ -44,7 +44,7 @@ void subdirectory_walk(const dos::WalkFolder& folder, const dos::WalkEntry& entr
   const dos::WalkRef child = dos::walk_child(folder, entry, leaf);
   if (!child && errno == ENAMETOOLONG) return;
   const int why = errno;
-  search_path_split(srch.file_pattern);
+  path_split(srch.file_pattern);
   char drive[kPathSize], kept[kPathSize], file_pattern[kPathSize], dir_pattern[kPathSize];
   text_join(drive, sizeof drive, srch.path_drive, "");
   text_join(kept, sizeof kept, srch.path_directory, "");
@@ -74,7 +74,7 @@ void subdirectory_walk(const dos::WalkFolder& folder, const dos::WalkEntry& entr
 // on with the next directory.
 bool unreadable_told(int found) {
   if (found == 0 || errno == ENOENT || errno == ENAMETOOLONG) return false;
-  search_path_split(srch.file_pattern);
+  path_split(srch.file_pattern);
   progress_flush();
   rt::cursor_set(srch.saved_cursor_row, srch.saved_cursor_column);
   sl::error_wait("Could not read directory %s%s!", srch.path_drive, srch.path_directory);
@@ -91,7 +91,7 @@ dos::File* own_stream(int k) { return k == 0 ? srch.temp_file.get() : srch.outpu
 bool own_file(const char* entry) {
   for (int k = 0; k < 2; ++k) {
     if (!srch.own_names[k][0] || std::strcmp(entry, srch.own_names[k]) != 0) continue;
-    search_path_split(srch.file_pattern);
+    path_split(srch.file_pattern);
     char name[kPathSize];
     if (path_join(name, srch.path_drive, srch.path_directory, srch.own_names[k], "") &&
         dos::same_file(own_stream(k), name))
@@ -119,7 +119,7 @@ bool file_search(const dos::WalkFolder& folder, const dos::WalkEntry& found, boo
   dos::OwnedFile file(dos::walk_fopen(folder, found, 0, "rb", given));
   if (!given) return false;
   if (first && first_file_met()) return true;
-  search_path_split(srch.file_pattern);
+  path_split(srch.file_pattern);
   char full[kPathSize];
   const bool fits = path_join(full, srch.path_drive, srch.path_directory, found.name, "");
   if (fits) std::memcpy(srch.file_pattern, full, sizeof full);
@@ -130,7 +130,7 @@ bool file_search(const dos::WalkFolder& folder, const dos::WalkEntry& found, boo
   // search begins: it is read once. Read as stored: a text file's lines get
   // the text mode's translation from the line reader, an edit-field file's
   // records none.
-  TEXT_LINES& text = srch.text;
+  TextLines& text = srch.text;
   text_lines_start(text, srch.file.get());
   const std::size_t got = text_lines_first(text);
   std::memset(srch.header, 0, sizeof srch.header);
@@ -155,7 +155,7 @@ void folder_walk(const dos::WalkFolder& folder) {
       if (walk_key_check()) return;
       if (e.name[0] != '.') {
         subdirectory_walk(folder, e);
-        if (search_stopped()) return;
+        if (stopped()) return;
       }
     }
   }
@@ -172,7 +172,7 @@ void folder_walk(const dos::WalkFolder& folder) {
 
 // The last component of each name, in the form a directory search gives
 // (empty when the name does not read).
-void search_own_names(const char* temp_name, const char* output_name) {
+void own_names_keep(const char* temp_name, const char* output_name) {
   const char* names[2] = {temp_name, output_name};
   for (int k = 0; k < 2; ++k) {
     std::string canonical;
@@ -184,10 +184,10 @@ void search_own_names(const char* temp_name, const char* output_name) {
 }
 
 // True for EXIT and '.'.
-bool search_stop_key(std::int16_t key) { return key == pc::hk::kExit || key == kKeyStop; }
+bool stop_key(std::int16_t key) { return key == pc::hk::kExit || key == kKeyStop; }
 
 // The name part of the path; path_drive and path_directory are filled.
-const char* search_path_split(const char* path) {
+const char* path_split(const char* path) {
   const char* rest = path;
   srch.path_drive[0] = 0;
   if (path[0] != 0 && path[1] == ':') {
