@@ -100,8 +100,8 @@ std::int16_t index_arguments();
 // Turns a file specification into filespec, tests that something matches,
 // changes drive, directory and data path. 1, or -1 after a message.
 std::int16_t filespec_resolve(const char* text);
-// Makes the drive and directory parts of the resolved path current and
-// writes them into the host's data path. 1, or -1 after a message.
+// Makes the drive and directory of filespec current and writes them into
+// the host's data path. 1, or -1 after a message.
 std::int16_t datapath_change();
 // Pages the eight help pages; the pager may end the module.
 void index_help();

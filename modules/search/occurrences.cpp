@@ -37,18 +37,20 @@ void count_show() {
   rt::screen_write_at(srch.count_text, 7, 'o', row_r(), 1);
 }
 
-// Shows the line of a hit on the hit rows, the hit highlighted at screen
-// column `column` (or a triangle at column 80 when it lies beyond).
-void hit_show(std::uint32_t line_number, std::int32_t column, FileKind kind) {
+// Shows the line of a hit on the hit rows, the file and line number of the
+// line being searched above it, the hit highlighted at screen column
+// `column` (or a triangle at column 80 when it lies beyond).
+void hit_show(const LineSearch& l, std::int32_t column) {
   const HitRows rows = hit_rows();
   // The caption may cover the line counter.
   progress_flush();
   progress_hidden();
   srch.hit_shown = 1;
-  std::snprintf(srch.message_text, kMessageSize,
-                kind == FileKind::kText ? "In text file %s at line %lu:" : "In Melta edit field file %s at line %lu:",
-                srch.file_pattern, static_cast<unsigned long>(line_number));
-  row_write(srch.message_text, '?', rows.caption);
+  char caption[kMessageSize];
+  std::snprintf(caption, sizeof caption,
+                l.kind == FileKind::kText ? "In text file %s at line %lu:" : "In Melta edit field file %s at line %lu:",
+                l.path, static_cast<unsigned long>(l.number));
+  row_write(caption, '?', rows.caption);
   cursor_on_screen(rows.line, 1);
   row_write(srch.line_copy, kShadowLine, rows.line);
   if (column <= kRowWidth) {
@@ -75,10 +77,11 @@ const char* occurrence_find(const char* text, std::size_t n) {
 }  // namespace
 
 void line_search_begin(std::uint32_t line_number, std::int32_t c1, std::int32_t c2, FileKind kind,
-                       const char* name) {
+                       const char* path, const char* name) {
   LineSearch& l = srch.line;
   l.number = line_number;
   l.kind = kind;
+  l.path = path;
   l.name = name;
   l.first = 0;
   l.end = SIZE_MAX;
@@ -148,14 +151,13 @@ std::int16_t line_search_part(const char* text, std::size_t n) {
     const std::size_t at = static_cast<std::size_t>(hit - srch.line_buffer);
     srch.found_count += 1;
     count_show();
-    message_text_clear();
     if (srch.run_mode == 0) {
       const std::size_t column = base + at;
-      hit_show(l.number, column > kRowWidth ? kRowWidth + 1 : static_cast<std::int32_t>(column), l.kind);
+      hit_show(l, column > kRowWidth ? kRowWidth + 1 : static_cast<std::int32_t>(column));
     }
     if (!l.written) {
       l.written = true;
-      if (!search_result_write(l.number, srch.line_copy, l.name)) {
+      if (!search_result_write(l.number, srch.line_copy, l.path, l.name)) {
         l.done = true;
         return srch.last_key;
       }

@@ -71,9 +71,9 @@ std::int16_t patterns_set() {
     return -1;
   }
   std::snprintf(srch.file_pattern, kPathSize, "%s", full.c_str());
-  const char* name = path_split(srch.file_pattern);
-  std::snprintf(srch.name_pattern, kNamePatternSize, "%s", name);
-  text_join(srch.dir_pattern, kPathSize, srch.path_drive, srch.path_directory, "*.*");
+  const PathParts parts = path_split(srch.file_pattern);
+  std::snprintf(srch.name_pattern, kNamePatternSize, "%s", parts.name);
+  text_join(srch.dir_pattern, kPathSize, parts.drive, parts.directory, "*.*");
   return 1;
 }
 

@@ -90,7 +90,8 @@ enum class FileKind { kText, kEditField };
 struct LineSearch {
   std::uint32_t number;
   FileKind kind;
-  const char* name;            // the file's bare name
+  const char* path;            // the file's full name
+  const char* name;            // its bare name
   std::size_t first, end;      // the positions searched: first .. end - 1 (COLS)
   std::size_t given;           // characters of the line given so far
   std::size_t carry;           // characters kept from the parts before, at the start of line_buffer
@@ -102,11 +103,9 @@ struct SEARCH_STATE {
   rt::LineText search_string;      // as typed; upper case with ignore_case
   std::int16_t search_length;
   char files_value[kPathSize];     // value of FILES, default "*.*"
-  char file_pattern[kPathSize];    // directory + name_pattern; in the file loop the file's full name
+  char file_pattern[kPathSize];    // drive + directory of the folder being walked + name_pattern
   char name_pattern[kNamePatternSize];
   char dir_pattern[kPathSize];     // drive + directory + "*.*"
-  char path_drive[kPathSize];      // drive and directory of file_pattern, from the last split
-  char path_directory[kPathSize];
   std::int16_t all_matches;
   std::int16_t subdirectories;
   std::int16_t ignore_case;
@@ -142,11 +141,17 @@ struct SEARCH_STATE {
   // last characters of the part before it.
   char line_buffer[2 * rt::kLineSize];
   rt::LineText line_copy;          // the line as read: its first 255 characters
-  char message_text[kMessageSize];
   char count_text[kCountTextSize];
 };
 
 extern SEARCH_STATE srch;
+
+// A full path taken apart (path_split).
+struct PathParts {
+  char drive[3];
+  char directory[kPathSize];
+  const char* name;
+};
 
 // The screen rows of a hit's display: its caption and the line.
 struct HitRows {
@@ -189,9 +194,9 @@ bool stopped();
 // Keeps the last components of the names of SRCH.OUT and the output file,
 // which tell them among the entries of a folder.
 void own_names_keep(const char* temp_name, const char* output_name);
-// Splits a full path into drive ("C:") and directory ("\DIR\"), kept in
-// path_drive and path_directory; returns the name part.
-const char* path_split(const char* path);
+// The parts of a full path: drive ("C:", or empty), directory ("\DIR\")
+// and the name after it, which points into the path.
+PathParts path_split(const char* path);
 
 // text_lines.cpp
 // Starts reading lines at the stream's position.
@@ -230,23 +235,30 @@ Scan finder_scan_plain(const Finder& f, const unsigned char* from, const unsigne
 std::size_t newlines_count(const unsigned char* from, const unsigned char* end);
 
 // text_file.cpp
-// Searches the open text file line by line. Returns EXIT or '.' when the
-// user stopped, else a value that is not a key (-1 at the end, for a file
-// that is not a text file, and after a read error, which has been shown).
-std::int16_t search_text_file(const char* name);
+// Searches the open text file, whose full name is `path` and bare name
+// `name`, line by line. Returns last_key when the search ends at a stop
+// (EXIT or '.'), at a result line that could not be written, or at a last
+// line that met the end of the file: then a key read at a pause (any key)
+// or the value last_key held before. Returns -1 for a file that is not a
+// text file to search, when a line read gives nothing, and after a read
+// error, which has been shown.
+std::int16_t search_text_file(const char* path, const char* name);
 
 // edit_file.cpp
-// Searches the open edit-field file record by record. Returns EXIT or '.'
-// when the user stopped, -1 when its header gives no record length and
-// count (or a length the record buffers cannot hold), else last_key.
-std::int16_t search_edit_file(const char* name);
+// Searches the open edit-field file, whose full name is `path` and bare
+// name `name`, record by record. Returns EXIT or '.' when the user stopped,
+// -1 when its header gives no record length and count (or a length the
+// record buffers cannot hold), else last_key.
+std::int16_t search_edit_file(const char* path, const char* name);
 
 // occurrences.cpp
-// Starts the search of line `line_number` of the file `name`: the columns
-// c1 .. c2 of it with a column range (column 0 its first character), else
-// all. line_copy is to hold the line as read by the time a hit is met.
+// Starts the search of line `line_number` of the file of full name `path`
+// and bare name `name` (both kept there until the line is done): the
+// columns c1 .. c2 of it with a column range (column 0 its first
+// character), else all. line_copy is to hold the line as read by the time a
+// hit is met.
 void line_search_begin(std::uint32_t line_number, std::int32_t c1, std::int32_t c2, FileKind kind,
-                       const char* name);
+                       const char* path, const char* name);
 // Counts, shows and writes the occurrences of search_string that end in
 // the next n characters of the line (as read; a text line's newline comes
 // with its last part). The line is searched no further after its first
@@ -288,11 +300,12 @@ void progress_hidden();
 void progress_flush();
 
 // results.cpp
-// Forms the result line of show_mode and appends it to SRCH.OUT (control
-// bytes and FEh made blanks, as the edit field takes it), or as found to the
-// output file with OUTFILE. False, with write_failed set, when it could not
-// be written. Nothing shown.
-bool search_result_write(std::uint32_t line_number, const char* text, const char* bare_name);
+// Forms the result line of show_mode for line `line_number` of the file of
+// full name `path` and bare name `bare_name`, and appends it to SRCH.OUT
+// (control bytes and FEh made blanks, as the edit field takes it), or as
+// found to the output file with OUTFILE. False, with write_failed set, when
+// it could not be written. Nothing shown.
+bool search_result_write(std::uint32_t line_number, const char* text, const char* path, const char* bare_name);
 // Shows the summary and copies SRCH.OUT into the edit field from
 // output_line, offering to insert lines when there is no room; every stop
 // has been shown.
@@ -310,8 +323,8 @@ std::int16_t shadow_line_release(std::uint16_t line);
 void shadow_lines_reset();
 
 // state.cpp
+// Blanks line_buffer with zeros.
 void line_buffer_clear();
-void message_text_clear();
 // Screen rows of the command line (R) and of messages (M).
 std::int16_t row_r();
 std::int16_t row_m();

@@ -10,11 +10,7 @@ namespace search {
 
 SEARCH_STATE srch{};
 
-// No result.
 void line_buffer_clear() { std::memset(srch.line_buffer, 0, sizeof srch.line_buffer); }
-
-// No result.
-void message_text_clear() { std::memset(srch.message_text, 0, kRowWidth); }
 
 // The command line's screen row.
 std::int16_t row_r() { return static_cast<std::int16_t>(rt::host.cursor_row + 1); }

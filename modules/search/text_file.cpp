@@ -15,12 +15,12 @@ namespace {
 
 constexpr int kTextLineMax = 255;
 
-// -1 after "Read error occurred in file %s! (<what>)", shown with the cursor
-// back at its place from the start of the search.
-std::int16_t read_error(const char* what) {
+// -1 after "Read error occurred in file <path>! (<what>)", shown with the
+// cursor back at its place from the start of the search.
+std::int16_t read_error(const char* path, const char* what) {
   progress_flush();
   rt::cursor_set(srch.saved_cursor_row, srch.saved_cursor_column);
-  sl::error_wait("Read error occurred in file %s! (%s)", srch.file_pattern, what);
+  sl::error_wait("Read error occurred in file %s! (%s)", path, what);
   return -1;
 }
 
@@ -38,10 +38,7 @@ std::size_t piece_text_length(const TextPiece& piece) {
 
 }  // namespace
 
-// EXIT or '.' when the user stopped, last_key when the end-of-file state
-// ends the loop, else -1 (the end of the file, a file of other data, a read
-// error that has been shown).
-std::int16_t search_text_file(const char* name) {
+std::int16_t search_text_file(const char* path, const char* name) {
   std::int32_t c1 = 0, c2 = 0;
   if (srch.columns_on) {
     c1 = srch.first_column;
@@ -53,14 +50,14 @@ std::int16_t search_text_file(const char* name) {
   }
   unsigned long line_number = 0;
   line_buffer_clear();
-  message_text_clear();
-  text_join(srch.message_text, kMessageSize, "Checking file ", srch.file_pattern, "...");
-  progress_text(srch.message_text, '_');
+  char message[kMessageSize];
+  text_join(message, sizeof message, "Checking file ", path, "...");
+  progress_text(message, '_');
   // The walk has read the file's first block into the reader.
   TextLines& text = srch.text;
 
   TextPiece piece = text_piece_read(text);
-  if (piece.length == 0) return text.failed ? read_error("fgets") : -1;
+  if (piece.length == 0) return text.failed ? read_error(path, "fgets") : -1;
   // A file of other data (a NUL ends the piece's text), or one whose first
   // line does not fit the buffer, is not a text file to search.
   const std::size_t first_length = strnlen(piece.text, piece.length);
@@ -82,7 +79,7 @@ std::int16_t search_text_file(const char* name) {
   static Finder finder{nullptr, 0, 0, 0};
   if (!finder.text) finder_make(finder, srch.search_string, length);
   char prefix[kMessageSize];
-  text_join(prefix, sizeof prefix, "Searching in text file ", srch.file_pattern, " at line ");
+  text_join(prefix, sizeof prefix, "Searching in text file ", path, " at line ");
   progress_start(prefix);
   for (;;) {
     // piece is the first part of a line.
@@ -90,7 +87,7 @@ std::int16_t search_text_file(const char* name) {
     if (key_stop()) return srch.last_key;
     line_number += 1;
     progress_line(line_number);
-    line_search_begin(static_cast<std::uint32_t>(line_number), c1, c2, FileKind::kText, name);
+    line_search_begin(static_cast<std::uint32_t>(line_number), c1, c2, FileKind::kText, path, name);
     bool first_part = true;
     for (;;) {
       // The newline is searched with the line, as text mode reads it.
@@ -113,7 +110,7 @@ std::int16_t search_text_file(const char* name) {
       }
       if (last_part) break;
       piece = text_piece_read(text);
-      if (piece.length == 0) return text.failed ? read_error("fgets") : -1;
+      if (piece.length == 0) return text.failed ? read_error(path, "fgets") : -1;
       if (key_stop()) return srch.last_key;
     }
     if (text.at_end) return srch.last_key;
@@ -127,7 +124,7 @@ std::int16_t search_text_file(const char* name) {
       progress_line(line_number);
     }
     piece = text_piece_read(text);
-    if (piece.length == 0) return text.failed ? read_error("fgets") : -1;
+    if (piece.length == 0) return text.failed ? read_error(path, "fgets") : -1;
   }
 }
 
