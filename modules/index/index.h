@@ -139,6 +139,8 @@ void file_command_set();
 // Directories first, the rest in search order, then by SORT. Returns 1, or
 // -1 after "Sorting option %s is unknown!".
 std::int16_t files_sort(std::int16_t count);
+// The comparisons of the sort: -1, 0 or 1 as a goes before, with or after
+// b; each _desc form the other way round.
 int order_compare(const FileEntry& a, const FileEntry& b);
 int order_compare_desc(const FileEntry& a, const FileEntry& b);
 int date_time_compare(const FileEntry& a, const FileEntry& b);
@@ -177,6 +179,8 @@ void date_time_text(char (&out)[kDateTimeSize]);
 // The comment of the current record into out, cut to comment_width; empty
 // when none is read.
 void file_comment_get(rt::LineText& out);
+// The comment of the current record's file of each kind into out, which
+// is empty before; it stays empty when the file gives none.
 void comment_from_edit_file(rt::LineText& out);
 void comment_from_data_file(rt::LineText& out);
 void comment_from_matrix_file(rt::LineText& out);

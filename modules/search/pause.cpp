@@ -26,13 +26,10 @@ void hit_rows_blank() {
 
 }  // namespace
 
-// No result.
 void key_prompt() {
   row_write("SEARCH: ENTER=Next ESC=Toggle run mode EXIT=Cancel at anytime", '7', row_m());
 }
 
-// The key read, or last_key in run mode with no key waiting; the prompt was
-// shown when a key was read.
 std::int16_t search_pause() {
   const std::int16_t r = row_r();
   if (srch.run_mode != 0 && !pc::kbhit()) {

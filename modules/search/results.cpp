@@ -147,7 +147,6 @@ void search_results_insert() {
   if (dos::ferror(srch.temp_file.get())) sl::error_wait("Read error occurred in temporary output file!");
 }
 
-// The key pressed.
 std::int16_t search_notice(const char* text) {
   const std::int16_t m = row_m();
   row_blank(' ', static_cast<std::int16_t>(row_r() + 1));

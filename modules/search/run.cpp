@@ -95,7 +95,8 @@ std::int16_t output_file_open() {
   return 1;
 }
 
-// No result; COLS shown with DEBUG.
+// Reads RUN and COLS into the run mode and the column range; the range is
+// shown with DEBUG.
 void columns_set() {
   // Any value but 0 is run mode, which ESC turns back into step mode.
   if (const char* run = rt::spec_value("RUN_MODE", rt::spec_value("RUN", nullptr)))
@@ -119,7 +120,7 @@ void columns_set() {
   if (srch.debug_level != 0) sl::error_wait("COLUMNS=%d,%d", srch.first_column, srch.last_column);
 }
 
-// No result; writes the counts into the kelmo memory with TUTSTACK=1.
+// Writes the counts into the kelmo memory with TUTSTACK=1.
 void counts_stack() {
   if (pc::dos_atoi(rt::spec_value("TUTSTACK", "0")) != 1) return;
   char text[64];
@@ -138,7 +139,7 @@ const char* results_lost() {
   return nullptr;
 }
 
-// Shows "Write error on %s!" with the name below the command; no result.
+// Shows "Write error on %s!" with the name below the command.
 void write_error(const char* name) {
   rt::cursor_set(srch.saved_cursor_row, srch.saved_cursor_column);
   sl::error_wait("Write error on %s!", name);
@@ -146,8 +147,6 @@ void write_error(const char* name) {
 
 }  // namespace
 
-// -1 on a failure before the walk (shown), else 1; the report and every
-// notice have been shown.
 std::int16_t search_run() {
   srch.last_key = 1;
   srch.found_count = srch.files_scanned = srch.lines_read = srch.results_written = 0;

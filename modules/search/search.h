@@ -171,14 +171,14 @@ std::int16_t search_main(int argc, char** argv);
 std::int16_t search_string_get();
 
 // help.cpp
-// Pages the five help pages below the command line; the pager may end the
-// module.
+// Pages the five help pages below the command line; the pager's ENTER or a
+// page load may end the module.
 void search_help();
 
 // run.cpp
 // Reads the settings, opens the two files, walks and reports. Returns -1 on
-// a failure before the walk (shown), else 1; the last key read stays in
-// srch.last_key.
+// a failure before the walk (shown), else 1 with the report and every
+// notice shown; the last key read stays in srch.last_key.
 std::int16_t search_run();
 
 // walk.cpp
@@ -192,7 +192,8 @@ bool stop_key(std::int16_t key);
 // not be written.
 bool stopped();
 // Keeps the last components of the names of SRCH.OUT and the output file,
-// which tell them among the entries of a folder.
+// in the form a directory search gives (empty for a name that does not
+// read), which tell them among the entries of a folder.
 void own_names_keep(const char* temp_name, const char* output_name);
 // The parts of a full path: drive ("C:", or empty), directory ("\DIR\")
 // and the name after it, which points into the path.
@@ -277,8 +278,9 @@ bool line_search_spans(const char* text, std::size_t n);
 // Shows "SEARCH: ENTER=Next ESC=Toggle run mode EXIT=Cancel at anytime" on
 // row M.
 void key_prompt();
-// The pause after a hit or on a waiting key: the key read (ESC has toggled
-// the run mode), or last_key unchanged in run mode when no key is waiting.
+// The pause after a hit or on a waiting key: the key read, with the prompt
+// shown (ESC has toggled the run mode), or last_key unchanged in run mode
+// when no key is waiting.
 std::int16_t search_pause();
 
 // progress.cpp
@@ -328,10 +330,11 @@ void line_buffer_clear();
 // Screen rows of the command line (R) and of messages (M).
 std::int16_t row_r();
 std::int16_t row_m();
-// The rows of a hit's display: R+1 and R+2, or when the command
-// stands on one of the last two window rows.
+// The rows of a hit's display: R+1 and R+2, or when R+2 would
+// reach the message row and there is room above (under the status line).
 HitRows hit_rows();
-// Writes text over a whole row (80 columns, blanks after it) in the shadow.
+// Writes text over a whole row (80 columns, blanks after it) in the shadow;
+// a row outside the screen is not written.
 void row_write(const char* text, std::uint8_t shadow, std::int16_t row);
 // Blanks a whole row in the shadow.
 void row_blank(std::uint8_t shadow, std::int16_t row);

@@ -22,7 +22,6 @@ constexpr int kStringColumn = 17;
 
 }  // namespace
 
-// 1 with search_string filled and shown on row R, or -1 after the help.
 std::int16_t search_string_get() {
   if (const char* debug = rt::spec_value("DEBUG", nullptr)) srch.debug_level = pc::dos_atoi(debug);
   srch.output_line = static_cast<std::uint16_t>(rt::host.first_shown_line + rt::host.cursor_row);

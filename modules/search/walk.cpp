@@ -37,8 +37,8 @@ bool unreadable_told(int found, const char* path);
 // Walks one subdirectory entry of the folder `path` ("C:\DIR\") and
 // restores the patterns after it. A subfolder too deep for the longest DOS
 // path (a search of it for the name pattern or "*.*" would pass it) is left
-// to the DOS layer, which refuses it and counts it. No result; a stop stays
-// in last_key.
+// to the DOS layer, which refuses it and counts it. A stop stays in
+// last_key.
 void subdirectory_walk(const dos::WalkFolder& folder, const dos::WalkEntry& entry, const char* path) {
   const std::string_view leaf = std::strlen(srch.name_pattern) > 3 ? srch.name_pattern : "*.*";
   const dos::WalkRef child = dos::walk_child(folder, entry, leaf);
@@ -164,8 +164,6 @@ void folder_walk(const dos::WalkFolder& folder, const char* path) {
 
 }  // namespace
 
-// The last component of each name, in the form a directory search gives
-// (empty when the name does not read).
 void own_names_keep(const char* temp_name, const char* output_name) {
   const char* names[2] = {temp_name, output_name};
   for (int k = 0; k < 2; ++k) {
@@ -177,7 +175,6 @@ void own_names_keep(const char* temp_name, const char* output_name) {
   }
 }
 
-// True for EXIT and '.'.
 bool stop_key(std::int16_t key) { return key == pc::hk::kExit || key == kKeyStop; }
 
 // The directory field is as long as a path field: a path that fits one
