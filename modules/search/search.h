@@ -27,6 +27,8 @@ constexpr std::int16_t kKeyStop = '.';
 // can never run past them; a joined text that is longer is not used.
 constexpr int kPathSize = 128;
 constexpr int kNamePatternSize = 13;
+// A message or result line: a path and a line of 255 characters with room
+// to spare.
 constexpr int kMessageSize = 512;
 constexpr int kCountTextSize = 8;
 constexpr int kRowWidth = 80;
@@ -122,7 +124,7 @@ struct SEARCH_STATE {
   bool own_here[2];                // each lies in the folder whose files are being searched
   dos::OwnedFile file;             // the walk's stream: the file being searched, binary
   char header[kEditFieldHeaderBytes + 1];  // its first 18 bytes
-  TextLines text;                 // its lines when it is a text file
+  TextLines text;                  // its lines when it is a text file
   std::int16_t write_failed;       // a result line could not be written: the walk ends
   std::int16_t hit_shown;          // a hit is on the hit rows
   std::uint16_t output_line;       // next edit line for a result line; 0 with OUTFILE

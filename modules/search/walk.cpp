@@ -25,10 +25,10 @@ bool walk_key_check() {
   return stopped();
 }
 
-// True when "drive + directory + name + tail" fits a path field; the text
-// goes to out.
-bool path_join(char* out, const char* drive, const char* directory, const char* name, const char* tail) {
-  return text_join(out, dos::kMaxPath + 3, drive, directory, name, tail);
+// True when the four texts joined (a folder's path, a name and what
+// follows it) fit a path field; the text goes to out.
+bool path_join(char* out, const char* folder, const char* name, const char* tail, const char* more) {
+  return text_join(out, dos::kMaxPath + 3, folder, name, tail, more);
 }
 
 void folder_walk(const dos::WalkFolder& folder, const char* path);
