@@ -118,7 +118,7 @@ const std::vector<dos::FindData>& directory_entries(const char* pattern);
 // Number of entries matching the pattern (mask 0x10); shows the counting
 // texts. 0 when nothing matches.
 std::int16_t files_count(const char* pattern);
-// Takes the zero-filled Files block of count records. 1, or -1 after "Not
+// Takes the zero-filled files block of count records. 1, or -1 after "Not
 // enough memory!".
 std::int16_t files_alloc(std::int16_t count);
 // Releases the files block.
