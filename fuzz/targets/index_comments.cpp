@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kTypes[] = {"EDT", "DSF", "MAT", "M", "MPX"};
 
-void comment_check(idx::FileEntry& record, const char* type, std::int16_t width) {
+void comment_check(idx::Files& record, const char* type, std::int16_t width) {
   std::snprintf(record.type, sizeof record.type, "%s", type);
   idx::ix.comment_width = width;
   static_assert(sizeof(rt::LineText) == idx::kCommentMax + 1);
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* type : kTypes) {
     if (std::strcmp(type, "MAT") != 0) fz::scratch_write(std::string("FUZZ.") + type, bytes);
   }
-  idx::FileEntry record{};
+  idx::Files record{};
   std::snprintf(record.name, sizeof record.name, "FUZZ.");
   record.read_comment = 1;
   idx::ix.current = &record;

@@ -26,7 +26,7 @@ constexpr INDEX_TYPE_COMMAND kTypeCommands[] = {
 }  // namespace
 
 void file_command_set() {
-  FileEntry& r = *ix.current;
+  Files& r = *ix.current;
   const char* given = rt::spec_value(r.type, nullptr);
   // A longer command is cut to the record's 39 characters.
   if (given) text_format(r.command, sizeof r.command, "%s", given);

@@ -61,7 +61,7 @@ void blanks_collapse(char* dest, const char* source) {
 
 void file_comment_get(rt::LineText& out) {
   out[0] = '\0';
-  const FileEntry& r = *ix.current;
+  const Files& r = *ix.current;
   if (r.read_comment == 1 && ix.comment_width != 0) {
     if (std::strcmp(r.type, "EDT") == 0)
       comment_from_edit_file(out);

@@ -34,8 +34,8 @@ constexpr std::int32_t kElementSize = 114;
 constexpr std::int32_t kHugeElementSize = 128;
 constexpr std::int32_t kHugeBlockLimit = 1048576;  // a block of 1 MB or more is refused
 
-// One directory entry.
-struct FileEntry {
+// One directory entry (the name is that of the block of them, files).
+struct Files {
   std::uint16_t order;          // 1 for a directory, 2, 3, ... for the others in search order
   char name[kNameSize];         // a file's name up to its '.'; a directory's full path
   char type[kTypeSize];         // extension without '.', " " for none, "" for a directory
@@ -80,8 +80,8 @@ struct INDEX_STATE {
 
   // The entries of the run (filecount records) and the one being filled or
   // written.
-  FileEntry* files;
-  FileEntry* current;
+  Files* files;
+  Files* current;
   // The output stream while DISPLAY=OFF, empty when none is open.
   dos::OwnedFile output_stream;
 };
@@ -141,16 +141,16 @@ void file_command_set();
 std::int16_t files_sort(std::int16_t count);
 // The comparisons of the sort: -1, 0 or 1 as a goes before, with or after
 // b; each _desc form the other way round.
-int order_compare(const FileEntry& a, const FileEntry& b);
-int order_compare_desc(const FileEntry& a, const FileEntry& b);
-int date_time_compare(const FileEntry& a, const FileEntry& b);
-int date_time_compare_desc(const FileEntry& a, const FileEntry& b);
-int size_compare(const FileEntry& a, const FileEntry& b);
-int size_compare_desc(const FileEntry& a, const FileEntry& b);
-int name_compare(const FileEntry& a, const FileEntry& b);
-int name_compare_desc(const FileEntry& a, const FileEntry& b);
-int type_compare(const FileEntry& a, const FileEntry& b);
-int type_compare_desc(const FileEntry& a, const FileEntry& b);
+int order_compare(const Files& a, const Files& b);
+int order_compare_desc(const Files& a, const Files& b);
+int date_time_compare(const Files& a, const Files& b);
+int date_time_compare_desc(const Files& a, const Files& b);
+int size_compare(const Files& a, const Files& b);
+int size_compare_desc(const Files& a, const Files& b);
+int name_compare(const Files& a, const Files& b);
+int name_compare_desc(const Files& a, const Files& b);
+int type_compare(const Files& a, const Files& b);
+int type_compare_desc(const Files& a, const Files& b);
 
 // ---- output ----
 

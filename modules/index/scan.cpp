@@ -70,7 +70,7 @@ std::int16_t files_alloc(std::int16_t count) {
   // The block of the DOS build: never empty and below 1 MB.
   const std::int32_t block = static_cast<std::int32_t>(count) * element_size;
   ix.files = nullptr;
-  if (count > 0 && block < kHugeBlockLimit) ix.files = new (std::nothrow) FileEntry[static_cast<std::size_t>(count)]();
+  if (count > 0 && block < kHugeBlockLimit) ix.files = new (std::nothrow) Files[static_cast<std::size_t>(count)]();
   if (ix.files == nullptr) {
     sl::error_wait("Not enough memory!");
     return -1;
@@ -110,7 +110,7 @@ void files_scan(const char* pattern, std::int16_t count) {
 }
 
 void file_record_fill(const dos::FindData& found, const char* data_path) {
-  FileEntry& r = *ix.current;
+  Files& r = *ix.current;
   r.attributes = found.attrib;
   r.write_date = found.date;
   r.write_time = found.time;
@@ -131,7 +131,7 @@ void file_record_fill(const dos::FindData& found, const char* data_path) {
 }
 
 void file_name_type_set(const char* data_path) {
-  FileEntry& r = *ix.current;
+  Files& r = *ix.current;
   if (r.attributes & dos::kAttrDirectory) {
     char entry[sizeof r.name];
     text_format(entry, sizeof entry, "%s", r.name);

@@ -12,7 +12,7 @@
 namespace idx {
 namespace {
 
-using Compare = int (*)(const FileEntry&, const FileEntry&);
+using Compare = int (*)(const Files&, const Files&);
 
 struct SortOption {
   const char* value;
@@ -39,40 +39,40 @@ int text_compare(const char* a, const char* b) {
 }
 
 // Sorts n records from first by the comparison.
-void records_sort(FileEntry* first, std::int32_t n, Compare compare) {
+void records_sort(Files* first, std::int32_t n, Compare compare) {
   if (n < 2) return;
-  std::stable_sort(first, first + n, [compare](const FileEntry& a, const FileEntry& b) { return compare(a, b) < 0; });
+  std::stable_sort(first, first + n, [compare](const Files& a, const Files& b) { return compare(a, b) < 0; });
 }
 
 }  // namespace
 
-int order_compare(const FileEntry& a, const FileEntry& b) { return three_way(a.order, b.order); }
-int order_compare_desc(const FileEntry& a, const FileEntry& b) { return -order_compare(a, b); }
+int order_compare(const Files& a, const Files& b) { return three_way(a.order, b.order); }
+int order_compare_desc(const Files& a, const Files& b) { return -order_compare(a, b); }
 
-int date_time_compare(const FileEntry& a, const FileEntry& b) {
-  const std::int16_t FileEntry::*fields[] = {&FileEntry::year, &FileEntry::month, &FileEntry::day,
-                                         &FileEntry::hour, &FileEntry::minute, &FileEntry::second};
+int date_time_compare(const Files& a, const Files& b) {
+  const std::int16_t Files::*fields[] = {&Files::year, &Files::month, &Files::day,
+                                         &Files::hour, &Files::minute, &Files::second};
   for (auto field : fields) {
     const int c = three_way(static_cast<std::uint16_t>(a.*field), static_cast<std::uint16_t>(b.*field));
     if (c != 0) return c;
   }
   return 0;
 }
-int date_time_compare_desc(const FileEntry& a, const FileEntry& b) { return -date_time_compare(a, b); }
+int date_time_compare_desc(const Files& a, const Files& b) { return -date_time_compare(a, b); }
 
-int size_compare(const FileEntry& a, const FileEntry& b) { return three_way(a.size, b.size); }
-int size_compare_desc(const FileEntry& a, const FileEntry& b) { return -size_compare(a, b); }
+int size_compare(const Files& a, const Files& b) { return three_way(a.size, b.size); }
+int size_compare_desc(const Files& a, const Files& b) { return -size_compare(a, b); }
 
-int name_compare(const FileEntry& a, const FileEntry& b) { return text_compare(a.name, b.name); }
-int name_compare_desc(const FileEntry& a, const FileEntry& b) { return -name_compare(a, b); }
+int name_compare(const Files& a, const Files& b) { return text_compare(a.name, b.name); }
+int name_compare_desc(const Files& a, const Files& b) { return -name_compare(a, b); }
 
-int type_compare(const FileEntry& a, const FileEntry& b) { return text_compare(a.type, b.type); }
-int type_compare_desc(const FileEntry& a, const FileEntry& b) { return -type_compare(a, b); }
+int type_compare(const Files& a, const Files& b) { return text_compare(a.type, b.type); }
+int type_compare_desc(const Files& a, const Files& b) { return -type_compare(a, b); }
 
 std::int16_t files_sort(std::int16_t count) {
   if (ix.display_on) sl::message_printf("\nchecking order of files...");
   records_sort(ix.files, count, order_compare);
-  FileEntry* rest = ix.files + ix.directory_count;
+  Files* rest = ix.files + ix.directory_count;
   const std::int32_t rest_count = count - ix.directory_count;
 
   const char* value = rt::spec_value("SORT", nullptr);

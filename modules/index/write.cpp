@@ -23,7 +23,7 @@ const char* group_type = "...";
 
 // The line of the current record, cut to kLineMax characters.
 void index_line_format(rt::LineText& line, const char* name_text, const char* comment) {
-  const FileEntry& r = *ix.current;
+  const Files& r = *ix.current;
   line[0] = '\0';
   if (r.attributes & dos::kAttrDirectory) {
     rt::line_appendf(line, "%s %s", r.command, r.name);
@@ -47,7 +47,7 @@ void index_line_format(rt::LineText& line, const char* name_text, const char* co
 
 // 1 when the current record is written in the group g of group_count.
 bool record_in_group(int g) {
-  const FileEntry& r = *ix.current;
+  const Files& r = *ix.current;
   if (r.printed) return false;
   return (r.attributes & dos::kAttrDirectory) || g == ix.group_count || std::strcmp(r.type, group_type) == 0;
 }
@@ -55,7 +55,7 @@ bool record_in_group(int g) {
 }  // namespace
 
 void date_time_text(char (&out)[kDateTimeSize]) {
-  const FileEntry& r = *ix.current;
+  const Files& r = *ix.current;
   char date[16] = "";
   char time[16] = "";
   switch (ix.date_code) {
@@ -85,7 +85,7 @@ std::int16_t output_line_check() {
 }
 
 void index_line_write() {
-  FileEntry& r = *ix.current;
+  Files& r = *ix.current;
   rt::LineText name_text = "";
   rt::LineText comment = "";
   if (!(r.attributes & dos::kAttrDirectory)) {
