@@ -28,7 +28,7 @@ void cells_write(const char* text, int n, std::uint8_t shadow, std::int16_t row,
 // The character byte of the counter's first cell when its digits can be
 // stored straight into the screen (an adapter without retrace waits, the
 // display not hidden, the cell on the screen), else nullptr.
-std::uint8_t* direct_cells(const SCREEN_COUNTER& c) {
+std::uint8_t* direct_cells(const ScreenCounter& c) {
   if (host.display_adapter >= 4) return nullptr;
   if (settings.display_off == DisplayOff::kSkipAndHide && host.display_off) return nullptr;
   if (c.row < 1 || c.row > pc::kScreenRows || c.column < 1 || c.column > pc::kScreenCols) return nullptr;
@@ -39,7 +39,7 @@ std::uint8_t* direct_cells(const SCREEN_COUNTER& c) {
 
 // Draws the whole counter: its text, the suffix, and blanks over what a
 // longer text before it left.
-void counter_draw(SCREEN_COUNTER& c, int previous_cells) {
+void counter_draw(ScreenCounter& c, int previous_cells) {
   char cells[pc::kScreenCols + 1];
   const int room = std::clamp<int>(c.width, 0, pc::kScreenCols);
   const int n = std::snprintf(cells, sizeof cells, "%.*s%s", c.length, c.text, c.suffix);
@@ -50,13 +50,13 @@ void counter_draw(SCREEN_COUNTER& c, int previous_cells) {
 }
 
 // Cells of the counter's text and suffix as drawn, held to its width.
-int counter_cells(const SCREEN_COUNTER& c) {
+int counter_cells(const ScreenCounter& c) {
   return std::min<int>(c.length + static_cast<int>(std::strlen(c.suffix)), std::max<int>(c.width, 0));
 }
 
 // Adds one to the drawn text of a counter holding a value of 0 or more;
 // false when the text grows by a digit (the caller redraws it all).
-bool counter_step(SCREEN_COUNTER& c) {
+bool counter_step(ScreenCounter& c) {
   int k = c.length - 1;
   while (k >= 0 && c.text[k] == '9') c.text[k--] = '0';
   if (k < 0) return false;
@@ -135,7 +135,7 @@ std::size_t stretch_append(char* out, std::size_t used, std::size_t limit, const
 // Shows value, 0 or more, in a counter whose digits are stored straight into
 // the screen and that holds a value of 0 or more; false when the text would
 // change its number of digits (the caller redraws it all).
-bool counter_jump(SCREEN_COUNTER& c, std::int64_t value) {
+bool counter_jump(ScreenCounter& c, std::int64_t value) {
   char digits[20];
   int n = 0;
   for (auto v = static_cast<std::uint64_t>(value); n < 20; v /= 10) {
@@ -157,7 +157,7 @@ bool counter_jump(SCREEN_COUNTER& c, std::int64_t value) {
 
 }  // namespace
 
-void counter_place(SCREEN_COUNTER& c, std::int16_t row, std::int16_t column, std::int16_t width, std::uint8_t shadow,
+void counter_place(ScreenCounter& c, std::int16_t row, std::int16_t column, std::int16_t width, std::uint8_t shadow,
                    const char* suffix) {
   c.row = row;
   c.column = column;
@@ -169,7 +169,7 @@ void counter_place(SCREEN_COUNTER& c, std::int16_t row, std::int16_t column, std
   c.last_cell = nullptr;
 }
 
-void counter_redraw(SCREEN_COUNTER& c, std::int64_t value) {
+void counter_redraw(ScreenCounter& c, std::int64_t value) {
   if (c.drawn && value == c.value + 1 && c.value >= 0) {
     c.value = value;
     if (counter_step(c)) return;

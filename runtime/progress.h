@@ -56,7 +56,7 @@ inline std::uint32_t key_polls_skip(std::uint32_t n) {
 // A counter at (row, column) in a shadow's colour, using at most `width`
 // cells (held to the screen row), followed by a suffix text that moves when
 // the number of digits changes.
-struct SCREEN_COUNTER {
+struct ScreenCounter {
   std::int16_t row = 1;
   std::int16_t column = 1;
   std::int16_t width = 0;
@@ -72,14 +72,14 @@ struct SCREEN_COUNTER {
 };
 
 // Places a counter; nothing is drawn until it is shown.
-void counter_place(SCREEN_COUNTER& c, std::int16_t row, std::int16_t column, std::int16_t width, std::uint8_t shadow,
+void counter_place(ScreenCounter& c, std::int16_t row, std::int16_t column, std::int16_t width, std::uint8_t shadow,
                    const char* suffix = "");
 // Shows value in the counter, rewriting what changed (the out-of-line part
 // of counter_show).
-void counter_redraw(SCREEN_COUNTER& c, std::int64_t value);
+void counter_redraw(ScreenCounter& c, std::int64_t value);
 // Shows value in the counter, rewriting only what changed: one cell when
 // it counts up by one and the last digit does not carry.
-inline void counter_show(SCREEN_COUNTER& c, std::int64_t value) {
+inline void counter_show(ScreenCounter& c, std::int64_t value) {
   char& last = c.text[c.length > 0 ? c.length - 1 : 0];
   if (c.last_cell && value == c.value + 1 && last >= '0' && last < '9' && c.value >= 0) {
     c.value = value;
@@ -116,7 +116,7 @@ struct NumberRun {
   std::uint64_t characters = 0;  // their texts' length, blanks included
   NumberStretch head[kRunKept];  // the first ended stretches
   NumberStretch tail[kRunKept];  // the last, stretch k at k % kRunKept
-  SCREEN_COUNTER counter;
+  ScreenCounter counter;
 };
 extern NumberRun number_run;
 

@@ -11,16 +11,15 @@
 
 namespace rt {
 
-char** spec_values = nullptr;  // declared for SEARCH and INDEX alone
-
 void* (*spec_allocate)(std::size_t bytes) = [](std::size_t bytes) { return std::malloc(bytes); };
 
 namespace {
 
-// SPEC_LIST (spec_values above).
+// SPEC_LIST.
 char* spec_text = nullptr;
 char* spec_text_end = nullptr;
 char** spec_names = nullptr;
+char** spec_values = nullptr;
 char** spec_shadows = nullptr;
 std::int16_t spec_count = 0;
 std::uint16_t spec_global_pending = 0;
@@ -78,6 +77,15 @@ std::int16_t fail_with(std::int16_t r) {
   return r;
 }
 
+// Index of the first item whose name equals `name` exactly, or -1 (also
+// while the count is not positive).
+std::int16_t spec_find(const char* name) {
+  for (std::int16_t i = 0; i < spec_count; ++i) {
+    if (std::strcmp(spec_names[i], name) == 0) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int text_find(const char* text, const char* key) {
@@ -90,13 +98,6 @@ int text_find(const char* text, const char* key) {
     if (key_len == 0) return static_cast<int>(p - text);
     if (std::strncmp(first, key, key_len) == 0) return static_cast<int>(first - text);
     p = first + 1;
-  }
-  return -1;
-}
-
-std::int16_t spec_find(const char* name) {
-  for (std::int16_t i = 0; i < spec_count; ++i) {
-    if (std::strcmp(spec_names[i], name) == 0) return i;
   }
   return -1;
 }

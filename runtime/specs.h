@@ -91,14 +91,4 @@ struct SpecListView {
 // The view of the last collection (all null and 0 before the first).
 SpecListView spec_list_view();
 
-// Transitional: only SEARCH and INDEX still read the list by index, through
-// these two; every other caller uses spec_value. They go once those two
-// modules use spec_value too.
-//
-// Index of the first item whose name equals `name` exactly (case counts),
-// or -1 (also while the count is not positive).
-std::int16_t spec_find(const char* name);
-// The values of the items, by the index spec_find gives.
-extern char** spec_values;
-
 }  // namespace rt

@@ -14,9 +14,10 @@ namespace hk = pc::hk;
 // The host key code of a key as the keyboard gives it: ascii, or for an
 // extended key (ascii 0) its scan code. Shows nothing.
 std::int16_t host_key_code(int ascii, int scan);
-// Waits for a key at the keyboard and returns its host key code. After every
-// 181 empty polls the status line is redrawn with the message (an empty text
-// shows none), the cursor hidden meanwhile. Reads no kelmo.
+// Waits for a key at the keyboard and returns its host key code. Each time
+// 181 ms pass without a key (from the start of the wait or the last redraw)
+// the status line is redrawn with the message (an empty text shows none),
+// the cursor hidden meanwhile. Reads no kelmo.
 std::int16_t key_from_keyboard(const char* message);
 // The module's next key: from the kelmo being played (kelmo_mode 2) until it
 // ends, else from the keyboard, recorded into the kelmo when kelmo_mode is 1.

@@ -16,8 +16,6 @@
 
 namespace idx {
 INDEX_STATE ix{};
-Files* files = nullptr;
-Files* current = nullptr;
 }  // namespace idx
 
 namespace {
@@ -46,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   idx::Files record{};
   std::snprintf(record.name, sizeof record.name, "FUZZ.");
   record.read_comment = 1;
-  idx::current = &record;
+  idx::ix.current = &record;
   // At the widest comment column first, the matrix file being there as .M
   // only; then at a narrow one, with the .MAT file.
   for (const char* type : kTypes) comment_check(record, type, idx::kCommentMax);
   fz::scratch_write("FUZZ.MAT", bytes);
   for (const char* type : kTypes) comment_check(record, type, static_cast<std::int16_t>(size % 60));
-  idx::current = nullptr;
+  idx::ix.current = nullptr;
   return 0;
 }
 

@@ -75,8 +75,8 @@ std::int16_t directory_change(const char* path) {
 }
 
 std::int16_t chpath_change() {
-  static char argument[kTextSize];
-  static char target[kTextSize];
+  char argument[kTextSize] = "";
+  char target[kTextSize] = "";
   const bool with_argument = rt::command_word_count > 1;
   if (with_argument) {
     if (!path_copy(argument, rt::command_words[1])) {
@@ -86,7 +86,7 @@ std::int16_t chpath_change() {
     sl::text_to_upper(argument);
     rt::host_text_copy(rt::host.data_path, target, sizeof target);
   } else {
-    static char edisk[pc::kSystemParametersSize];
+    char edisk[pc::kSystemParametersSize] = "";
     if (!sl::system_parameter_get("edisk", edisk)) {
       sl::error_wait("System parameter edisk not found!");
       return -1;

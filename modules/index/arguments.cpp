@@ -21,23 +21,21 @@ constexpr std::size_t kFullPathMax = 62;
 
 // A full path taken apart: drive ("C:"), directory from the root ("\" or
 // "\DATA\"), name and extension (with its '.').
-struct PATH_PARTS {
+struct PathParts {
   char drive[3];
   char dir[kFilespecSize];
   char name[kFilespecSize];
   char ext[kFilespecSize];
 };
 
-PATH_PARTS parts;
-
 // Copies at most cap - 1 characters of text into out.
 void text_copy(char* out, std::size_t cap, const char* text) {
   text_format(out, cap, "%s", text);
 }
 
-// Splits a full path "C:\DIR\NAME.EXT" into parts.
-void path_split(const char* path) {
-  parts = PATH_PARTS{};
+// The parts of a full path "C:\DIR\NAME.EXT".
+PathParts path_split(const char* path) {
+  PathParts parts{};
   const char* rest = path;
   if (path[0] != '\0' && path[1] == ':') {
     parts.drive[0] = path[0];
@@ -57,6 +55,7 @@ void path_split(const char* path) {
     text_format(parts.name, sizeof parts.name, "%.*s", static_cast<int>(dot - file), file);
     text_copy(parts.ext, sizeof parts.ext, dot);
   }
+  return parts;
 }
 
 // 1 when a search for the pattern with mask 0x10 finds an entry.
@@ -76,9 +75,7 @@ void data_path_pattern(char (&out)[kFilespecSize]) {
 void data_path_get(char (&out)[kFilespecSize]) { rt::host_text_copy(rt::host.data_path, out, pc::kDataPathSize); }
 
 std::int16_t index_arguments() {
-  ix.debug_level = 0;
-  const std::int16_t debug = rt::spec_find("DEBUG");
-  if (debug >= 0) ix.debug_level = pc::dos_atoi(rt::spec_values[debug]);
+  ix.debug_level = pc::dos_atoi(rt::spec_value("DEBUG", "0"));
 
   const std::uint16_t next_line = static_cast<std::uint16_t>(rt::host.first_shown_line + rt::host.cursor_row);
   ix.output_line = next_line;
@@ -142,19 +139,16 @@ std::int16_t filespec_resolve(const char* text) {
   }
   char full[kFilespecSize];
   text_copy(full, sizeof full, resolved.c_str());
-  path_split(full);
+  const PathParts parts = path_split(full);
 
+  // A name without an extension may be a directory, which is then listed
+  // (and becomes the directory changed to).
   if (parts.ext[0] == '\0') {
     const bool name_as_directory = parts.name[0] != '\0';
     char candidate[kFilespecSize];
     text_format(candidate, sizeof candidate, "%s%s", full, name_as_directory ? "\\*.*" : "*.*");
     if (pattern_matches(candidate)) {
       text_copy(full, sizeof full, candidate);
-      if (name_as_directory) {
-        char dir[kFilespecSize];
-        text_format(dir, sizeof dir, "%s%s\\", parts.dir, parts.name);
-        text_copy(parts.dir, sizeof parts.dir, dir);
-      }
     } else if (!pattern_matches(full)) {
       sl::error_wait("No files found (%s)!", full);
       return -1;
@@ -168,6 +162,7 @@ std::int16_t filespec_resolve(const char* text) {
 }
 
 std::int16_t datapath_change() {
+  const PathParts parts = path_split(ix.filespec);
   const char letter = parts.drive[0];
   if (letter < 'A' || letter > 'Z' || !dos::set_drive(letter - 'A')) {
     sl::error_wait("Can't change to drive %c!", letter);

@@ -26,13 +26,13 @@ constexpr INDEX_TYPE_COMMAND kTypeCommands[] = {
 }  // namespace
 
 void file_command_set() {
-  Files& r = *current;
-  const std::int16_t spec = rt::spec_find(r.type);
+  Files& r = *ix.current;
+  const char* given = rt::spec_value(r.type, nullptr);
   // A longer command is cut to the record's 39 characters.
-  if (spec >= 0) text_format(r.command, sizeof r.command, "%s", rt::spec_values[spec]);
+  if (given) text_format(r.command, sizeof r.command, "%s", given);
   for (const INDEX_TYPE_COMMAND& t : kTypeCommands) {
     if (std::strcmp(t.type, r.type) != 0) continue;
-    if (spec < 0) text_format(r.command, sizeof r.command, "%s", t.command);
+    if (!given) text_format(r.command, sizeof r.command, "%s", t.command);
     r.read_comment = t.read_comment;
   }
   for (char* p = r.command; *p != '\0'; ++p)

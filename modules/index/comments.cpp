@@ -24,7 +24,7 @@ dos::OwnedFile record_file_open(const char* ext) {
   char data_path[kFilespecSize];
   data_path_get(data_path);
   char name[kFilespecSize + kNameSize + 8];
-  text_format(name, sizeof name, "%s%s%s", data_path, current->name, ext);
+  text_format(name, sizeof name, "%s%s%s", data_path, ix.current->name, ext);
   return dos::OwnedFile(dos::fopen(name, "rb"));
 }
 
@@ -61,7 +61,7 @@ void blanks_collapse(char* dest, const char* source) {
 
 void file_comment_get(rt::LineText& out) {
   out[0] = '\0';
-  const Files& r = *current;
+  const Files& r = *ix.current;
   if (r.read_comment == 1 && ix.comment_width != 0) {
     if (std::strcmp(r.type, "EDT") == 0)
       comment_from_edit_file(out);

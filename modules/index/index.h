@@ -28,13 +28,13 @@ constexpr int kLineColumns = 252;
 constexpr int kCommentMax = 255;          // a comment fills an rt::LineText
 constexpr std::size_t kDateTimeSize = 32;  // the date and time column
 
-// Element sizes and limits of the huge Files block.
+// Element sizes and limits of the huge files block.
 constexpr std::int32_t kHugeMax = 131072;
 constexpr std::int32_t kElementSize = 114;
 constexpr std::int32_t kHugeElementSize = 128;
 constexpr std::int32_t kHugeBlockLimit = 1048576;  // a block of 1 MB or more is refused
 
-// One directory entry.
+// One directory entry (the name is that of the block of them, files).
 struct Files {
   std::uint16_t order;          // 1 for a directory, 2, 3, ... for the others in search order
   char name[kNameSize];         // a file's name up to its '.'; a directory's full path
@@ -77,13 +77,16 @@ struct INDEX_STATE {
   char* group_types[kMaxGroups];
   std::int16_t group_count;
   std::int16_t lines_overflowed;
+
+  // The entries of the run (filecount records) and the one being filled or
+  // written.
+  Files* files;
+  Files* current;
+  // The output stream while DISPLAY=OFF, empty when none is open.
+  dos::OwnedFile output_stream;
 };
 
 extern INDEX_STATE ix;
-// The Files array of the run (ix.filecount records) and the record being
-// filled or written.
-extern Files* files;
-extern Files* current;
 
 // Formats into out, cut to cap - 1 characters (bounded, always ending in a
 // NUL); returns the length of the text kept.
@@ -97,8 +100,8 @@ std::int16_t index_arguments();
 // Turns a file specification into filespec, tests that something matches,
 // changes drive, directory and data path. 1, or -1 after a message.
 std::int16_t filespec_resolve(const char* text);
-// Makes the drive and directory parts of the resolved path current and
-// writes them into the host's data path. 1, or -1 after a message.
+// Makes the drive and directory of filespec current and writes them into
+// the host's data path. 1, or -1 after a message.
 std::int16_t datapath_change();
 // Pages the eight help pages; the pager may end the module.
 void index_help();
@@ -115,10 +118,10 @@ const std::vector<dos::FindData>& directory_entries(const char* pattern);
 // Number of entries matching the pattern (mask 0x10); shows the counting
 // texts. 0 when nothing matches.
 std::int16_t files_count(const char* pattern);
-// Takes the zero-filled Files block of count records. 1, or -1 after "Not
+// Takes the zero-filled files block of count records. 1, or -1 after "Not
 // enough memory!".
 std::int16_t files_alloc(std::int16_t count);
-// Releases the Files block.
+// Releases the files block.
 void files_free();
 // Fills at most count records in search order; filecount becomes the number
 // filled.
@@ -136,6 +139,8 @@ void file_command_set();
 // Directories first, the rest in search order, then by SORT. Returns 1, or
 // -1 after "Sorting option %s is unknown!".
 std::int16_t files_sort(std::int16_t count);
+// The comparisons of the sort: -1, 0 or 1 as a goes before, with or after
+// b; each _desc form the other way round.
 int order_compare(const Files& a, const Files& b);
 int order_compare_desc(const Files& a, const Files& b);
 int date_time_compare(const Files& a, const Files& b);
@@ -154,8 +159,6 @@ void index_write(std::int16_t count);
 // Reads the output settings and opens the output. 1, or -1 after a message
 // (the output closed again).
 std::int16_t output_settings_read();
-// The output stream while DISPLAY=OFF, empty when none is open.
-extern dos::OwnedFile output_stream;
 // Closes the output file or stream opened by output_settings_read.
 void output_close();
 // Writes the line of the current record.
@@ -176,6 +179,8 @@ void date_time_text(char (&out)[kDateTimeSize]);
 // The comment of the current record into out, cut to comment_width; empty
 // when none is read.
 void file_comment_get(rt::LineText& out);
+// The comment of the current record's file of each kind into out, which
+// is empty before; it stays empty when the file gives none.
 void comment_from_edit_file(rt::LineText& out);
 void comment_from_data_file(rt::LineText& out);
 void comment_from_matrix_file(rt::LineText& out);

@@ -9,8 +9,6 @@
 namespace idx {
 
 INDEX_STATE ix{};
-Files* files = nullptr;
-Files* current = nullptr;
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Counting the matching entries, the Files block, and the scan that fills
+// Counting the matching entries, the files block, and the scan that fills
 // one record per entry in search order. The folder is searched once: the
 // test that something matches, the count and the scan share its entries.
 #include <cstdint>
@@ -43,9 +43,7 @@ const std::vector<dos::FindData>& directory_entries(const char* pattern) {
 }
 
 std::int16_t files_count(const char* pattern) {
-  ix.display_on = 1;
-  const std::int16_t display = rt::spec_find("DISPLAY");
-  if (display >= 0 && std::strcmp(rt::spec_values[display], "OFF") == 0) ix.display_on = 0;
+  ix.display_on = std::strcmp(rt::spec_value("DISPLAY", ""), "OFF") == 0 ? 0 : 1;
   if (ix.display_on) sl::message_printf("\ncounting files and directories...");
 
   const std::size_t found = directory_entries(pattern).size();
@@ -71,9 +69,9 @@ std::int16_t files_alloc(std::int16_t count) {
   if (ix.debug_level != 0) sl::error_wait("final elem_size=%d", static_cast<int>(element_size));
   // The block of the DOS build: never empty and below 1 MB.
   const std::int32_t block = static_cast<std::int32_t>(count) * element_size;
-  files = nullptr;
-  if (count > 0 && block < kHugeBlockLimit) files = new (std::nothrow) Files[static_cast<std::size_t>(count)]();
-  if (files == nullptr) {
+  ix.files = nullptr;
+  if (count > 0 && block < kHugeBlockLimit) ix.files = new (std::nothrow) Files[static_cast<std::size_t>(count)]();
+  if (ix.files == nullptr) {
     sl::error_wait("Not enough memory!");
     return -1;
   }
@@ -81,9 +79,9 @@ std::int16_t files_alloc(std::int16_t count) {
 }
 
 void files_free() {
-  delete[] files;
-  files = nullptr;
-  current = nullptr;
+  delete[] ix.files;
+  ix.files = nullptr;
+  ix.current = nullptr;
 }
 
 void files_scan(const char* pattern, std::int16_t count) {
@@ -91,7 +89,7 @@ void files_scan(const char* pattern, std::int16_t count) {
   ix.name_width = 0;
   ix.largest_size = 0;
   order_counter = 1;
-  current = files;
+  ix.current = ix.files;
   if (ix.display_on) sl::message_printf("\ngetting file attributes...");
   char data_path[kFilespecSize];
   data_path_get(data_path);
@@ -112,7 +110,7 @@ void files_scan(const char* pattern, std::int16_t count) {
 }
 
 void file_record_fill(const dos::FindData& found, const char* data_path) {
-  Files& r = *current;
+  Files& r = *ix.current;
   r.attributes = found.attrib;
   r.write_date = found.date;
   r.write_time = found.time;
@@ -129,11 +127,11 @@ void file_record_fill(const dos::FindData& found, const char* data_path) {
   text_format(r.command, sizeof r.command, "SHOW");
   r.read_comment = 0;
   file_name_type_set(data_path);
-  ++current;
+  ++ix.current;
 }
 
 void file_name_type_set(const char* data_path) {
-  Files& r = *current;
+  Files& r = *ix.current;
   if (r.attributes & dos::kAttrDirectory) {
     char entry[sizeof r.name];
     text_format(entry, sizeof entry, "%s", r.name);

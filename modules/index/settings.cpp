@@ -12,16 +12,7 @@
 #include "screenlib/error_wait.h"
 
 namespace idx {
-
-dos::OwnedFile output_stream;
-
 namespace {
-
-// The value of a specification, or nullptr when it is absent.
-const char* spec_value(const char* name) {
-  const std::int16_t i = rt::spec_find(name);
-  return i >= 0 ? rt::spec_values[i] : nullptr;
-}
 
 // True when the value is present and equals the text.
 bool value_is(const char* value, const char* text) { return value != nullptr && std::strcmp(value, text) == 0; }
@@ -35,8 +26,8 @@ std::int16_t output_open() {
     if (f != nullptr) dos::fclose(f);
     return rt::results_file_open(ix.output_file_name) < 0 ? -1 : 1;
   }
-  output_stream.reset(dos::fopen(ix.output_file_name, "w"));
-  if (!output_stream) {
+  ix.output_stream.reset(dos::fopen(ix.output_file_name, "w"));
+  if (!ix.output_stream) {
     sl::error_wait("Could not open output file %s!", ix.output_file_name);
     return -1;
   }
@@ -64,7 +55,7 @@ int time_width(std::int16_t code) {
 // The settings after the output is open. 1, or -1 after a message.
 std::int16_t widths_read() {
   ix.print_width = rt::host.window_columns;
-  if (const char* width = spec_value("WIDTH")) {
+  if (const char* width = rt::spec_value("WIDTH", nullptr)) {
     ix.print_width = pc::dos_atoi(width);
     if (ix.print_width < 0 || ix.print_width > kLineColumns) {
       sl::error_wait("Width %d is out of range!", ix.print_width);
@@ -74,11 +65,11 @@ std::int16_t widths_read() {
   char digits[16];
   ix.size_width = static_cast<std::int16_t>(text_format(digits, sizeof digits, "%lu", static_cast<unsigned long>(ix.largest_size)));
   ix.size_shown = 1;
-  if (const char* size = spec_value("SIZE")) ix.size_shown = pc::dos_atoi(size);
+  if (const char* size = rt::spec_value("SIZE", nullptr)) ix.size_shown = pc::dos_atoi(size);
   ix.date_code = 1;
-  if (const char* date = spec_value("DATE")) ix.date_code = date_format_code(date);
+  if (const char* date = rt::spec_value("DATE", nullptr)) ix.date_code = date_format_code(date);
   ix.time_code = 2;
-  if (const char* time = spec_value("TIME")) ix.time_code = time_format_code(time);
+  if (const char* time = rt::spec_value("TIME", nullptr)) ix.time_code = time_format_code(time);
 
   int fixed = ix.name_width + 3 + date_width(ix.date_code) + time_width(ix.time_code);
   if (ix.size_shown != 0) fixed += ix.size_width + 1;
@@ -86,7 +77,7 @@ std::int16_t widths_read() {
   if (comment < 0 || comment > kLineColumns) comment = 0;
 
   ix.comments_left = 1;
-  if (const char* comments = spec_value("COMMENTS")) {
+  if (const char* comments = rt::spec_value("COMMENTS", nullptr)) {
     char text[256];
     text_format(text, sizeof text, "%s", comments);
     char* words[2] = {nullptr, nullptr};
@@ -114,7 +105,7 @@ std::int16_t widths_read() {
   ix.comment_width = static_cast<std::int16_t>(comment);
 
   ix.bare_format = ix.size_shown == 0 && ix.date_code == 0 && ix.time_code == 0 && ix.comment_width == 0;
-  if (value_is(spec_value("FORMAT"), "BARE")) {
+  if (value_is(rt::spec_value("FORMAT", nullptr), "BARE")) {
     ix.bare_format = 1;
     ix.size_shown = ix.date_code = ix.time_code = ix.comment_width = 0;
   }
@@ -124,7 +115,7 @@ std::int16_t widths_read() {
   }
 
   ix.group_count = 0;
-  if (const char* grouping = spec_value("GROUPING")) {
+  if (const char* grouping = rt::spec_value("GROUPING", nullptr)) {
     text_format(ix.group_text, sizeof ix.group_text, "%s", grouping);
     ix.group_count = rt::split_words(ix.group_text, ix.group_types, kMaxGroups);
   }
@@ -149,13 +140,13 @@ std::int16_t time_format_code(const char* text) {
 
 std::int16_t output_settings_read() {
   ix.lines_overflowed = 0;
-  const char* case_value = spec_value("CASE");
+  const char* case_value = rt::spec_value("CASE", nullptr);
   ix.case_lower = value_is(case_value, "LOWER");
   ix.case_upper = value_is(case_value, "UPPER");
 
   ix.to_edit_field = 1;
   text_format(ix.output_file_name, sizeof ix.output_file_name, "NUL");
-  if (const char* outfile = spec_value("OUTFILE")) {
+  if (const char* outfile = rt::spec_value("OUTFILE", nullptr)) {
     ix.to_edit_field = 0;
     if (std::strchr(outfile, ':') != nullptr) {
       text_format(ix.output_file_name, sizeof ix.output_file_name, "%s", outfile);
@@ -181,7 +172,7 @@ void output_close() {
   if (ix.display_on) {
     rt::results_file_close(ix.output_file_name);
   } else {
-    output_stream.reset();
+    ix.output_stream.reset();
   }
 }
 

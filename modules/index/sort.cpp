@@ -1,4 +1,4 @@
-// Ordering the Files array: directories first and the rest in search order,
+// Ordering the files array: directories first and the rest in search order,
 // then the rest by the SORT specification. Both sorts are stable, so
 // records that compare equal (the directories among themselves, entries
 // with the same key) keep the order of the directory search.
@@ -14,12 +14,12 @@ namespace {
 
 using Compare = int (*)(const Files&, const Files&);
 
-struct SORT_OPTION {
+struct SortOption {
   const char* value;
   Compare compare;
 };
 
-constexpr SORT_OPTION kSortOptions[] = {
+constexpr SortOption kSortOptions[] = {
     {"-DOS", order_compare_desc}, {"DATE", date_time_compare},  {"TIME", date_time_compare},
     {"-DATE", date_time_compare_desc}, {"-TIME", date_time_compare_desc}, {"SIZE", size_compare},
     {"-SIZE", size_compare_desc}, {"NAME", name_compare},       {"-NAME", name_compare_desc},
@@ -71,16 +71,15 @@ int type_compare_desc(const Files& a, const Files& b) { return -type_compare(a, 
 
 std::int16_t files_sort(std::int16_t count) {
   if (ix.display_on) sl::message_printf("\nchecking order of files...");
-  records_sort(files, count, order_compare);
-  Files* rest = files + ix.directory_count;
+  records_sort(ix.files, count, order_compare);
+  Files* rest = ix.files + ix.directory_count;
   const std::int32_t rest_count = count - ix.directory_count;
 
-  const std::int16_t sort = rt::spec_find("SORT");
-  if (sort < 0) return 1;
-  const char* value = rt::spec_values[sort];
+  const char* value = rt::spec_value("SORT", nullptr);
+  if (!value) return 1;
   if (ix.display_on) sl::message_printf("\nsorting files according to %s...", value);
   if (std::strcmp(value, "DOS") == 0) return 1;
-  for (const SORT_OPTION& option : kSortOptions) {
+  for (const SortOption& option : kSortOptions) {
     if (std::strcmp(option.value, value) == 0) {
       records_sort(rest, rest_count, option.compare);
       return 1;

@@ -23,7 +23,7 @@ const char* group_type = "...";
 
 // The line of the current record, cut to kLineMax characters.
 void index_line_format(rt::LineText& line, const char* name_text, const char* comment) {
-  const Files& r = *current;
+  const Files& r = *ix.current;
   line[0] = '\0';
   if (r.attributes & dos::kAttrDirectory) {
     rt::line_appendf(line, "%s %s", r.command, r.name);
@@ -47,7 +47,7 @@ void index_line_format(rt::LineText& line, const char* name_text, const char* co
 
 // 1 when the current record is written in the group g of group_count.
 bool record_in_group(int g) {
-  const Files& r = *current;
+  const Files& r = *ix.current;
   if (r.printed) return false;
   return (r.attributes & dos::kAttrDirectory) || g == ix.group_count || std::strcmp(r.type, group_type) == 0;
 }
@@ -55,7 +55,7 @@ bool record_in_group(int g) {
 }  // namespace
 
 void date_time_text(char (&out)[kDateTimeSize]) {
-  const Files& r = *current;
+  const Files& r = *ix.current;
   char date[16] = "";
   char time[16] = "";
   switch (ix.date_code) {
@@ -85,7 +85,7 @@ std::int16_t output_line_check() {
 }
 
 void index_line_write() {
-  Files& r = *current;
+  Files& r = *ix.current;
   rt::LineText name_text = "";
   rt::LineText comment = "";
   if (!(r.attributes & dos::kAttrDirectory)) {
@@ -106,7 +106,7 @@ void index_line_write() {
     rt::results_line_write(line, ix.output_file_name, ix.output_line);
   } else {
     if (ix.to_edit_field) rt::edit_line_write(line, ix.output_line, 1);
-    if (output_stream) dos::fprintf(output_stream.get(), "%s\n", line);
+    if (ix.output_stream) dos::fprintf(ix.output_stream.get(), "%s\n", line);
   }
   r.printed = 1;
   ++ix.output_line;
@@ -125,7 +125,7 @@ void index_group_end() {
     rt::results_line_write(rt::blank_line, ix.output_file_name, ix.output_line);
   } else {
     if (ix.to_edit_field) rt::edit_line_write(rt::blank_line, ix.output_line, 1);
-    if (output_stream) dos::fputs("\n", output_stream.get());
+    if (ix.output_stream) dos::fputs("\n", ix.output_stream.get());
   }
   if (output_line_check() < 0) ix.lines_overflowed = 1;
 }
@@ -138,7 +138,7 @@ void index_write(std::int16_t count) {
     if (g == -1 || g == ix.group_count) group_type = "...";
     bool written = false;
     for (std::int16_t i = 0; i < count && i < ix.filecount; ++i) {
-      current = files + i;
+      ix.current = ix.files + i;
       if (!record_in_group(g)) continue;
       index_line_write();
       written = true;

@@ -9,9 +9,7 @@
 
 namespace search {
 
-// EXIT or '.' when the user stopped, -1 when the header gives no record
-// length and count or a length outside 1 .. 255, else last_key.
-std::int16_t search_edit_file(const char* name) {
+std::int16_t search_edit_file(const char* path, const char* name) {
   line_buffer_clear();
   char magic[kEditFieldHeaderBytes + 1];
   unsigned long record_length = 0, count = 0;
@@ -21,21 +19,21 @@ std::int16_t search_edit_file(const char* name) {
   if (record_length < 1 || record_length > static_cast<unsigned long>(rt::kLineSize - 1)) return -1;
 
   char prefix[kMessageSize];
-  std::snprintf(prefix, sizeof prefix, "Searching in Melta edit field file %s at line ", srch.file_pattern);
+  std::snprintf(prefix, sizeof prefix, "Searching in Melta edit field file %s at line ", path);
   progress_start(prefix);
   for (unsigned long j = 1; j <= count; ++j) {
     srch.lines_read += 1;
     if (pc::kbhit()) {
       srch.last_key = search_pause();
-      if (search_stop_key(srch.last_key)) return srch.last_key;
+      if (stop_key(srch.last_key)) return srch.last_key;
     }
     progress_line(j);
     if (dos::fseek(srch.file.get(), static_cast<long>(j * record_length), SEEK_SET) != 0) break;
     if (dos::fread(srch.line_copy, 1, record_length, srch.file.get()) < record_length) break;
     srch.line_copy[record_length] = 0;
-    line_search_begin(static_cast<std::uint32_t>(j), srch.first_column, srch.last_column, FileKind::kEditField, name);
+    line_search_begin(static_cast<std::uint32_t>(j), srch.first_column, srch.last_column, FileKind::kEditField, path, name);
     line_search_part(srch.line_copy, record_length);
-    if (search_stopped()) return srch.last_key;
+    if (stopped()) return srch.last_key;
   }
   return srch.last_key;
 }

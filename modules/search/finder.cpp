@@ -44,7 +44,7 @@ int commonness(unsigned char c) {
 
 }  // namespace
 
-void finder_make(FINDER& f, const char* text, std::size_t length) {
+void finder_make(Finder& f, const char* text, std::size_t length) {
   f.text = reinterpret_cast<const unsigned char*>(text);
   f.length = length;
   f.rare = f.other = 0;
@@ -69,7 +69,7 @@ void finder_make(FINDER& f, const char* text, std::size_t length) {
 namespace {
 
 // The place of a hit from s on, tested a byte at a time, or nullptr.
-const unsigned char* find_bytewise(const FINDER& f, const unsigned char* s, const unsigned char* last) {
+const unsigned char* find_bytewise(const Finder& f, const unsigned char* s, const unsigned char* last) {
   const unsigned char a = f.text[f.rare], b = f.text[f.other];
   for (; s <= last; ++s)
     if (s[f.rare] == a && s[f.other] == b && std::memcmp(s, f.text, f.length) == 0) return s;
@@ -83,7 +83,7 @@ std::size_t newlines_bytewise(const unsigned char* p, const unsigned char* end) 
 }
 
 // finder_scan from s on a byte at a time, count newlines already counted.
-SCAN scan_bytewise(const FINDER& f, const unsigned char* s, const unsigned char* end, std::size_t count) {
+Scan scan_bytewise(const Finder& f, const unsigned char* s, const unsigned char* end, std::size_t count) {
   const std::size_t n = f.length;
   for (; s < end; ++s) {
     if (static_cast<std::size_t>(end - s) >= n && s[f.rare] == f.text[f.rare] && s[f.other] == f.text[f.other] &&
@@ -111,7 +111,7 @@ __attribute__((target("avx2"))) std::size_t lanes_sum(__m256i sums) {
 // for Ctrl-Z and newlines and the places s .. s + 31 for the string (while
 // s + 31 <= last every load ends at end - 1 at most); stretches where none
 // of the three bytes looked for occurs go 64 bytes a step.
-__attribute__((target("avx2,bmi,popcnt"))) SCAN scan_avx2(const FINDER& f, const unsigned char* from,
+__attribute__((target("avx2,bmi,popcnt"))) Scan scan_avx2(const Finder& f, const unsigned char* from,
                                                            const unsigned char* end) {
   const unsigned char* s = from;
   std::size_t count = 0;
@@ -184,7 +184,7 @@ const bool g_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bm
 #if defined(__SSE2__)
 // 16 places at a time (every x86-64 processor). While s + 15 <= last, the
 // 16 bytes loaded at s + rare and s + other end at end - 1 at most.
-const unsigned char* find_sse2(const FINDER& f, const unsigned char* s, const unsigned char* last) {
+const unsigned char* find_sse2(const Finder& f, const unsigned char* s, const unsigned char* last) {
   const __m128i va = _mm_set1_epi8(static_cast<char>(f.text[f.rare]));
   const __m128i vb = _mm_set1_epi8(static_cast<char>(f.text[f.other]));
   while (last - s >= 15) {
@@ -221,7 +221,7 @@ std::size_t newlines_sse2(const unsigned char* p, const unsigned char* end) {
 
 }  // namespace
 
-const unsigned char* finder_find(const FINDER& f, const unsigned char* from, const unsigned char* end) {
+const unsigned char* finder_find(const Finder& f, const unsigned char* from, const unsigned char* end) {
   const std::size_t n = f.length;
   if (n == 0 || end < from || static_cast<std::size_t>(end - from) < n) return nullptr;
   if (n == 1) return static_cast<const unsigned char*>(std::memchr(from, f.text[0], static_cast<std::size_t>(end - from)));
@@ -233,14 +233,14 @@ const unsigned char* finder_find(const FINDER& f, const unsigned char* from, con
 #endif
 }
 
-SCAN finder_scan(const FINDER& f, const unsigned char* from, const unsigned char* end) {
+Scan finder_scan(const Finder& f, const unsigned char* from, const unsigned char* end) {
 #if defined(__x86_64__)
   if (g_avx2 && f.length != 0) return scan_avx2(f, from, end);
 #endif
   return finder_scan_plain(f, from, end);
 }
 
-SCAN finder_scan_plain(const FINDER& f, const unsigned char* from, const unsigned char* end) {
+Scan finder_scan_plain(const Finder& f, const unsigned char* from, const unsigned char* end) {
   if (f.length == 0) return {nullptr, newlines_count(from, end), false};
   // The first Ctrl-Z, the first hit before it, the newlines before either.
   const void* z = std::memchr(from, 0x1A, static_cast<std::size_t>(end - from));

@@ -75,7 +75,6 @@ int help_page(const char* const (&lines)[N], rt::PageEnd end) {
 
 }  // namespace
 
-// No result; the pager's ENTER or a page load may end the module.
 void search_help() {
   rt::pager_start();
   help_page(kPage1, rt::PageEnd::kMore);

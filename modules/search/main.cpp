@@ -8,8 +8,6 @@
 
 namespace search {
 
-// 0 without the host argument, -1 when the search did not run (every
-// failure has been shown), else 1.
 std::int16_t search_main(int argc, char** argv) {
   if (!rt::module_begin(argc, argv, rt::kRefusalUseOnly, rt::kDisplayOffIgnored)) return 0;
   if (!sl::specs_load_upper()) return -1;

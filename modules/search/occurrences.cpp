@@ -34,22 +34,24 @@ void count_show() {
   text[length++] = ' ';
   std::memset(srch.count_text, 0, sizeof srch.count_text);
   std::memcpy(srch.count_text, text, length < sizeof srch.count_text - 1 ? length : sizeof srch.count_text - 1);
-  rt::screen_write_at(srch.count_text, 7, 'o', search_row_r(), 1);
+  rt::screen_write_at(srch.count_text, 7, 'o', row_r(), 1);
 }
 
-// Shows the line of a hit on the hit rows, the hit highlighted at screen
-// column `column` (or a triangle at column 80 when it lies beyond).
-void hit_show(std::uint32_t line_number, std::int32_t column, FileKind kind) {
-  const HIT_ROWS rows = search_hit_rows();
+// Shows the line of a hit on the hit rows, the file and line number of the
+// line being searched above it, the hit highlighted at screen column
+// `column` (or a triangle at column 80 when it lies beyond).
+void hit_show(const LineSearch& l, std::int32_t column) {
+  const HitRows rows = hit_rows();
   // The caption may cover the line counter.
   progress_flush();
   progress_hidden();
   srch.hit_shown = 1;
-  std::snprintf(srch.message_text, kMessageSize,
-                kind == FileKind::kText ? "In text file %s at line %lu:" : "In Melta edit field file %s at line %lu:",
-                srch.file_pattern, static_cast<unsigned long>(line_number));
-  row_write(srch.message_text, '?', rows.caption);
-  search_cursor_set(rows.line, 1);
+  char caption[kMessageSize];
+  std::snprintf(caption, sizeof caption,
+                l.kind == FileKind::kText ? "In text file %s at line %lu:" : "In Melta edit field file %s at line %lu:",
+                l.path, static_cast<unsigned long>(l.number));
+  row_write(caption, '?', rows.caption);
+  cursor_on_screen(rows.line, 1);
   row_write(srch.line_copy, kShadowLine, rows.line);
   if (column <= kRowWidth) {
     const std::int32_t room = kRowWidth - column + 1;
@@ -75,10 +77,11 @@ const char* occurrence_find(const char* text, std::size_t n) {
 }  // namespace
 
 void line_search_begin(std::uint32_t line_number, std::int32_t c1, std::int32_t c2, FileKind kind,
-                       const char* name) {
-  LINE_SEARCH& l = srch.line;
+                       const char* path, const char* name) {
+  LineSearch& l = srch.line;
   l.number = line_number;
   l.kind = kind;
+  l.path = path;
   l.name = name;
   l.first = 0;
   l.end = SIZE_MAX;
@@ -98,7 +101,7 @@ namespace {
 // and before its first NUL, behind the carry in line_buffer. Returns their
 // number; the line is done once its columns or a NUL end in this part.
 std::size_t part_take(const char* text, std::size_t n, std::size_t& first_position) {
-  LINE_SEARCH& l = srch.line;
+  LineSearch& l = srch.line;
   const std::size_t start = l.given;
   l.given += n;
   if (!l.done && start >= l.end) l.done = true;
@@ -122,7 +125,7 @@ std::size_t part_take(const char* text, std::size_t n, std::size_t& first_positi
 // Keeps the last characters of the length characters in line_buffer, as
 // many as a string across them and the next part may begin with.
 void carry_keep(std::size_t length) {
-  LINE_SEARCH& l = srch.line;
+  LineSearch& l = srch.line;
   // The string holds 1 to 255 characters, so the carry and a part of 255
   // always fit the buffer.
   const std::size_t want = srch.search_length > 1 ? static_cast<std::size_t>(srch.search_length - 1) : 0;
@@ -134,7 +137,7 @@ void carry_keep(std::size_t length) {
 }  // namespace
 
 std::int16_t line_search_part(const char* text, std::size_t n) {
-  LINE_SEARCH& l = srch.line;
+  LineSearch& l = srch.line;
   std::size_t position = 0;
   const std::size_t m = part_take(text, n, position);
   if (m == 0) return srch.last_key;
@@ -148,20 +151,19 @@ std::int16_t line_search_part(const char* text, std::size_t n) {
     const std::size_t at = static_cast<std::size_t>(hit - srch.line_buffer);
     srch.found_count += 1;
     count_show();
-    message_text_clear();
     if (srch.run_mode == 0) {
       const std::size_t column = base + at;
-      hit_show(l.number, column > kRowWidth ? kRowWidth + 1 : static_cast<std::int32_t>(column), l.kind);
+      hit_show(l, column > kRowWidth ? kRowWidth + 1 : static_cast<std::int32_t>(column));
     }
     if (!l.written) {
       l.written = true;
-      if (!search_result_write(l.number, srch.line_copy, l.name)) {
+      if (!search_result_write(l.number, srch.line_copy, l.path, l.name)) {
         l.done = true;
         return srch.last_key;
       }
     }
     srch.last_key = search_pause();
-    if (search_stop_key(srch.last_key) || !srch.all_matches) {
+    if (stop_key(srch.last_key) || !srch.all_matches) {
       l.done = true;
       return srch.last_key;
     }
@@ -180,7 +182,7 @@ void line_search_pass(const char* text, std::size_t n) {
 }
 
 bool line_search_spans(const char* text, std::size_t n) {
-  const LINE_SEARCH& l = srch.line;
+  const LineSearch& l = srch.line;
   if (l.done || l.carry == 0) return false;
   // The carry and as many characters of the part as a string across them
   // can reach.

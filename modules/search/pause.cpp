@@ -13,7 +13,7 @@ namespace {
 // blanked only when a hit is shown there, and its caption with it, which no
 // later text covers there.
 void hit_rows_blank() {
-  const HIT_ROWS rows = search_hit_rows();
+  const HitRows rows = hit_rows();
   if (!rows.above) {
     row_blank(' ', rows.line);
     return;
@@ -26,35 +26,32 @@ void hit_rows_blank() {
 
 }  // namespace
 
-// No result.
-void search_key_prompt() {
-  row_write("SEARCH: ENTER=Next ESC=Toggle run mode EXIT=Cancel at anytime", '7', search_row_m());
+void key_prompt() {
+  row_write("SEARCH: ENTER=Next ESC=Toggle run mode EXIT=Cancel at anytime", '7', row_m());
 }
 
-// The key read, or last_key in run mode with no key waiting; the prompt was
-// shown when a key was read.
 std::int16_t search_pause() {
-  const std::int16_t r = search_row_r();
+  const std::int16_t r = row_r();
   if (srch.run_mode != 0 && !pc::kbhit()) {
     hit_rows_blank();
-    search_cursor_set(r, srch.string_end_column);
+    cursor_on_screen(r, srch.string_end_column);
     return srch.last_key;
   }
   // The prompt may cover the line counter when the command is on the last
   // window row.
   progress_flush();
   progress_hidden();
-  search_cursor_set(search_row_m(), kRowWidth);
-  search_key_prompt();
+  cursor_on_screen(row_m(), kRowWidth);
+  key_prompt();
   const std::int16_t key = sl::next_key("");
   srch.last_key = key;
-  if (search_stop_key(key)) {
+  if (stop_key(key)) {
     hit_rows_blank();
     return key;
   }
   if (key == pc::hk::kEsc) srch.run_mode = srch.run_mode == 0 ? 1 : 0;
   hit_rows_blank();
-  search_cursor_set(r, srch.string_end_column);
+  cursor_on_screen(r, srch.string_end_column);
   return key;
 }
 

@@ -28,10 +28,10 @@ constexpr unsigned kChangesPerLook = 64;
 
 enum class Pending : std::uint8_t { kNothing, kText, kCounter };
 
-struct PROGRESS_ROW {
+struct ProgressRow {
   char prefix[kMessageSize];  // the text before the number
   std::size_t prefix_length;
-  rt::SCREEN_COUNTER counter;  // the number and "..." after the prefix
+  rt::ScreenCounter counter;  // the number and "..." after the prefix
   bool shown;                  // the row on the screen is the prefix and the counter
   Pending pending;             // what the row is to show and does not show yet
   char text[kMessageSize];     // with kText: the row's text, in shadow
@@ -41,9 +41,9 @@ struct PROGRESS_ROW {
   timespec drawn;              // when the row was last drawn by time
 };
 
-PROGRESS_ROW progress{};
+ProgressRow progress{};
 
-std::int16_t row_r1() { return static_cast<std::int16_t>(search_row_r() + 1); }
+std::int16_t row_r1() { return static_cast<std::int16_t>(row_r() + 1); }
 
 // The nanoseconds from a to b.
 long long ns_between(const timespec& a, const timespec& b) {

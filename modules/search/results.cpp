@@ -52,12 +52,11 @@ bool room_make(std::uint32_t remaining) {
     search_notice(kNoRoom);
     return false;
   }
-  const std::int16_t m = search_row_m();
-  // message_text holds the result line waiting to be placed.
+  const std::int16_t m = row_m();
   char question[96];
   std::snprintf(question, sizeof question, "Not enough empty lines. Insert space for %lu lines (Y/N) ? ",
                 static_cast<unsigned long>(remaining));
-  search_cursor_set(m, static_cast<std::int16_t>(std::strlen(question) + 1));
+  cursor_on_screen(m, static_cast<std::int16_t>(std::strlen(question) + 1));
   row_blank('7', m);
   row_write(question, '7', m);
   const int key = rt::key_read();
@@ -70,15 +69,15 @@ bool room_make(std::uint32_t remaining) {
 
 }  // namespace
 
-// True when written; false with write_failed set.
-bool search_result_write(std::uint32_t line_number, const char* text, const char* bare_name) {
+bool search_result_write(std::uint32_t line_number, const char* text, const char* path, const char* bare_name) {
   srch.results_written += 1;
   // "SHOW <name>,<line> / <text>", or the text alone with SHOW=0: the name
   // (at most a path) and the line's first 255 characters always fit.
+  char line[kMessageSize];
   std::size_t length = 0;
-  const auto append = [&length](const char* part) {
+  const auto append = [&line, &length](const char* part) {
     const std::size_t n = strnlen(part, kMessageSize - 1 - length);
-    std::memcpy(srch.message_text + length, part, n);
+    std::memcpy(line + length, part, n);
     length += n;
   };
   if (srch.show_mode != 0) {
@@ -93,69 +92,68 @@ bool search_result_write(std::uint32_t line_number, const char* text, const char
     } while (v != 0);
     *--at = ',';
     append("SHOW ");
-    append(srch.show_mode == 2 ? srch.file_pattern : bare_name);
+    append(srch.show_mode == 2 ? path : bare_name);
     append(at);
   }
   append(text);
-  srch.message_text[length] = 0;
+  line[length] = 0;
   dos::File* to = srch.output_file.get();
   if (srch.output_line != 0) {
     to = srch.temp_file.get();
     // A line bound for the edit field carries no control byte and no FEh,
     // which would start a command when the line is activated; each becomes
     // a blank, and the line stays one line of SRCH.OUT.
-    for (char* p = srch.message_text; *p; ++p)
+    for (char* p = line; *p; ++p)
       if (static_cast<unsigned char>(*p) < 0x20 || static_cast<unsigned char>(*p) == 0xFE) *p = ' ';
   }
-  // The line and its newline in one write; the text stays as it was.
-  srch.message_text[length] = '\n';
-  const bool written = dos::fwrite(srch.message_text, 1, length + 1, to) == length + 1;
-  srch.message_text[length] = 0;
+  // The line and its newline in one write.
+  line[length] = '\n';
+  const bool written = dos::fwrite(line, 1, length + 1, to) == length + 1;
   if (!written) srch.write_failed = 1;
   return written;
 }
 
-// No result; every stop has been shown.
 void search_results_insert() {
   dos::rewind(srch.temp_file.get());
   std::uint32_t placed = 0;
-  message_text_clear();
-  const std::int16_t r = search_row_r();
+  const std::int16_t r = row_r();
   rt::screen_write_at("       ", 7, ' ', r, 1);
-  std::snprintf(srch.message_text, kMessageSize, " %lu occurences found (%lu files scanned, %lu lines read).",
+  char summary[kMessageSize];
+  std::snprintf(summary, sizeof summary, " %lu occurences found (%lu files scanned, %lu lines read).",
                 static_cast<unsigned long>(srch.found_count), static_cast<unsigned long>(srch.files_scanned),
                 static_cast<unsigned long>(srch.lines_read));
-  row_write(srch.message_text, '/', static_cast<std::int16_t>(r + 1));
+  row_write(summary, '/', static_cast<std::int16_t>(r + 1));
 
+  // The result line read waits in `result` while room is made for it.
+  char result[kMessageSize];
   rt::LineText line;
-  while (dos::fgets(srch.message_text, kMessageSize, srch.temp_file.get())) {
+  while (dos::fgets(result, sizeof result, srch.temp_file.get())) {
     if (srch.output_line == 0 || srch.output_line > rt::host.edit_line_count) {
       search_notice(kNoRoom);
       return;
     }
-    const std::size_t length = std::strlen(srch.message_text);
-    if (length > 0 && srch.message_text[length - 1] == '\n') srch.message_text[length - 1] = 0;
+    const std::size_t length = std::strlen(result);
+    if (length > 0 && result[length - 1] == '\n') result[length - 1] = 0;
     rt::edit_line_read(line, srch.output_line);
     if (rt::text_is_blank(line + 1, rt::host.text_columns)) {
       rt::edit_line_write("*", srch.output_line, 0);
     } else if (!room_make(srch.results_written - placed)) {
       return;
     }
-    rt::edit_line_write(srch.message_text, srch.output_line, 1);
+    rt::edit_line_write(result, srch.output_line, 1);
     placed += 1;
     srch.output_line = static_cast<std::uint16_t>(srch.output_line + 1);
   }
   if (dos::ferror(srch.temp_file.get())) sl::error_wait("Read error occurred in temporary output file!");
 }
 
-// The key pressed.
 std::int16_t search_notice(const char* text) {
-  const std::int16_t m = search_row_m();
-  row_blank(' ', static_cast<std::int16_t>(search_row_r() + 1));
+  const std::int16_t m = row_m();
+  row_blank(' ', static_cast<std::int16_t>(row_r() + 1));
   row_blank(' ', m);
   row_blank('7', m);
   rt::screen_write_at(text, static_cast<std::int16_t>(strnlen(text, kRowWidth)), '5', m, 1);
-  search_cursor_set(m, static_cast<std::int16_t>(std::strlen(text) + 1));
+  cursor_on_screen(m, static_cast<std::int16_t>(std::strlen(text) + 1));
   return static_cast<std::int16_t>(rt::key_read());
 }
 

@@ -18,14 +18,6 @@ namespace search {
 
 namespace {
 
-// The value of the first of two specification names that is given, or
-// nullptr.
-const char* spec_value2(const char* name, const char* fallback) {
-  std::int16_t i = rt::spec_find(name);
-  if (i < 0) i = rt::spec_find(fallback);
-  return i >= 0 ? rt::spec_values[i] : nullptr;
-}
-
 // A name as typed when it holds ':', else behind the data path, into out.
 // False when it does not fit.
 bool name_in_data_path(const char* value, char* out) {
@@ -53,11 +45,11 @@ std::int16_t temp_file_open() {
 // "Could not make fullpath! (%s)".
 std::int16_t patterns_set() {
   srch.show_mode = 1;
-  const std::int16_t files = rt::spec_find("FILES");
-  std::snprintf(srch.files_value, kPathSize, "%s", files >= 0 ? rt::spec_values[files] : "*.*");
-  if (files >= 0 && std::strchr(srch.files_value, ':')) srch.show_mode = 2;
+  const char* files = rt::spec_value("FILES", nullptr);
+  std::snprintf(srch.files_value, kPathSize, "%s", files ? files : "*.*");
+  if (files && std::strchr(srch.files_value, ':')) srch.show_mode = 2;
 
-  if (const char* method = spec_value2("METHOD", "SEARCH")) {
+  if (const char* method = rt::spec_value("METHOD", rt::spec_value("SEARCH", nullptr))) {
     if (std::strstr(method, "EXACT") || std::strstr(method, "DETAILED")) srch.all_matches = 1;
     if (std::strstr(method, "RECURSIVE") || std::strstr(method, "SUBDIRS")) {
       srch.subdirectories = 1;
@@ -68,7 +60,8 @@ std::int16_t patterns_set() {
       sl::text_to_upper(srch.search_string);
     }
   }
-  if (const char* show = spec_value2("SHOW_COMMAND", "SHOW")) srch.show_mode = pc::dos_atoi(show);
+  if (const char* show = rt::spec_value("SHOW_COMMAND", rt::spec_value("SHOW", nullptr)))
+    srch.show_mode = pc::dos_atoi(show);
 
   char pattern[kPathSize];
   std::string full;
@@ -78,9 +71,9 @@ std::int16_t patterns_set() {
     return -1;
   }
   std::snprintf(srch.file_pattern, kPathSize, "%s", full.c_str());
-  const char* name = search_path_split(srch.file_pattern);
-  std::snprintf(srch.name_pattern, kNamePatternSize, "%s", name);
-  text_join(srch.dir_pattern, kPathSize, srch.path_drive, srch.path_directory, "*.*");
+  const PathParts parts = path_split(srch.file_pattern);
+  std::snprintf(srch.name_pattern, kNamePatternSize, "%s", parts.name);
+  text_join(srch.dir_pattern, kPathSize, parts.drive, parts.directory, "*.*");
   return 1;
 }
 
@@ -88,25 +81,27 @@ std::int16_t patterns_set() {
 // "Could not open output file %s!".
 std::int16_t output_file_open() {
   std::snprintf(srch.output_file_name, kPathSize, "%s", "NUL");
-  const std::int16_t out = rt::spec_find("OUTFILE");
+  const char* out = rt::spec_value("OUTFILE", nullptr);
   bool fits = true;
-  if (out >= 0) {
+  if (out) {
     srch.output_line = 0;
-    fits = name_in_data_path(rt::spec_values[out], srch.output_file_name);
+    fits = name_in_data_path(out, srch.output_file_name);
   }
   srch.output_file.reset(fits ? dos::fopen(srch.output_file_name, "w") : nullptr);
   if (!srch.output_file) {
-    sl::error_wait("Could not open output file %s!", fits ? srch.output_file_name : rt::spec_values[out]);
+    sl::error_wait("Could not open output file %s!", fits ? srch.output_file_name : out);
     return -1;
   }
   return 1;
 }
 
-// No result; COLS shown with DEBUG.
+// Reads RUN and COLS into the run mode and the column range; the range is
+// shown with DEBUG.
 void columns_set() {
   // Any value but 0 is run mode, which ESC turns back into step mode.
-  if (const char* run = spec_value2("RUN_MODE", "RUN")) srch.run_mode = pc::dos_atoi(run) != 0 ? 1 : 0;
-  const char* cols = spec_value2("COLUMNS", "COLS");
+  if (const char* run = rt::spec_value("RUN_MODE", rt::spec_value("RUN", nullptr)))
+    srch.run_mode = pc::dos_atoi(run) != 0 ? 1 : 0;
+  const char* cols = rt::spec_value("COLUMNS", rt::spec_value("COLS", nullptr));
   if (!cols) return;
   srch.columns_on = 1;
   srch.first_column = 1;
@@ -125,10 +120,9 @@ void columns_set() {
   if (srch.debug_level != 0) sl::error_wait("COLUMNS=%d,%d", srch.first_column, srch.last_column);
 }
 
-// No result; writes the counts into the kelmo memory with TUTSTACK=1.
+// Writes the counts into the kelmo memory with TUTSTACK=1.
 void counts_stack() {
-  const std::int16_t tut = rt::spec_find("TUTSTACK");
-  if (tut < 0 || pc::dos_atoi(rt::spec_values[tut]) != 1) return;
+  if (pc::dos_atoi(rt::spec_value("TUTSTACK", "0")) != 1) return;
   char text[64];
   std::snprintf(text, sizeof text, "%lu@%lu@%lu@", static_cast<unsigned long>(srch.found_count),
                 static_cast<unsigned long>(srch.files_scanned), static_cast<unsigned long>(srch.lines_read));
@@ -145,7 +139,7 @@ const char* results_lost() {
   return nullptr;
 }
 
-// Shows "Write error on %s!" with the name below the command; no result.
+// Shows "Write error on %s!" with the name below the command.
 void write_error(const char* name) {
   rt::cursor_set(srch.saved_cursor_row, srch.saved_cursor_column);
   sl::error_wait("Write error on %s!", name);
@@ -153,8 +147,6 @@ void write_error(const char* name) {
 
 }  // namespace
 
-// -1 on a failure before the walk (shown), else 1; the report and every
-// notice have been shown.
 std::int16_t search_run() {
   srch.last_key = 1;
   srch.found_count = srch.files_scanned = srch.lines_read = srch.results_written = 0;
@@ -164,14 +156,14 @@ std::int16_t search_run() {
   if (temp_file_open() < 0) return -1;
   if (patterns_set() < 0) return -1;
   if (output_file_open() < 0) return -1;
-  search_own_names(srch.temp_file_name, srch.output_file_name);
+  own_names_keep(srch.temp_file_name, srch.output_file_name);
   columns_set();
 
   srch.search_length = static_cast<std::int16_t>(std::strlen(srch.search_string));
   sl::cursor_position_get(srch.saved_cursor_row, srch.saved_cursor_column);
-  search_key_prompt();
+  key_prompt();
   srch.string_end_column = static_cast<std::int16_t>(srch.search_length + 17);
-  search_cursor_set(search_row_r(), srch.string_end_column);
+  cursor_on_screen(row_r(), srch.string_end_column);
 
   search_walk();
 

@@ -27,6 +27,8 @@ constexpr std::int16_t kKeyStop = '.';
 // can never run past them; a joined text that is longer is not used.
 constexpr int kPathSize = 128;
 constexpr int kNamePatternSize = 13;
+// A message or result line: a path and a line of 255 characters with room
+// to spare.
 constexpr int kMessageSize = 512;
 constexpr int kCountTextSize = 8;
 constexpr int kRowWidth = 80;
@@ -40,7 +42,7 @@ constexpr std::uint32_t kMaxInsertedLines = 1499;
 constexpr std::size_t kTextBlockSize = 128 * 1024;
 
 // A text file read line by line from its binary stream (text_lines.cpp).
-struct TEXT_LINES {
+struct TextLines {
   dos::File* file;
   std::size_t pos, end;        // the unread bytes: block[pos .. end)
   std::size_t piece_start;     // the last piece's bytes are block[piece_start .. pos), while piece_in_block
@@ -55,21 +57,21 @@ struct TEXT_LINES {
 };
 
 // A piece of a line as read: length characters at text (no NUL after them).
-struct TEXT_PIECE {
+struct TextPiece {
   const char* text;
   std::size_t length;
 };
 
 // What a pass over whole lines did: the lines passed, and whether it
 // stopped only at the end of the block read (another pass goes on).
-struct TEXT_PASS {
+struct TextPass {
   std::size_t lines;
   bool again;
 };
 
 // A string looked for in raw bytes (finder.cpp): the places of its rarest
 // byte and of its next rarest, tested first.
-struct FINDER {
+struct Finder {
   const unsigned char* text;
   std::size_t length;
   std::size_t rare, other;
@@ -77,7 +79,7 @@ struct FINDER {
 
 // What a scan met first: a hit of the string, or a Ctrl-Z (ctrl_z), at
 // `at` (nullptr: neither), and the newlines before it (or before the end).
-struct SCAN {
+struct Scan {
   const unsigned char* at;
   std::size_t newlines;
   bool ctrl_z;
@@ -87,10 +89,11 @@ struct SCAN {
 enum class FileKind { kText, kEditField };
 
 // The line being searched, given in the parts it is read in.
-struct LINE_SEARCH {
+struct LineSearch {
   std::uint32_t number;
   FileKind kind;
-  const char* name;            // the file's bare name
+  const char* path;            // the file's full name
+  const char* name;            // its bare name
   std::size_t first, end;      // the positions searched: first .. end - 1 (COLS)
   std::size_t given;           // characters of the line given so far
   std::size_t carry;           // characters kept from the parts before, at the start of line_buffer
@@ -102,11 +105,9 @@ struct SEARCH_STATE {
   rt::LineText search_string;      // as typed; upper case with ignore_case
   std::int16_t search_length;
   char files_value[kPathSize];     // value of FILES, default "*.*"
-  char file_pattern[kPathSize];    // directory + name_pattern; in the file loop the file's full name
+  char file_pattern[kPathSize];    // drive + directory of the folder being walked + name_pattern
   char name_pattern[kNamePatternSize];
   char dir_pattern[kPathSize];     // drive + directory + "*.*"
-  char path_drive[kPathSize];      // drive and directory of file_pattern, from the last split
-  char path_directory[kPathSize];
   std::int16_t all_matches;
   std::int16_t subdirectories;
   std::int16_t ignore_case;
@@ -123,7 +124,7 @@ struct SEARCH_STATE {
   bool own_here[2];                // each lies in the folder whose files are being searched
   dos::OwnedFile file;             // the walk's stream: the file being searched, binary
   char header[kEditFieldHeaderBytes + 1];  // its first 18 bytes
-  TEXT_LINES text;                 // its lines when it is a text file
+  TextLines text;                  // its lines when it is a text file
   std::int16_t write_failed;       // a result line could not be written: the walk ends
   std::int16_t hit_shown;          // a hit is on the hit rows
   std::uint16_t output_line;       // next edit line for a result line; 0 with OUTFILE
@@ -137,19 +138,25 @@ struct SEARCH_STATE {
   std::int16_t saved_cursor_row;
   std::int16_t saved_cursor_column;
   std::int16_t string_end_column;
-  LINE_SEARCH line;
+  LineSearch line;
   // The part of the line being searched, case-folded and cut, behind the
   // last characters of the part before it.
   char line_buffer[2 * rt::kLineSize];
   rt::LineText line_copy;          // the line as read: its first 255 characters
-  char message_text[kMessageSize];
   char count_text[kCountTextSize];
 };
 
 extern SEARCH_STATE srch;
 
+// A full path taken apart (path_split).
+struct PathParts {
+  char drive[3];
+  char directory[kPathSize];
+  const char* name;
+};
+
 // The screen rows of a hit's display: its caption and the line.
-struct HIT_ROWS {
+struct HitRows {
   std::int16_t caption;
   std::int16_t line;
   bool above;  // above the command, which stands too low for rows below it
@@ -166,14 +173,14 @@ std::int16_t search_main(int argc, char** argv);
 std::int16_t search_string_get();
 
 // help.cpp
-// Pages the five help pages below the command line; the pager may end the
-// module.
+// Pages the five help pages below the command line; the pager's ENTER or a
+// page load may end the module.
 void search_help();
 
 // run.cpp
 // Reads the settings, opens the two files, walks and reports. Returns -1 on
-// a failure before the walk (shown), else 1; the last key read stays in
-// srch.last_key.
+// a failure before the walk (shown), else 1 with the report and every
+// notice shown; the last key read stays in srch.last_key.
 std::int16_t search_run();
 
 // walk.cpp
@@ -182,71 +189,79 @@ std::int16_t search_run();
 // stopped the walk, else a value without meaning.
 std::int16_t search_walk();
 // True for the keys that end the walk: EXIT and '.'.
-bool search_stop_key(std::int16_t key);
+bool stop_key(std::int16_t key);
 // True when the walk is to end: the user stopped it, or a result line could
 // not be written.
-bool search_stopped();
+bool stopped();
 // Keeps the last components of the names of SRCH.OUT and the output file,
-// which tell them among the entries of a folder.
-void search_own_names(const char* temp_name, const char* output_name);
-// Splits a full path into drive ("C:") and directory ("\DIR\"), kept in
-// path_drive and path_directory; returns the name part.
-const char* search_path_split(const char* path);
+// in the form a directory search gives (empty for a name that does not
+// read), which tell them among the entries of a folder.
+void own_names_keep(const char* temp_name, const char* output_name);
+// The parts of a full path: drive ("C:", or empty), directory ("\DIR\")
+// and the name after it, which points into the path.
+PathParts path_split(const char* path);
 
 // text_lines.cpp
 // Starts reading lines at the stream's position.
-void text_lines_start(TEXT_LINES& r, dos::File* file);
+void text_lines_start(TextLines& r, dos::File* file);
 // Reads the first block of the file; returns the bytes read, which lie at
 // r.block (a read error is kept for the line reads: r.failed).
-std::size_t text_lines_first(TEXT_LINES& r);
+std::size_t text_lines_first(TextLines& r);
 // Passes over whole lines from the start of a line at the reader's place
 // that hold no raw occurrence of the finder's string (a string without CR,
 // LF and Ctrl-Z, which text mode reads as stored): the lines that end in
 // the block read, up to a Ctrl-Z, reading on when all of them are passed.
 // Stops at the start of a line that holds one, at a line longer than the
 // block, at a Ctrl-Z and at the last line; the line reads go on there.
-TEXT_PASS text_lines_pass(TEXT_LINES& r, const FINDER& finder);
+TextPass text_lines_pass(TextLines& r, const Finder& finder);
 // Reads the next piece of a line as text mode gives it: at most 255
 // characters, up to and with its newline. The piece stays valid until the
 // next read; its length is 0 when nothing was read (r.at_end tells the end
 // of the file, r.failed a failed read).
-TEXT_PIECE text_piece_read(TEXT_LINES& r);
+TextPiece text_piece_read(TextLines& r);
 // False when the last piece cannot hold the finder's string (which holds
 // no newline) anywhere; true when it may.
-bool text_piece_may_hold(TEXT_LINES& r, const FINDER& finder);
+bool text_piece_may_hold(TextLines& r, const Finder& finder);
 
 // finder.cpp
 // Sets the finder to the length characters at text (kept there).
-void finder_make(FINDER& f, const char* text, std::size_t length);
+void finder_make(Finder& f, const char* text, std::size_t length);
 // The first place in [from, end) where the string starts, or nullptr.
-const unsigned char* finder_find(const FINDER& f, const unsigned char* from, const unsigned char* end);
+const unsigned char* finder_find(const Finder& f, const unsigned char* from, const unsigned char* end);
 // The first hit of the string or Ctrl-Z in [from, end), whichever comes
 // first (a hit holds no Ctrl-Z), and the LF bytes before it.
-SCAN finder_scan(const FINDER& f, const unsigned char* from, const unsigned char* end);
+Scan finder_scan(const Finder& f, const unsigned char* from, const unsigned char* end);
 // The same without the processor's wider instructions, as on a machine
 // that has none (the tests hold both to the same answers).
-SCAN finder_scan_plain(const FINDER& f, const unsigned char* from, const unsigned char* end);
+Scan finder_scan_plain(const Finder& f, const unsigned char* from, const unsigned char* end);
 // The number of LF bytes in [from, end).
 std::size_t newlines_count(const unsigned char* from, const unsigned char* end);
 
 // text_file.cpp
-// Searches the open text file line by line. Returns EXIT or '.' when the
-// user stopped, else a value that is not a key (-1 at the end, for a file
-// that is not a text file, and after a read error, which has been shown).
-std::int16_t search_text_file(const char* name);
+// Searches the open text file, whose full name is `path` and bare name
+// `name`, line by line. Returns last_key when the search ends at a stop
+// (EXIT or '.'), at a result line that could not be written, or at a last
+// line that met the end of the file: then a key read at a pause (any key)
+// or the value last_key held before. Returns -1 for a file that is not a
+// text file to search, when a line read gives nothing, and after a read
+// error, which has been shown.
+std::int16_t search_text_file(const char* path, const char* name);
 
 // edit_file.cpp
-// Searches the open edit-field file record by record. Returns EXIT or '.'
-// when the user stopped, -1 when its header gives no record length and
-// count (or a length the record buffers cannot hold), else last_key.
-std::int16_t search_edit_file(const char* name);
+// Searches the open edit-field file, whose full name is `path` and bare
+// name `name`, record by record. Returns EXIT or '.' when the user stopped,
+// -1 when its header gives no record length and count (or a length the
+// record buffers cannot hold), else last_key.
+std::int16_t search_edit_file(const char* path, const char* name);
 
 // occurrences.cpp
-// Starts the search of line `line_number` of the file `name`: the columns
-// c1 .. c2 of it with a column range (column 0 its first character), else
-// all. line_copy is to hold the line as read by the time a hit is met.
+// Starts the search of line `line_number` of the file of full name `path`
+// and bare name `name` (both kept there until the line is done): the
+// columns c1 .. c2 of it with a column range (column 0 its first
+// character), else all. line_copy is to hold the line as read by the time a
+// hit is met.
 void line_search_begin(std::uint32_t line_number, std::int32_t c1, std::int32_t c2, FileKind kind,
-                       const char* name);
+                       const char* path, const char* name);
 // Counts, shows and writes the occurrences of search_string that end in
 // the next n characters of the line (as read; a text line's newline comes
 // with its last part). The line is searched no further after its first
@@ -264,9 +279,10 @@ bool line_search_spans(const char* text, std::size_t n);
 // pause.cpp
 // Shows "SEARCH: ENTER=Next ESC=Toggle run mode EXIT=Cancel at anytime" on
 // row M.
-void search_key_prompt();
-// The pause after a hit or on a waiting key: the key read (ESC has toggled
-// the run mode), or last_key unchanged in run mode when no key is waiting.
+void key_prompt();
+// The pause after a hit or on a waiting key: the key read, with the prompt
+// shown (ESC has toggled the run mode), or last_key unchanged in run mode
+// when no key is waiting.
 std::int16_t search_pause();
 
 // progress.cpp
@@ -288,11 +304,12 @@ void progress_hidden();
 void progress_flush();
 
 // results.cpp
-// Forms the result line of show_mode and appends it to SRCH.OUT (control
-// bytes and FEh made blanks, as the edit field takes it), or as found to the
-// output file with OUTFILE. False, with write_failed set, when it could not
-// be written. Nothing shown.
-bool search_result_write(std::uint32_t line_number, const char* text, const char* bare_name);
+// Forms the result line of show_mode for line `line_number` of the file of
+// full name `path` and bare name `bare_name`, and appends it to SRCH.OUT
+// (control bytes and FEh made blanks, as the edit field takes it), or as
+// found to the output file with OUTFILE. False, with write_failed set, when
+// it could not be written. Nothing shown.
+bool search_result_write(std::uint32_t line_number, const char* text, const char* path, const char* bare_name);
 // Shows the summary and copies SRCH.OUT into the edit field from
 // output_line, offering to insert lines when there is no room; every stop
 // has been shown.
@@ -310,15 +327,16 @@ std::int16_t shadow_line_release(std::uint16_t line);
 void shadow_lines_reset();
 
 // state.cpp
+// Blanks line_buffer with zeros.
 void line_buffer_clear();
-void message_text_clear();
 // Screen rows of the command line (R) and of messages (M).
-std::int16_t search_row_r();
-std::int16_t search_row_m();
-// The rows of a hit's display: R+1 and R+2, or when the command
-// stands on one of the last two window rows.
-HIT_ROWS search_hit_rows();
-// Writes text over a whole row (80 columns, blanks after it) in the shadow.
+std::int16_t row_r();
+std::int16_t row_m();
+// The rows of a hit's display: R+1 and R+2, or when R+2 would
+// reach the message row and there is room above (under the status line).
+HitRows hit_rows();
+// Writes text over a whole row (80 columns, blanks after it) in the shadow;
+// a row outside the screen is not written.
 void row_write(const char* text, std::uint8_t shadow, std::int16_t row);
 // Blanks a whole row in the shadow.
 void row_blank(std::uint8_t shadow, std::int16_t row);
@@ -326,6 +344,6 @@ void row_blank(std::uint8_t shadow, std::int16_t row);
 // unchanged, when they do not fit.
 bool text_join(char* out, std::size_t cap, const char* a, const char* b, const char* c = "", const char* d = "");
 // Puts the cursor at (row, column), kept on the screen.
-void search_cursor_set(std::int16_t row, std::int16_t column);
+void cursor_on_screen(std::int16_t row, std::int16_t column);
 
 }  // namespace search

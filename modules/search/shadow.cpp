@@ -35,7 +35,6 @@ int shadow_lines_in_use() {
 
 }  // namespace
 
-// 1, or -1 after the bell, the two messages and a key.
 std::int16_t shadow_line_allocate(std::uint16_t line) {
   const int count = shadow_lines_in_use();
   for (int i = 1; i <= count; ++i) {
@@ -57,7 +56,6 @@ std::int16_t shadow_line_allocate(std::uint16_t line) {
   return -1;
 }
 
-// Nonzero when the shadow line was blank and is free now.
 std::int16_t shadow_line_release(std::uint16_t line) {
   const std::uint16_t number = rt::shadow_line_of(line);
   std::uint8_t* text = rt::edit_line_at(number);
@@ -69,7 +67,6 @@ std::int16_t shadow_line_release(std::uint16_t line) {
   return 1;
 }
 
-// No result.
 void shadow_lines_reset() {
   for (int j = 1; j <= rt::host.edit_line_count; ++j) index_set(static_cast<std::uint16_t>(j), 0);
   const int capacity = rt::host.shadow_line_capacity;

@@ -10,31 +10,21 @@ namespace search {
 
 SEARCH_STATE srch{};
 
-// No result.
 void line_buffer_clear() { std::memset(srch.line_buffer, 0, sizeof srch.line_buffer); }
 
-// No result.
-void message_text_clear() { std::memset(srch.message_text, 0, kRowWidth); }
+std::int16_t row_r() { return static_cast<std::int16_t>(rt::host.cursor_row + 1); }
 
-// The command line's screen row.
-std::int16_t search_row_r() { return static_cast<std::int16_t>(rt::host.cursor_row + 1); }
+std::int16_t row_m() { return static_cast<std::int16_t>(rt::host.window_rows + 2); }
 
-// The message row.
-std::int16_t search_row_m() { return static_cast<std::int16_t>(rt::host.window_rows + 2); }
-
-// Below the command while both rows lie above the message row, else above
-// it when there is room there (under the status line).
-HIT_ROWS search_hit_rows() {
-  const std::int16_t r = search_row_r();
-  if (r + 2 >= search_row_m() && r - 2 >= 2)
+HitRows hit_rows() {
+  const std::int16_t r = row_r();
+  if (r + 2 >= row_m() && r - 2 >= 2)
     return {static_cast<std::int16_t>(r - 2), static_cast<std::int16_t>(r - 1), true};
   return {static_cast<std::int16_t>(r + 1), static_cast<std::int16_t>(r + 2), false};
 }
 
-// True after EXIT or '.', or a failed write.
-bool search_stopped() { return search_stop_key(srch.last_key) || srch.write_failed != 0; }
+bool stopped() { return stop_key(srch.last_key) || srch.write_failed != 0; }
 
-// No result; rows outside the screen are not written.
 void row_write(const char* text, std::uint8_t shadow, std::int16_t row) {
   char cells[kRowWidth];
   std::memset(cells, ' ', sizeof cells);
@@ -42,10 +32,8 @@ void row_write(const char* text, std::uint8_t shadow, std::int16_t row) {
   rt::screen_write_at(cells, kRowWidth, shadow, row, 1);
 }
 
-// No result.
 void row_blank(std::uint8_t shadow, std::int16_t row) { row_write("", shadow, row); }
 
-// True when the joined text fits.
 bool text_join(char* out, std::size_t cap, const char* a, const char* b, const char* c, const char* d) {
   const char* parts[4] = {a, b, c, d};
   std::size_t total = 0;
@@ -61,8 +49,7 @@ bool text_join(char* out, std::size_t cap, const char* a, const char* b, const c
   return true;
 }
 
-// No result.
-void search_cursor_set(std::int16_t row, std::int16_t column) {
+void cursor_on_screen(std::int16_t row, std::int16_t column) {
   rt::cursor_set(std::clamp<std::int16_t>(row, 1, 25), std::clamp<std::int16_t>(column, 1, kRowWidth));
 }
 

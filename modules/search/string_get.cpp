@@ -22,10 +22,8 @@ constexpr int kStringColumn = 17;
 
 }  // namespace
 
-// 1 with search_string filled and shown on row R, or -1 after the help.
 std::int16_t search_string_get() {
-  const std::int16_t debug = rt::spec_find("DEBUG");
-  if (debug >= 0) srch.debug_level = pc::dos_atoi(rt::spec_values[debug]);
+  if (const char* debug = rt::spec_value("DEBUG", nullptr)) srch.debug_level = pc::dos_atoi(debug);
   srch.output_line = static_cast<std::uint16_t>(rt::host.first_shown_line + rt::host.cursor_row);
 
   rt::LineText typed;
@@ -52,7 +50,7 @@ std::int16_t search_string_get() {
   std::memcpy(srch.search_string, typed + first, static_cast<std::size_t>(length));
   srch.search_string[length] = 0;
 
-  const std::int16_t r = search_row_r();
+  const std::int16_t r = row_r();
   row_blank(' ', r);
   rt::screen_write_at(" String: ", 9, ' ', r, kStringLabelColumn);
   // The string is cut at the end of the row.

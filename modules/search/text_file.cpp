@@ -15,12 +15,12 @@ namespace {
 
 constexpr int kTextLineMax = 255;
 
-// -1 after "Read error occurred in file %s! (<what>)", shown with the cursor
-// back at its place from the start of the search.
-std::int16_t read_error(const char* what) {
+// -1 after "Read error occurred in file <path>! (<what>)", shown with the
+// cursor back at its place from the start of the search.
+std::int16_t read_error(const char* path, const char* what) {
   progress_flush();
   rt::cursor_set(srch.saved_cursor_row, srch.saved_cursor_column);
-  sl::error_wait("Read error occurred in file %s! (%s)", srch.file_pattern, what);
+  sl::error_wait("Read error occurred in file %s! (%s)", path, what);
   return -1;
 }
 
@@ -28,20 +28,17 @@ std::int16_t read_error(const char* what) {
 bool key_stop() {
   if (!pc::kbhit()) return false;
   srch.last_key = search_pause();
-  return search_stop_key(srch.last_key);
+  return stop_key(srch.last_key);
 }
 
 // The characters of a piece without its newline.
-std::size_t piece_text_length(const TEXT_PIECE& piece) {
+std::size_t piece_text_length(const TextPiece& piece) {
   return piece.length - (piece.text[piece.length - 1] == '\n' ? 1 : 0);
 }
 
 }  // namespace
 
-// EXIT or '.' when the user stopped, last_key when the end-of-file state
-// ends the loop, else -1 (the end of the file, a file of other data, a read
-// error that has been shown).
-std::int16_t search_text_file(const char* name) {
+std::int16_t search_text_file(const char* path, const char* name) {
   std::int32_t c1 = 0, c2 = 0;
   if (srch.columns_on) {
     c1 = srch.first_column;
@@ -53,14 +50,14 @@ std::int16_t search_text_file(const char* name) {
   }
   unsigned long line_number = 0;
   line_buffer_clear();
-  message_text_clear();
-  text_join(srch.message_text, kMessageSize, "Checking file ", srch.file_pattern, "...");
-  progress_text(srch.message_text, '_');
+  char message[kMessageSize];
+  text_join(message, sizeof message, "Checking file ", path, "...");
+  progress_text(message, '_');
   // The walk has read the file's first block into the reader.
-  TEXT_LINES& text = srch.text;
+  TextLines& text = srch.text;
 
-  TEXT_PIECE piece = text_piece_read(text);
-  if (piece.length == 0) return text.failed ? read_error("fgets") : -1;
+  TextPiece piece = text_piece_read(text);
+  if (piece.length == 0) return text.failed ? read_error(path, "fgets") : -1;
   // A file of other data (a NUL ends the piece's text), or one whose first
   // line does not fit the buffer, is not a text file to search.
   const std::size_t first_length = strnlen(piece.text, piece.length);
@@ -79,10 +76,10 @@ std::int16_t search_text_file(const char* name) {
   const bool pass_lines = skip_lines && !std::memchr(srch.search_string, '\r', length) &&
                           !std::memchr(srch.search_string, 0x1A, length);
   // The string stays as it is during the walk: its finder is made once.
-  static FINDER finder{nullptr, 0, 0, 0};
+  static Finder finder{nullptr, 0, 0, 0};
   if (!finder.text) finder_make(finder, srch.search_string, length);
   char prefix[kMessageSize];
-  text_join(prefix, sizeof prefix, "Searching in text file ", srch.file_pattern, " at line ");
+  text_join(prefix, sizeof prefix, "Searching in text file ", path, " at line ");
   progress_start(prefix);
   for (;;) {
     // piece is the first part of a line.
@@ -90,7 +87,7 @@ std::int16_t search_text_file(const char* name) {
     if (key_stop()) return srch.last_key;
     line_number += 1;
     progress_line(line_number);
-    line_search_begin(static_cast<std::uint32_t>(line_number), c1, c2, FileKind::kText, name);
+    line_search_begin(static_cast<std::uint32_t>(line_number), c1, c2, FileKind::kText, path, name);
     bool first_part = true;
     for (;;) {
       // The newline is searched with the line, as text mode reads it.
@@ -107,19 +104,19 @@ std::int16_t search_text_file(const char* name) {
       first_part = false;
       if (search) {
         line_search_part(piece.text, piece.length);
-        if (search_stopped()) return srch.last_key;
+        if (stopped()) return srch.last_key;
       } else if (!last_part) {
         line_search_pass(piece.text, piece.length);
       }
       if (last_part) break;
       piece = text_piece_read(text);
-      if (piece.length == 0) return text.failed ? read_error("fgets") : -1;
+      if (piece.length == 0) return text.failed ? read_error(path, "fgets") : -1;
       if (key_stop()) return srch.last_key;
     }
     if (text.at_end) return srch.last_key;
     // A key that waits is taken at the start of the next line read, as
     // after every line.
-    for (TEXT_PASS passed{0, pass_lines}; passed.again && !pc::kbhit();) {
+    for (TextPass passed{0, pass_lines}; passed.again && !pc::kbhit();) {
       passed = text_lines_pass(text, finder);
       if (passed.lines == 0) continue;
       srch.lines_read += static_cast<std::uint32_t>(passed.lines);
@@ -127,7 +124,7 @@ std::int16_t search_text_file(const char* name) {
       progress_line(line_number);
     }
     piece = text_piece_read(text);
-    if (piece.length == 0) return text.failed ? read_error("fgets") : -1;
+    if (piece.length == 0) return text.failed ? read_error(path, "fgets") : -1;
   }
 }
 

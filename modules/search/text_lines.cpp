@@ -18,7 +18,7 @@ constexpr std::size_t kPieceMax = rt::kLineSize - 1;
 
 // Moves the unread bytes to the front of the block and reads more behind
 // them. False when no unread byte is left.
-bool block_fill(TEXT_LINES& r) {
+bool block_fill(TextLines& r) {
   if (!r.drained) {
     const std::size_t kept = r.end - r.pos;
     std::memmove(r.block, r.block + r.pos, kept);
@@ -37,7 +37,7 @@ bool block_fill(TEXT_LINES& r) {
 }
 
 // The next byte of the file, or EOF (then the reader is at its end).
-int raw_get(TEXT_LINES& r) {
+int raw_get(TextLines& r) {
   if (r.pos == r.end && !block_fill(r)) {
     r.at_end = true;
     return EOF;
@@ -46,7 +46,7 @@ int raw_get(TEXT_LINES& r) {
 }
 
 // The next character as text mode reads it, or EOF.
-int text_get(TEXT_LINES& r) {
+int text_get(TextLines& r) {
   if (r.ctrl_z) return EOF;
   const int c = raw_get(r);
   if (c == kCtrlZ) {
@@ -64,7 +64,7 @@ int text_get(TEXT_LINES& r) {
 }
 
 // A piece put together character by character in r.piece.
-TEXT_PIECE piece_slow(TEXT_LINES& r) {
+TextPiece piece_slow(TextLines& r) {
   std::size_t i = 0;
   while (i < kPieceMax) {
     const int c = text_get(r);
@@ -79,7 +79,7 @@ TEXT_PIECE piece_slow(TEXT_LINES& r) {
 // The piece taken from the block when it lies there whole and holds no CR
 // but one before its newline, and no Ctrl-Z; a piece of length 0 when it
 // must be put together character by character.
-TEXT_PIECE piece_fast(TEXT_LINES& r) {
+TextPiece piece_fast(TextLines& r) {
   const std::size_t avail = r.end - r.pos;
   if (r.ctrl_z || avail == 0 || (avail < kPieceMax && !r.drained)) return {nullptr, 0};
   const std::size_t window = avail < kPieceMax ? avail : kPieceMax;
@@ -92,7 +92,7 @@ TEXT_PIECE piece_fast(TEXT_LINES& r) {
   const void* cr = std::memchr(start, '\r', length);
   const bool ctrl_z = std::memchr(start, kCtrlZ, length) != nullptr;
   const std::size_t stop = r.pos + length;
-  TEXT_PIECE piece{nullptr, 0};
+  TextPiece piece{nullptr, 0};
   if (!cr && !ctrl_z) {
     piece = {start, length};
   } else if (nl && !ctrl_z && cr == start + length - 2) {
@@ -111,23 +111,23 @@ TEXT_PIECE piece_fast(TEXT_LINES& r) {
 
 }  // namespace
 
-void text_lines_start(TEXT_LINES& r, dos::File* file) {
+void text_lines_start(TextLines& r, dos::File* file) {
   r.file = file;
   r.pos = r.end = 0;
   r.drained = r.at_end = r.ctrl_z = r.failed = r.piece_in_block = false;
   r.pass_hit = SIZE_MAX;
 }
 
-std::size_t text_lines_first(TEXT_LINES& r) {
+std::size_t text_lines_first(TextLines& r) {
   block_fill(r);
   return r.end;
 }
 
-TEXT_PASS text_lines_pass(TEXT_LINES& r, const FINDER& finder) {
+TextPass text_lines_pass(TextLines& r, const Finder& finder) {
   if (r.ctrl_z || r.at_end) return {0, false};
   for (int tries = 0;; ++tries) {
     const unsigned char* from = r.block + r.pos;
-    const SCAN met = finder_scan(finder, from, r.block + r.end);
+    const Scan met = finder_scan(finder, from, r.block + r.end);
     if (met.at && !met.ctrl_z) {
       r.pass_hit = static_cast<std::size_t>(met.at - r.block);
       // The lines before the hit's line.
@@ -147,13 +147,13 @@ TEXT_PASS text_lines_pass(TEXT_LINES& r, const FINDER& finder) {
   }
 }
 
-TEXT_PIECE text_piece_read(TEXT_LINES& r) {
+TextPiece text_piece_read(TextLines& r) {
   if (r.end - r.pos < rt::kLineSize && !r.drained) block_fill(r);
-  const TEXT_PIECE fast = piece_fast(r);
+  const TextPiece fast = piece_fast(r);
   return fast.length != 0 ? fast : piece_slow(r);
 }
 
-bool text_piece_may_hold(TEXT_LINES& r, const FINDER& finder) {
+bool text_piece_may_hold(TextLines& r, const Finder& finder) {
   if (!r.piece_in_block) return true;
   // The bytes of the piece as stored, CR LF and all, hold everything the
   // piece reads as; the hit a pass over the lines stopped at needs no

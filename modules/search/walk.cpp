@@ -22,80 +22,73 @@ constexpr std::uint8_t kShadowChecking = 231;
 // walk to end.
 bool walk_key_check() {
   if (pc::kbhit()) srch.last_key = search_pause();
-  return search_stopped();
+  return stopped();
 }
 
-// True when "drive + directory + name + tail" fits a path field; the text
-// goes to out.
-bool path_join(char* out, const char* drive, const char* directory, const char* name, const char* tail) {
-  return text_join(out, dos::kMaxPath + 3, drive, directory, name, tail);
+// True when the four texts joined (a folder's path, a name and what
+// follows it) fit a path field; the text goes to out.
+bool path_join(char* out, const char* folder, const char* name, const char* tail, const char* more) {
+  return text_join(out, dos::kMaxPath + 3, folder, name, tail, more);
 }
 
-void folder_walk(const dos::WalkFolder& folder);
-bool unreadable_told(int found);
+void folder_walk(const dos::WalkFolder& folder, const char* path);
+bool unreadable_told(int found, const char* path);
 
-// Walks one subdirectory entry of the directory being walked and restores
-// the patterns after it. A subfolder too deep for the longest DOS path (a
-// search of it for the name pattern or "*.*" would pass it) is left to the
-// DOS layer, which refuses it and counts it. No result; a stop stays in
+// Walks one subdirectory entry of the folder `path` ("C:\DIR\") and
+// restores the patterns after it. A subfolder too deep for the longest DOS
+// path (a search of it for the name pattern or "*.*" would pass it) is left
+// to the DOS layer, which refuses it and counts it. A stop stays in
 // last_key.
-void subdirectory_walk(const dos::WalkFolder& folder, const dos::WalkEntry& entry) {
+void subdirectory_walk(const dos::WalkFolder& folder, const dos::WalkEntry& entry, const char* path) {
   const std::string_view leaf = std::strlen(srch.name_pattern) > 3 ? srch.name_pattern : "*.*";
   const dos::WalkRef child = dos::walk_child(folder, entry, leaf);
   if (!child && errno == ENAMETOOLONG) return;
   const int why = errno;
-  search_path_split(srch.file_pattern);
-  char drive[kPathSize], kept[kPathSize], file_pattern[kPathSize], dir_pattern[kPathSize];
-  text_join(drive, sizeof drive, srch.path_drive, "");
-  text_join(kept, sizeof kept, srch.path_directory, "");
-  char entry_dir[kNamePatternSize + 1];
-  text_join(entry_dir, sizeof entry_dir, entry.name, "\\");
-  if (!path_join(file_pattern, drive, kept, entry_dir, srch.name_pattern) ||
-      !path_join(dir_pattern, drive, kept, entry_dir, "*.*"))
+  // The child's path is the start of both patterns: it fits when they do.
+  char child_path[kPathSize], file_pattern[kPathSize], dir_pattern[kPathSize];
+  if (!path_join(file_pattern, path, entry.name, "\\", srch.name_pattern) ||
+      !path_join(dir_pattern, path, entry.name, "\\", "*.*"))
     return;
+  path_join(child_path, path, entry.name, "\\", "");
   std::memcpy(srch.file_pattern, file_pattern, sizeof file_pattern);
   std::memcpy(srch.dir_pattern, dir_pattern, sizeof dir_pattern);
-  message_text_clear();
-  std::snprintf(srch.message_text, kMessageSize, "Checking %s...", srch.dir_pattern);
-  progress_text(srch.message_text, kShadowChecking);
+  char message[kMessageSize];
+  std::snprintf(message, sizeof message, "Checking %s...", srch.dir_pattern);
+  progress_text(message, kShadowChecking);
   if (child) {
-    folder_walk(*child);
+    folder_walk(*child, child_path);
   } else if (!walk_key_check()) {
     errno = why;
-    unreadable_told(-1);
+    unreadable_told(-1, child_path);
   }
-  path_join(srch.file_pattern, drive, kept, srch.name_pattern, "");
-  path_join(srch.dir_pattern, drive, kept, "*.*", "");
+  path_join(srch.file_pattern, path, srch.name_pattern, "", "");
+  path_join(srch.dir_pattern, path, "*.*", "", "");
 }
 
-// True after "Could not read directory %s!" when the directory search that
-// failed did so because the directory could not be read (not because
-// nothing matched): its files are not passed over in silence. The walk goes
-// on with the next directory.
-bool unreadable_told(int found) {
+// True after "Could not read directory %s!" for the folder `path` when the
+// directory search that failed did so because the directory could not be
+// read (not because nothing matched): its files are not passed over in
+// silence. The walk goes on with the next directory.
+bool unreadable_told(int found, const char* path) {
   if (found == 0 || errno == ENOENT || errno == ENAMETOOLONG) return false;
-  search_path_split(srch.file_pattern);
   progress_flush();
   rt::cursor_set(srch.saved_cursor_row, srch.saved_cursor_column);
-  sl::error_wait("Could not read directory %s%s!", srch.path_drive, srch.path_directory);
+  sl::error_wait("Could not read directory %s!", path);
   return true;
 }
 
 // The module's own open files: SRCH.OUT and the output file.
 dos::File* own_stream(int k) { return k == 0 ? srch.temp_file.get() : srch.output_file.get(); }
 
-// True when the entry of the folder being searched is one of the module's
-// own files: searching a file while result lines are appended to it could
+// True when the entry of the folder `path` is one of the module's own
+// files: searching a file while result lines are appended to it could
 // chase its own hits for ever. Within a folder a name is one file, so only
 // an entry of the same name is looked up, once.
-bool own_file(const char* entry) {
+bool own_file(const char* entry, const char* path) {
   for (int k = 0; k < 2; ++k) {
     if (!srch.own_names[k][0] || std::strcmp(entry, srch.own_names[k]) != 0) continue;
-    search_path_split(srch.file_pattern);
     char name[kPathSize];
-    if (path_join(name, srch.path_drive, srch.path_directory, srch.own_names[k], "") &&
-        dos::same_file(own_stream(k), name))
-      return true;
+    if (path_join(name, path, srch.own_names[k], "", "") && dos::same_file(own_stream(k), name)) return true;
   }
   return false;
 }
@@ -109,44 +102,45 @@ bool first_file_met() {
   return walk_key_check();
 }
 
-// Searches one file of the directory when the directory search gives it
+// Searches one file of the folder `path` when the directory search gives it
 // (a file whose kept attribute is read as it is opened may prove hidden);
 // one that does not open is passed over (one whose DOS path would pass the
 // longest path is counted by the DOS layer, which refuses it). False when
 // the search does not give it; the file search's result is in last_key.
-bool file_search(const dos::WalkFolder& folder, const dos::WalkEntry& found, bool first) {
+bool file_search(const dos::WalkFolder& folder, const dos::WalkEntry& found, bool first, const char* path) {
   bool given = false;
   dos::OwnedFile file(dos::walk_fopen(folder, found, 0, "rb", given));
   if (!given) return false;
   if (first && first_file_met()) return true;
-  search_path_split(srch.file_pattern);
+  if (!file || own_file(found.name, path)) return true;
+  // A name that does not fit is refused by the DOS layer before this; the
+  // folder's pattern would name it.
   char full[kPathSize];
-  const bool fits = path_join(full, srch.path_drive, srch.path_directory, found.name, "");
-  if (fits) std::memcpy(srch.file_pattern, full, sizeof full);
-  if (!file || own_file(found.name)) return true;
+  const char* full_name = path_join(full, path, found.name, "", "") ? full : srch.file_pattern;
   srch.file = std::move(file);
   srch.files_scanned += 1;
   // The file's first block goes to the line reader, where a text file's
   // search begins: it is read once. Read as stored: a text file's lines get
   // the text mode's translation from the line reader, an edit-field file's
   // records none.
-  TEXT_LINES& text = srch.text;
+  TextLines& text = srch.text;
   text_lines_start(text, srch.file.get());
   const std::size_t got = text_lines_first(text);
   std::memset(srch.header, 0, sizeof srch.header);
   std::memcpy(srch.header, text.block, got < kEditFieldHeaderBytes ? got : kEditFieldHeaderBytes);
   if (got >= static_cast<std::size_t>(kEditFieldHeaderBytes) &&
       std::memcmp(srch.header, kEditFieldMagic, kEditFieldMagicLength) == 0)
-    srch.last_key = search_edit_file(found.name);
+    srch.last_key = search_edit_file(full_name, found.name);
   else
-    srch.last_key = search_text_file(found.name);
+    srch.last_key = search_text_file(full_name, found.name);
   srch.file.reset();
   return true;
 }
 
-// Walks one folder: its subdirectories first (with SUBDIRS), then its files
-// that match the name pattern, in the order the directory search gives.
-void folder_walk(const dos::WalkFolder& folder) {
+// Walks the folder `path` ("C:\DIR\"): its subdirectories first (with
+// SUBDIRS), then its files that match the name pattern, in the order the
+// directory search gives.
+void folder_walk(const dos::WalkFolder& folder, const char* path) {
   if (walk_key_check()) return;
   const std::vector<dos::WalkEntry>& entries = dos::walk_entries(folder);
   if (srch.subdirectories) {
@@ -154,15 +148,15 @@ void folder_walk(const dos::WalkFolder& folder) {
       if (!(e.attrib & dos::kAttrDirectory) || !dos::walk_matches(e, "*.*", dos::kAttrDirectory)) continue;
       if (walk_key_check()) return;
       if (e.name[0] != '.') {
-        subdirectory_walk(folder, e);
-        if (search_stopped()) return;
+        subdirectory_walk(folder, e, path);
+        if (stopped()) return;
       }
     }
   }
   bool any = false;
   for (const dos::WalkEntry& e : entries) {
     if (!dos::walk_matches(e, srch.name_pattern, 0)) continue;
-    if (!file_search(folder, e, !any)) continue;
+    if (!file_search(folder, e, !any, path)) continue;
     any = true;
     if (walk_key_check()) return;
   }
@@ -170,9 +164,7 @@ void folder_walk(const dos::WalkFolder& folder) {
 
 }  // namespace
 
-// The last component of each name, in the form a directory search gives
-// (empty when the name does not read).
-void search_own_names(const char* temp_name, const char* output_name) {
+void own_names_keep(const char* temp_name, const char* output_name) {
   const char* names[2] = {temp_name, output_name};
   for (int k = 0; k < 2; ++k) {
     std::string canonical;
@@ -183,35 +175,37 @@ void search_own_names(const char* temp_name, const char* output_name) {
   }
 }
 
-// True for EXIT and '.'.
-bool search_stop_key(std::int16_t key) { return key == pc::hk::kExit || key == kKeyStop; }
+bool stop_key(std::int16_t key) { return key == pc::hk::kExit || key == kKeyStop; }
 
-// The name part of the path; path_drive and path_directory are filled.
-const char* search_path_split(const char* path) {
+// The directory field is as long as a path field: a path that fits one
+// always fits it; a longer one is cut.
+PathParts path_split(const char* path) {
+  PathParts parts{};
   const char* rest = path;
-  srch.path_drive[0] = 0;
   if (path[0] != 0 && path[1] == ':') {
-    srch.path_drive[0] = path[0];
-    srch.path_drive[1] = ':';
-    srch.path_drive[2] = 0;
+    parts.drive[0] = path[0];
+    parts.drive[1] = ':';
     rest = path + 2;
   }
   const char* slash = std::strrchr(rest, '\\');
-  const std::size_t dir_length = slash ? static_cast<std::size_t>(slash - rest + 1) : 0;
-  std::memcpy(srch.path_directory, rest, dir_length);
-  srch.path_directory[dir_length] = 0;
-  return rest + dir_length;
+  std::size_t dir_length = slash ? static_cast<std::size_t>(slash - rest + 1) : 0;
+  if (dir_length >= sizeof parts.directory) dir_length = sizeof parts.directory - 1;
+  std::memcpy(parts.directory, rest, dir_length);
+  parts.name = slash ? slash + 1 : rest;
+  return parts;
 }
 
-// last_key: EXIT or '.' when the user stopped the walk.
 std::int16_t search_walk() {
   if (walk_key_check()) return srch.last_key;
+  const PathParts top_parts = path_split(srch.file_pattern);
+  char path[kPathSize];
+  text_join(path, sizeof path, top_parts.drive, top_parts.directory);
   const dos::WalkRef top = dos::walk_open(srch.file_pattern);
   if (!top) {
-    unreadable_told(-1);
+    unreadable_told(-1, path);
     return srch.last_key;
   }
-  folder_walk(*top);
+  folder_walk(*top, path);
   progress_flush();
   return srch.last_key;
 }

@@ -199,7 +199,7 @@ TEST_F(NumberRun, SkippedPollsLeaveTheQuestionsWhereTheyWere) {
 TEST_F(NumberRun, ScreenCountersRewriteWhatChanges) {
   bind({" CMD"});
   pc::video_reset();
-  rt::SCREEN_COUNTER c;
+  rt::ScreenCounter c;
   rt::counter_place(c, 5, 10, 8, '7', "...");
   const struct {
     std::int64_t value;

@@ -14,8 +14,8 @@
 
 namespace {
 
-using search::FINDER;
-using search::SCAN;
+using search::Finder;
+using search::Scan;
 
 struct Numbers {
   std::uint64_t state = 0x853C49E6748FEA9Bull;
@@ -32,7 +32,7 @@ const unsigned char* model_find(const std::string& needle, const unsigned char* 
   return nullptr;
 }
 
-SCAN model_scan(const std::string& needle, const unsigned char* from, const unsigned char* end) {
+Scan model_scan(const std::string& needle, const unsigned char* from, const unsigned char* end) {
   std::size_t lines = 0;
   for (const unsigned char* s = from; s < end; ++s) {
     if (s + needle.size() <= end && std::memcmp(s, needle.data(), needle.size()) == 0) return {s, lines, false};
@@ -42,7 +42,7 @@ SCAN model_scan(const std::string& needle, const unsigned char* from, const unsi
   return {nullptr, lines, false};
 }
 
-void expect_same(const SCAN& got, const SCAN& want, const char* what) {
+void expect_same(const Scan& got, const Scan& want, const char* what) {
   EXPECT_EQ(got.at, want.at) << what;
   EXPECT_EQ(got.newlines, want.newlines) << what;
   EXPECT_EQ(got.ctrl_z, want.ctrl_z) << what;
@@ -52,7 +52,7 @@ TEST(Finder, HitsCtrlZAndNewlinesAreTheModels) {
   Numbers rnd;
   const std::string needles[] = {"x", "ab", "kqz", "needle", "aaaa", "a\nb", std::string(40, 'b') + "c", "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"};
   for (const std::string& needle : needles) {
-    FINDER f;
+    Finder f;
     search::finder_make(f, needle.data(), needle.size());
     for (int round = 0; round < 200; ++round) {
       // Bytes of the string, newlines, Ctrl-Z and a few others; the string
@@ -68,7 +68,7 @@ TEST(Finder, HitsCtrlZAndNewlinesAreTheModels) {
       const unsigned char* base = bytes.data();
       const std::size_t from = rnd.next() % bytes.size();
       const std::size_t end = from + rnd.next() % (bytes.size() - from + 1);
-      const SCAN want = model_scan(needle, base + from, base + end);
+      const Scan want = model_scan(needle, base + from, base + end);
       expect_same(search::finder_scan(f, base + from, base + end), want, needle.c_str());
       expect_same(search::finder_scan_plain(f, base + from, base + end), want, needle.c_str());
       EXPECT_EQ(search::finder_find(f, base + from, base + end), model_find(needle, base + from, base + end)) << needle;
@@ -85,10 +85,10 @@ TEST(Finder, LongStretchesOfNewlinesAreCountedWhole) {
   for (const std::size_t n : {255u * 32u, 255u * 64u + 17u, 40000u}) {
     std::string text(n, '\n');
     text += "needle";
-    FINDER f;
+    Finder f;
     search::finder_make(f, "needle", 6);
     const auto* base = reinterpret_cast<const unsigned char*>(text.data());
-    for (const SCAN got : {search::finder_scan(f, base, base + text.size()),
+    for (const Scan got : {search::finder_scan(f, base, base + text.size()),
                            search::finder_scan_plain(f, base, base + text.size())}) {
       EXPECT_EQ(got.at, base + n);
       EXPECT_EQ(got.newlines, n);
