@@ -1,11 +1,11 @@
 #include "host/files.h"
 
+#include "platform/dos.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -151,21 +151,9 @@ bool link_end(const std::string& path, std::string& end, struct stat& st, bool& 
 // A name not used before: "." (when hidden), the leaf, ".melta-" and eight
 // random letters and digits; without the leaf when it would be too long.
 std::string fresh_name(const std::string& leaf, bool hidden) {
-  static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  static unsigned counter = 0;
-  unsigned char r[8];
-  if (getrandom(r, sizeof r, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof r)) {
-    timespec ts {};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    const unsigned long long mix = (static_cast<unsigned long long>(getpid()) << 40) ^
-                                   static_cast<unsigned long long>(ts.tv_nsec) ^ (++counter * 0x9E3779B97F4A7C15ull);
-    for (std::size_t i = 0; i < sizeof r; ++i) r[i] = static_cast<unsigned char>(mix >> (i * 7));
-  }
   std::string name = hidden ? "." : "";
   if (leaf.size() + 16 <= NAME_MAX) name += leaf;
-  name += ".melta-";
-  for (unsigned char c : r) name.push_back(kDigits[c % 36]);
-  return name;
+  return name + ".melta-" + dos::fresh_letters(8);
 }
 
 // Makes a new file under a fresh name in the folder dir, exclusively and

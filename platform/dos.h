@@ -620,5 +620,10 @@ bool folder_writable(int drive, int dir);
 
 }  // namespace detail
 
+// count (at most 32) random lower-case letters and digits, for a file name
+// no one has used before (from the system's random source, else from the
+// clock).
+std::string fresh_letters(std::size_t count);
+
 }  // namespace dos
 

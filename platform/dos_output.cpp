@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -25,21 +26,7 @@ constexpr std::string_view kPartialPrefix = ".melta-partial-";
 pc::DosPending* slots() { return pc::image_base() ? pc::platform_state().dos.pending : nullptr; }
 
 // A fresh hidden name for a file being written.
-std::string partial_name() {
-  static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  static unsigned counter = 0;
-  unsigned char r[10];
-  if (getrandom(r, sizeof r, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof r)) {
-    timespec ts {};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    const unsigned long long mix = (static_cast<unsigned long long>(getpid()) << 40) ^
-                                   static_cast<unsigned long long>(ts.tv_nsec) ^ (++counter * 0x9E3779B97F4A7C15ull);
-    for (std::size_t i = 0; i < sizeof r; ++i) r[i] = static_cast<unsigned char>(mix >> (i * 6));
-  }
-  std::string name(kPartialPrefix);
-  for (unsigned char c : r) name.push_back(kDigits[c % 36]);
-  return name;
-}
+std::string partial_name() { return std::string(kPartialPrefix) + fresh_letters(10); }
 
 // Takes a free slot naming rel on drive; -1 when none is free or rel does
 // not fit.
@@ -126,6 +113,23 @@ void remove_partial_files() {
                                         O_PATH | O_DIRECTORY));
     if (dir.fd >= 0) unlinkat(dir.fd, leaf.c_str(), 0);
   }
+}
+
+std::string fresh_letters(std::size_t count) {
+  static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static unsigned counter = 0;
+  unsigned char r[32];
+  count = std::min(count, sizeof r);
+  if (getrandom(r, count, GRND_NONBLOCK) != static_cast<ssize_t>(count)) {
+    timespec ts {};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const unsigned long long mix = (static_cast<unsigned long long>(getpid()) << 40) ^
+                                   static_cast<unsigned long long>(ts.tv_nsec) ^ (++counter * 0x9E3779B97F4A7C15ull);
+    for (std::size_t i = 0; i < count; ++i) r[i] = static_cast<unsigned char>((mix >> (i * 6 % 58)) + i);
+  }
+  std::string letters;
+  for (std::size_t i = 0; i < count; ++i) letters.push_back(kDigits[r[i] % 36]);
+  return letters;
 }
 
 }  // namespace dos
