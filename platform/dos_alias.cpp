@@ -2,9 +2,11 @@
 // case, any other under an alias NAME~N.EXT: the one its file keeps when it
 // keeps one for that name, else the first one free.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/ascii.h"
 #include "platform/dos.h"
@@ -87,12 +89,23 @@ bool alias_form(std::string_view name) {
 }
 
 void short_names_give(std::vector<Listed>& entries) {
-  Taken taken;
-  taken.reserve(entries.size());
-  std::string dos;
-  for (Listed& e : entries) {
-    e.dos.clear();
-    if (short_name(e.host, dos) && taken.insert(dos).second) e.dos = dos;
+  std::vector<std::uint32_t> named;  // the entries whose host names are valid 8.3 names
+  named.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    Listed& e = entries[i];
+    if (short_name(e.host, e.dos)) named.push_back(static_cast<std::uint32_t>(i));
+    else e.dos.clear();
+  }
+  // Host names that differ in case alone share a DOS name: the first in
+  // host-name order takes it, the others are left to aliases_give.
+  std::sort(named.begin(), named.end(), [&entries](std::uint32_t a, std::uint32_t b) {
+    const int c = entries[a].dos.compare(entries[b].dos);
+    return c != 0 ? c < 0 : a < b;
+  });
+  std::size_t first = 0;  // of the names equal to named[k]
+  for (std::size_t k = 1; k < named.size(); ++k) {
+    if (entries[named[k]].dos == entries[named[first]].dos) entries[named[k]].dos.clear();
+    else first = k;
   }
 }
 

@@ -394,9 +394,9 @@ Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out) {
   return Found::kMissing;
 }
 
-bool folder_entries(Folder& f, std::vector<Listed>& out, bool* attributes_fresh) {
+const std::vector<Listed>* folder_entries(Folder& f, bool* attributes_fresh) {
   for (int pass = 0; pass < 2; ++pass) {
-    if (!current(f)) return false;
+    if (!current(f)) return nullptr;
     bool links_as_read = true;
     for (const Listed& e : f.entries)
       if (e.link && !link_listed(f, e.host)) links_as_read = false;
@@ -405,12 +405,11 @@ bool folder_entries(Folder& f, std::vector<Listed>& out, bool* attributes_fresh)
     if (links_as_read || pass == 1) {
       const bool given = names_give(f);
       if (attributes_fresh) *attributes_fresh = given;
-      out = f.entries;
-      return true;
+      return &f.entries;
     }
     folder_forget(&f);
   }
-  return false;
+  return nullptr;
 }
 
 void folder_forget(Folder* f) {
