@@ -543,7 +543,8 @@ FolderRef folder_child(const FolderRef& parent, const Listed& l);
 // The folder at host path rel below the drive's folder, opened by that path
 // through folders alone; nullptr when there is none.
 FolderRef folder_open(int drive, const std::string& rel);
-// Descriptor (O_PATH) of the folder, valid while the reference is held.
+// Descriptor of the folder (O_PATH, or open for reading), valid while the
+// reference is held.
 int folder_fd(const Folder& f);
 // Its host path below the drive's folder.
 const std::string& folder_rel(const Folder& f);

@@ -91,13 +91,20 @@ bool alias_form(std::string_view name) {
 void short_names_give(std::vector<Listed>& entries) {
   std::vector<std::uint32_t> named;  // the entries whose host names are valid 8.3 names
   named.reserve(entries.size());
+  bool cased = false;                // one of them is not written in upper case
   for (std::size_t i = 0; i < entries.size(); ++i) {
     Listed& e = entries[i];
-    if (short_name(e.host, e.dos)) named.push_back(static_cast<std::uint32_t>(i));
-    else e.dos.clear();
+    if (!short_name(e.host, e.dos)) {
+      e.dos.clear();
+      continue;
+    }
+    named.push_back(static_cast<std::uint32_t>(i));
+    if (e.dos != e.host) cased = true;
   }
   // Host names that differ in case alone share a DOS name: the first in
-  // host-name order takes it, the others are left to aliases_give.
+  // host-name order takes it, the others are left to aliases_give. Names
+  // already in upper case are their own DOS names, all different.
+  if (!cased) return;
   std::sort(named.begin(), named.end(), [&entries](std::uint32_t a, std::uint32_t b) {
     const int c = entries[a].dos.compare(entries[b].dos);
     return c != 0 ? c < 0 : a < b;
