@@ -17,21 +17,19 @@ namespace {
 
 // Upper-cased 8.3 name of a host name that is valid as it is, else false.
 bool short_name(std::string_view host, std::string& dos) {
-  if (host.empty() || host[0] == '.') return false;
+  if (host.empty() || host[0] == '.' || host.size() > 12) return false;
   std::size_t dot = host.find('.');
   std::size_t base = dot == std::string_view::npos ? host.size() : dot;
   std::size_t ext = dot == std::string_view::npos ? 0 : host.size() - dot - 1;
   if (base > 8 || ext > 3 || (dot != std::string_view::npos && ext == 0)) return false;
-  dos.clear();
+  char out[12];
   for (std::size_t i = 0; i < host.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(pc::ascii_upper(host[i]));
-    if (i == dot) {
-      dos.push_back('.');
-      continue;
-    }
-    if (!name_char(c)) return false;
-    dos.push_back(static_cast<char>(c));
+    const unsigned char c = static_cast<unsigned char>(pc::ascii_upper(host[i]));
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (i != dot && !plain && !name_char(c)) return false;
+    out[i] = static_cast<char>(c);
   }
+  dos.assign(out, host.size());
   return !is_device(dos);
 }
 
