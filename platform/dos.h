@@ -249,6 +249,7 @@ struct WalkEntry {
   // opened: attrib holds only what its name and kind give.
   bool pending = false;
   std::uint32_t slot = 0;   // its place in the folder's listing
+  char key[11] = {};        // name in the blank-padded form patterns match
 };
 // The folder that findfirst(pattern, ...) searches ("C:\DIR\*.TXT" gives
 // C:\DIR), listed; nullptr when that search would fail for want of the
@@ -515,6 +516,9 @@ struct WalkTarget {
 bool walk_target(const WalkFolder& folder, const WalkEntry& entry, WalkTarget& out);
 // The attribute byte of a walk's entry, read by its name for a pending one.
 std::uint8_t walk_attrib(const WalkFolder& folder, const WalkEntry& entry);
+// True when the blank-padded form of a name matches the blank-padded
+// pattern: each position '?' or the same character.
+bool fcb_matches(const char form[11], const char pattern[11]);
 // True when name (NAME.EXT, "." or "..") matches the canonical pattern leaf.
 bool name_matches(std::string_view name, std::string_view leaf);
 // True when a search for attrib gives an entry of attribute bits a.
@@ -539,7 +543,8 @@ FolderRef folder_child(const FolderRef& parent, const Listed& l);
 // The folder at host path rel below the drive's folder, opened by that path
 // through folders alone; nullptr when there is none.
 FolderRef folder_open(int drive, const std::string& rel);
-// Descriptor (O_PATH) of the folder, valid while the reference is held.
+// Descriptor of the folder (O_PATH, or open for reading), valid while the
+// reference is held.
 int folder_fd(const Folder& f);
 // Its host path below the drive's folder.
 const std::string& folder_rel(const Folder& f);
@@ -552,10 +557,11 @@ enum class Found : std::uint8_t { kMissing, kLeftOut, kListed };
 // to out. kMissing also when the folder cannot be read.
 Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out);
 // Every listed entry of the folder, in host-name order, with its links
-// checked; *attributes_fresh (when given) tells whether what the entries
+// checked: the folder's own listing, which holds until the folder is next
+// looked at; *attributes_fresh (when given) tells whether what the entries
 // hold of their extended attributes (xattr_known) was read for this call.
-// False when the folder cannot be read.
-bool folder_entries(Folder& f, std::vector<Listed>& out, bool* attributes_fresh = nullptr);
+// nullptr when the folder cannot be read.
+const std::vector<Listed>* folder_entries(Folder& f, bool* attributes_fresh = nullptr);
 // Drops the listing of f (it proved stale), or everything kept with nullptr.
 void folder_forget(Folder* f);
 // How many times a folder was read so far (for measurements and tests).

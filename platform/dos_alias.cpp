@@ -2,9 +2,11 @@
 // case, any other under an alias NAME~N.EXT: the one its file keeps when it
 // keeps one for that name, else the first one free.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/ascii.h"
 #include "platform/dos.h"
@@ -15,21 +17,19 @@ namespace {
 
 // Upper-cased 8.3 name of a host name that is valid as it is, else false.
 bool short_name(std::string_view host, std::string& dos) {
-  if (host.empty() || host[0] == '.') return false;
+  if (host.empty() || host[0] == '.' || host.size() > 12) return false;
   std::size_t dot = host.find('.');
   std::size_t base = dot == std::string_view::npos ? host.size() : dot;
   std::size_t ext = dot == std::string_view::npos ? 0 : host.size() - dot - 1;
   if (base > 8 || ext > 3 || (dot != std::string_view::npos && ext == 0)) return false;
-  dos.clear();
+  char out[12];
   for (std::size_t i = 0; i < host.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(pc::ascii_upper(host[i]));
-    if (i == dot) {
-      dos.push_back('.');
-      continue;
-    }
-    if (!name_char(c)) return false;
-    dos.push_back(static_cast<char>(c));
+    const unsigned char c = static_cast<unsigned char>(pc::ascii_upper(host[i]));
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (i != dot && !plain && !name_char(c)) return false;
+    out[i] = static_cast<char>(c);
   }
+  dos.assign(out, host.size());
   return !is_device(dos);
 }
 
@@ -87,12 +87,30 @@ bool alias_form(std::string_view name) {
 }
 
 void short_names_give(std::vector<Listed>& entries) {
-  Taken taken;
-  taken.reserve(entries.size());
-  std::string dos;
-  for (Listed& e : entries) {
-    e.dos.clear();
-    if (short_name(e.host, dos) && taken.insert(dos).second) e.dos = dos;
+  std::vector<std::uint32_t> named;  // the entries whose host names are valid 8.3 names
+  named.reserve(entries.size());
+  bool cased = false;                // one of them is not written in upper case
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    Listed& e = entries[i];
+    if (!short_name(e.host, e.dos)) {
+      e.dos.clear();
+      continue;
+    }
+    named.push_back(static_cast<std::uint32_t>(i));
+    if (e.dos != e.host) cased = true;
+  }
+  // Host names that differ in case alone share a DOS name: the first in
+  // host-name order takes it, the others are left to aliases_give. Names
+  // already in upper case are their own DOS names, all different.
+  if (!cased) return;
+  std::sort(named.begin(), named.end(), [&entries](std::uint32_t a, std::uint32_t b) {
+    const int c = entries[a].dos.compare(entries[b].dos);
+    return c != 0 ? c < 0 : a < b;
+  });
+  std::size_t first = 0;  // of the names equal to named[k]
+  for (std::size_t k = 1; k < named.size(); ++k) {
+    if (entries[named[k]].dos == entries[named[first]].dos) entries[named[k]].dos.clear();
+    else first = k;
   }
 }
 

@@ -70,6 +70,15 @@ ssize_t attr_value(int dir, const std::string& leaf, const std::string& full, ch
   return getxattr(full.c_str(), kAttrName, buf, size);
 }
 
+// The attribute value that get(buf, size), a read of the getxattr kind,
+// gives into buf. Its size is asked first: most objects have no attribute,
+// and a read that asks for none costs the kernel no buffer.
+template <class Get>
+ssize_t value_get(const Get& get, char* buf, std::size_t size) {
+  const ssize_t n = get(nullptr, 0);
+  return n < 0 ? n : get(buf, size);
+}
+
 // Sets the attribute of the object leaf of the folder dir (never through a
 // link) to value. 0, or the errno of the failure.
 int attr_set(int dir, const std::string& leaf, const std::string& value) {
@@ -129,7 +138,8 @@ std::uint32_t name_hash(std::string_view host) {
 void xattr_read(int dir, const std::string& leaf, const std::string& full, DosXattr& out) {
   out = DosXattr();
   char buf[256];
-  const ssize_t n = attr_value(dir, leaf, full, buf, sizeof buf);
+  const ssize_t n = value_get([&](char* b, std::size_t size) { return attr_value(dir, leaf, full, b, size); }, buf,
+                              sizeof buf);
   if (n < 0) {
     out.gone = errno == ENOENT || errno == ENOTDIR;
     out.ours = errno == ENODATA;  // none yet: one may be made
@@ -145,7 +155,8 @@ void xattr_read(int dir, const std::string& leaf, const std::string& full, DosXa
 std::uint8_t fd_attrib(int fd, const Entry& e) {
   DosXattr x;
   char buf[256];
-  const ssize_t n = fgetxattr(fd, kAttrName, buf, sizeof buf);
+  const ssize_t n = value_get([fd](char* b, std::size_t size) { return fgetxattr(fd, kAttrName, b, size); }, buf,
+                              sizeof buf);
   if (n >= 0) xattr_parse(buf, strnlen(buf, static_cast<std::size_t>(n)), x);
   return attrib_of(e, x);
 }

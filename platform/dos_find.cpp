@@ -18,9 +18,7 @@ constexpr std::uint8_t kSearchBits = kAttrHidden | kAttrSystem | kAttrDirectory 
 bool matches(std::string_view name, const char pat[11]) {
   char f[11];
   detail::fcb_form(name, f);
-  for (int i = 0; i < 11; ++i)
-    if (pat[i] != '?' && pat[i] != f[i]) return false;
-  return true;
+  return detail::fcb_matches(f, pat);
 }
 
 bool wanted_by(std::uint8_t a, std::uint8_t attrib) { return (a & kSearchBits & ~attrib) == 0; }
@@ -136,6 +134,12 @@ int findfirst(const char* pattern, FindData* fd, std::uint8_t attrib, FindFacts 
 }
 
 namespace detail {
+
+bool fcb_matches(const char form[11], const char pattern[11]) {
+  for (int i = 0; i < 11; ++i)
+    if (pattern[i] != '?' && pattern[i] != form[i]) return false;
+  return true;
+}
 
 bool name_matches(std::string_view name, std::string_view leaf) {
   char pat[11];

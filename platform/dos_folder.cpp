@@ -50,8 +50,12 @@ struct Folder {
   int drive = 0;
   int root = -1;          // the drive's folder (root_fd)
   std::string rel;        // host path below it
-  int fd = -1;            // this folder (O_PATH): owned.fd, or root for the root
+  int fd = -1;            // this folder: owned.fd, or root (O_PATH) for the root
   Fd owned;
+  // owned is open for reading (else O_PATH): the folder is listed through
+  // it, from its start (moved there first when it was listed before).
+  bool listable = false;
+  bool at_start = true;
   std::uint64_t dev = 0, ino = 0;
   bool read = false;      // entries hold a listing
   bool aliased = false;   // the names that need an alias have theirs (names_give)
@@ -197,8 +201,15 @@ void entry_take(Folder& f, const char* name, unsigned char type) {
 bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
   f.read = false;
   f.children.clear();
-  Fd d(with_descriptor([&f] { return openat(f.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-  if (d.fd < 0) {
+  Fd opened;
+  int d = f.fd;
+  if (!f.listable || (!f.at_start && lseek(f.fd, 0, SEEK_SET) != 0)) {
+    opened = Fd(with_descriptor([&f] { return openat(f.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    d = opened.fd;
+  } else {
+    f.at_start = false;
+  }
+  if (d < 0) {
     failure_note(errno);
     return false;
   }
@@ -212,7 +223,7 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
   // The entries as the kernel gives them, a buffer at a time.
   alignas(8) char buf[32768];
   for (;;) {
-    const ssize_t got = getdents64(d.fd, buf, sizeof buf);
+    const ssize_t got = getdents64(d, buf, sizeof buf);
     if (got < 0) {
       failure_note(errno);
       return false;
@@ -224,7 +235,15 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
       entry_take(f, de->d_name, de->d_type);
     }
   }
-  std::sort(f.entries.begin(), f.entries.end(), [](const Listed& a, const Listed& b) { return a.host < b.host; });
+  // In host-name order, each entry moved once.
+  std::vector<std::uint32_t> order(f.entries.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::sort(order.begin(), order.end(),
+            [&f](std::uint32_t a, std::uint32_t b) { return f.entries[a].host < f.entries[b].host; });
+  std::vector<Listed> sorted;
+  sorted.reserve(order.size());
+  for (std::uint32_t i : order) sorted.push_back(std::move(f.entries[i]));
+  f.entries = std::move(sorted);
   short_names_give(f.entries);
   f.aliased = false;
   f.needs_aliases = false;
@@ -335,13 +354,21 @@ FolderRef folder_child(const FolderRef& parent, const Listed& l) {
   auto it = parent->children.find(l.host);
   if (it != parent->children.end())
     if (FolderRef f = it->second.lock()) return f;
-  // Never through a link: the listing has it as a folder.
-  Fd dir(with_descriptor(
-      [&] { return openat(parent->fd, l.host.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
+  // Never through a link: the listing has it as a folder. Opened for
+  // reading, so that it is listed through the same descriptor, unless it
+  // may only be passed through.
+  auto open_as = [&](int how) {
+    return Fd(with_descriptor(
+        [&] { return openat(parent->fd, l.host.c_str(), how | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
+  };
+  Fd dir = open_as(O_RDONLY);
+  const bool listable = dir.fd >= 0;
+  if (!listable) dir = open_as(O_PATH);
   if (dir.fd < 0) failure_note(errno);
   const int fd = dir.fd;
   FolderRef f = make_folder(parent->drive, join_rel(parent->rel, l.host), fd, std::move(dir));
   if (!f) return nullptr;
+  f->listable = listable;
   f = adopt(f);
   parent->children[l.host] = f;
   return f;
@@ -394,9 +421,9 @@ Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out) {
   return Found::kMissing;
 }
 
-bool folder_entries(Folder& f, std::vector<Listed>& out, bool* attributes_fresh) {
+const std::vector<Listed>* folder_entries(Folder& f, bool* attributes_fresh) {
   for (int pass = 0; pass < 2; ++pass) {
-    if (!current(f)) return false;
+    if (!current(f)) return nullptr;
     bool links_as_read = true;
     for (const Listed& e : f.entries)
       if (e.link && !link_listed(f, e.host)) links_as_read = false;
@@ -405,12 +432,11 @@ bool folder_entries(Folder& f, std::vector<Listed>& out, bool* attributes_fresh)
     if (links_as_read || pass == 1) {
       const bool given = names_give(f);
       if (attributes_fresh) *attributes_fresh = given;
-      out = f.entries;
-      return true;
+      return &f.entries;
     }
     folder_forget(&f);
   }
-  return false;
+  return nullptr;
 }
 
 void folder_forget(Folder* f) {

@@ -204,9 +204,12 @@ bool list_dir(const Target& at, const std::function<bool(std::string_view dos)>&
 bool list_folder(Folder& f, int drive, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out,
                  bool facts, bool file_attributes) {
   out.clear();
-  std::vector<Listed> listed;
   bool attributes_fresh = false;
-  if (!folder_entries(f, listed, &attributes_fresh)) return false;
+  const std::vector<Listed>* listing = folder_entries(f, &attributes_fresh);
+  if (!listing) return false;
+  // Read here, before anything else looks at the folder.
+  const std::vector<Listed>& listed = *listing;
+  out.reserve(listed.size());
   Target at;
   at.drive = drive;
   at.root = root_fd(drive);

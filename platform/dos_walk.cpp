@@ -69,6 +69,8 @@ WalkRef listed_folder(detail::FolderRef f, const detail::Name& n) {
     WalkEntry& out = w->entries[i];
     const std::size_t n = std::min(e.dos.size(), sizeof out.name - 1);
     std::memcpy(out.name, e.dos.data(), n);
+    if (n == e.dos.size()) std::memcpy(out.key, keyed[i].key, sizeof out.key);
+    else detail::fcb_form(out.name, out.key);
     out.attrib = e.attrib;
     out.pending = e.attrib_pending;
     out.slot = keyed[i].slot;
@@ -125,7 +127,11 @@ WalkRef walk_child(const WalkFolder& folder, const WalkEntry& entry, std::string
 const std::vector<WalkEntry>& walk_entries(const WalkFolder& folder) { return folder.entries; }
 
 bool walk_matches(const WalkEntry& entry, std::string_view leaf, std::uint8_t attrib) {
-  return detail::attrib_wanted(entry.attrib, attrib) && detail::name_matches(entry.name, leaf);
+  if (!detail::attrib_wanted(entry.attrib, attrib)) return false;
+  if (leaf == "*.*") return true;  // every position '?'
+  char pattern[11];
+  detail::fcb_form(leaf, pattern);
+  return detail::fcb_matches(entry.key, pattern);
 }
 
 namespace detail {

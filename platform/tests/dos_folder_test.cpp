@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <chrono>
@@ -100,6 +101,40 @@ TEST_F(DosFolder, ChangesBetweenLookupsAreSeenAtOnce) {
     }
   }
   EXPECT_EQ(names(), fresh());
+}
+
+TEST_F(DosFolder, ASubfolderReadAgainShowsEachChange) {
+  // A subfolder a walk enters is listed through the descriptor it is kept
+  // with: every reading after the first starts again at its first entry.
+  put("sub/a.txt");
+  const dos::WalkRef top = dos::walk_open("C:\\*.*");
+  ASSERT_NE(top, nullptr);
+  const dos::WalkEntry* sub = nullptr;
+  for (const dos::WalkEntry& e : dos::walk_entries(*top))
+    if (std::string(e.name) == "SUB") sub = &e;
+  ASSERT_NE(sub, nullptr);
+  auto walked = [&] {
+    Names out;
+    const dos::WalkRef child = dos::walk_child(*top, *sub, "*.*");
+    if (child)
+      for (const dos::WalkEntry& e : dos::walk_entries(*child)) out.push_back(e.name);
+    return out;
+  };
+  ASSERT_EQ(walked(), (Names{"A.TXT"}));
+  Names there{"A.TXT"};
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "N" + std::to_string(i);
+    put("sub/" + name);
+    there.push_back(name);
+    Names kept = walked();
+    std::sort(kept.begin(), kept.end());
+    std::sort(there.begin(), there.end());
+    EXPECT_EQ(kept, there) << i;
+    if (i % 2 == 0) {
+      fs::remove(c + "/sub/" + name);
+      std::erase(there, name);
+    }
+  }
 }
 
 TEST_F(DosFolder, ALinkIsCheckedWhenItMatters) {
