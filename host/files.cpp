@@ -230,19 +230,6 @@ std::string save_failure(const SaveTarget& t, bool in_place, const std::string& 
 
 }  // namespace
 
-Descriptor& Descriptor::operator=(Descriptor&& o) noexcept {
-  if (this != &o) {
-    if (fd >= 0) ::close(fd);
-    fd = o.fd;
-    o.fd = -1;
-  }
-  return *this;
-}
-
-Descriptor::~Descriptor() {
-  if (fd >= 0) ::close(fd);
-}
-
 bool file_read(const std::string& path, std::string& data, std::string& err, std::uint64_t max,
                const std::string& too_big) {
   Descriptor fd;

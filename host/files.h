@@ -28,21 +28,14 @@
 #include <limits>
 #include <string>
 
+#include "platform/dos.h"
+
 namespace host {
 
 constexpr std::uint64_t kNoSizeLimit = std::numeric_limits<std::uint64_t>::max();
 
 // Owns a file descriptor.
-struct Descriptor {
-  int fd = -1;
-  Descriptor() = default;
-  explicit Descriptor(int f) : fd(f) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&& o) noexcept : fd(o.fd) { o.fd = -1; }
-  Descriptor& operator=(Descriptor&& o) noexcept;
-  ~Descriptor();
-};
+using Descriptor = dos::Fd;
 
 // Reads a regular file whole. False with a reason naming the file: it
 // cannot be read, "is a folder", "is not a regular file", or it holds more

@@ -631,5 +631,8 @@ bool folder_writable(int drive, int dir);
 // clock).
 std::string fresh_letters(std::size_t count);
 
+// Owns a host file descriptor (the host program's files use it too).
+using Fd = detail::Fd;
+
 }  // namespace dos
 
