@@ -83,7 +83,7 @@ dos::File* own_stream(int k) { return k == 0 ? srch.temp_file.get() : srch.outpu
 // an entry of the same name is looked up, once.
 bool own_file(const char* entry, const char* path) {
   for (int k = 0; k < 2; ++k) {
-    if (!srch.own_names[k][0] || std::strcmp(entry, srch.own_names[k]) != 0) continue;
+    if (entry[0] != srch.own_names[k][0] || std::strcmp(entry, srch.own_names[k]) != 0) continue;
     char name[kPathSize];
     if (path_join(name, path, srch.own_names[k], "", "") && dos::same_file(own_stream(k), name)) return true;
   }
