@@ -17,26 +17,6 @@ namespace dos {
 namespace {
 
 File* g_open = nullptr;  // head of the registry
-// The record of the stream closed last, kept blank for the next one opened:
-// a walk opens and closes one file after another.
-File* g_spare = nullptr;
-
-// A blank stream record.
-File* record_new() {
-  File* f = g_spare ? g_spare : new File;
-  g_spare = nullptr;
-  return f;
-}
-
-// Lets a closed stream's record go.
-void record_free(File* f) {
-  if (g_spare) {
-    delete f;
-    return;
-  }
-  *f = File{};
-  g_spare = f;
-}
 
 struct Mode {
   char kind = 'r';     // 'r', 'w' or 'a'
@@ -103,7 +83,7 @@ int open_new(const detail::Target& t, const Mode& mode, detail::Output& out) {
 File* enlist(int fd, const Mode& m, const struct stat& st) {
   static bool at_exit = false;
   if (!at_exit) at_exit = std::atexit(close_all) == 0;
-  File* f = record_new();
+  File* f = new File;
   detail::stream_init(f, fd, m.text, m.kind == 'r' || m.plus, m.write, m.kind == 'a');
   f->dev = st.st_dev;
   f->ino = st.st_ino;
@@ -207,7 +187,7 @@ int fclose(File* f) {
   ok = ::close(f->fd) == 0 && ok;
   if (f->out) ok = detail::output_end(*f->out, ok);
   delete f->out;
-  record_free(f);
+  delete f;
   return ok ? 0 : EOF;
 }
 
