@@ -10,7 +10,6 @@
 namespace search {
 
 std::int16_t search_edit_file(const char* path, const char* name) {
-  line_buffer_clear();
   char magic[kEditFieldHeaderBytes + 1];
   unsigned long record_length = 0, count = 0;
   if (std::sscanf(srch.header, "%18s %lu %lu", magic, &record_length, &count) != 3) return -1;
@@ -18,9 +17,7 @@ std::int16_t search_edit_file(const char* path, const char* name) {
   // zero; a length of 0 would read nothing for ever.
   if (record_length < 1 || record_length > static_cast<unsigned long>(rt::kLineSize - 1)) return -1;
 
-  char prefix[kMessageSize];
-  std::snprintf(prefix, sizeof prefix, "Searching in Melta edit field file %s at line ", path);
-  progress_start(prefix);
+  progress_start("Searching in Melta edit field file ", path, " at line ");
   for (unsigned long j = 1; j <= count; ++j) {
     srch.lines_read += 1;
     if (pc::kbhit()) {

@@ -7,7 +7,8 @@
 // counter is the runtime's screen counter after the text before the
 // number; once the row shows the counter, a new number rewrites only the
 // digits that changed, and the row is written whole again whenever another
-// text may have gone over it.
+// text may have gone over it. A text is kept in the parts it is given in
+// and joined only when it is drawn.
 #include <time.h>
 
 #include <cstring>
@@ -28,13 +29,22 @@ constexpr unsigned kChangesPerLook = 64;
 
 enum class Pending : std::uint8_t { kNothing, kText, kCounter };
 
+// A text of the row as given: lead, name and tail, joined when drawn.
+struct RowText {
+  const char* lead = "";
+  char name[kMessageSize] = {};
+  const char* tail = "";
+};
+
 struct ProgressRow {
-  char prefix[kMessageSize];  // the text before the number
-  std::size_t prefix_length;
-  rt::ScreenCounter counter;  // the number and "..." after the prefix
+  RowText prefix;              // the text before the number
+  char prefix_joined[kMessageSize];
+  std::size_t prefix_length;   // of prefix_joined, once it is joined
+  bool prefix_stale;           // prefix changed since it was last joined
+  rt::ScreenCounter counter;   // the number and "..." after the prefix
   bool shown;                  // the row on the screen is the prefix and the counter
   Pending pending;             // what the row is to show and does not show yet
-  char text[kMessageSize];     // with kText: the row's text, in shadow
+  RowText text;                // with kText: the row's text, in shadow
   std::uint8_t shadow;
   unsigned long number;        // with kCounter: the number after the prefix
   unsigned changes;            // since the clock was last looked at
@@ -44,6 +54,27 @@ struct ProgressRow {
 ProgressRow progress{};
 
 std::int16_t row_r1() { return static_cast<std::int16_t>(row_r() + 1); }
+
+// Keeps lead, name and tail as t.
+void row_text_set(RowText& t, const char* lead, const char* name, const char* tail) {
+  const std::size_t n = strnlen(name, sizeof t.name - 1);
+  std::memcpy(t.name, name, n);
+  t.name[n] = 0;
+  t.lead = lead;
+  t.tail = tail;
+}
+
+// The text t joined into out (cut to its size); returns its length.
+std::size_t row_text_join(const RowText& t, char (&out)[kMessageSize]) {
+  std::size_t length = 0;
+  for (const char* part : {t.lead, static_cast<const char*>(t.name), t.tail}) {
+    const std::size_t n = strnlen(part, sizeof out - 1 - length);
+    std::memcpy(out + length, part, n);
+    length += n;
+  }
+  out[length] = 0;
+  return length;
+}
 
 // The nanoseconds from a to b.
 long long ns_between(const timespec& a, const timespec& b) {
@@ -63,20 +94,17 @@ void draw_when_due() {
 
 }  // namespace
 
-void progress_text(const char* text, std::uint8_t shadow) {
-  const std::size_t n = strnlen(text, sizeof progress.text - 1);
-  std::memcpy(progress.text, text, n);
-  progress.text[n] = 0;
+void progress_text(const char* lead, const char* name, const char* tail, std::uint8_t shadow) {
+  row_text_set(progress.text, lead, name, tail);
   progress.shadow = shadow;
   progress.pending = Pending::kText;
   progress.shown = false;
   draw_when_due();
 }
 
-void progress_start(const char* prefix) {
-  progress.prefix_length = strnlen(prefix, sizeof progress.prefix - 1);
-  std::memcpy(progress.prefix, prefix, progress.prefix_length);
-  progress.prefix[progress.prefix_length] = 0;
+void progress_start(const char* lead, const char* name, const char* tail) {
+  row_text_set(progress.prefix, lead, name, tail);
+  progress.prefix_stale = true;
   progress.shown = false;
 }
 
@@ -92,14 +120,20 @@ void progress_flush() {
   const Pending pending = progress.pending;
   progress.pending = Pending::kNothing;
   if (pending == Pending::kText) {
-    row_write(progress.text, progress.shadow, row_r1());
+    char text[kMessageSize];
+    row_text_join(progress.text, text);
+    row_write(text, progress.shadow, row_r1());
     return;
   }
   if (pending != Pending::kCounter) return;
   if (!progress.shown) {
     // The prefix and blanks, then the counter behind the prefix.
+    if (progress.prefix_stale) {
+      progress.prefix_length = row_text_join(progress.prefix, progress.prefix_joined);
+      progress.prefix_stale = false;
+    }
     const std::int16_t row = row_r1();
-    row_write(progress.prefix, kShadow, row);
+    row_write(progress.prefix_joined, kShadow, row);
     const std::size_t column = progress.prefix_length + 1;
     const std::size_t room = progress.prefix_length < kRowWidth ? kRowWidth - progress.prefix_length : 0;
     rt::counter_place(progress.counter, row, static_cast<std::int16_t>(column < kRowWidth + 1 ? column : kRowWidth + 1),

@@ -288,11 +288,14 @@ std::int16_t search_pause();
 // progress.cpp
 // Row R+1 during the walk is drawn by time: each call says what it is to
 // show, progress_flush draws that now.
-// Row R+1 is to show text over its whole width in the shadow.
-void progress_text(const char* text, std::uint8_t shadow);
-// The line counter on row R+1: the text before the number, written with the
+// Row R+1 is to show lead, name and tail joined, over its whole width in
+// the shadow. lead and tail are kept where they are (texts that last the
+// run), name is copied; the text is joined when the row is drawn.
+void progress_text(const char* lead, const char* name, const char* tail, std::uint8_t shadow);
+// The line counter on row R+1: the text before the number is lead, name
+// and tail joined, taken as progress_text takes them, written with the
 // first line.
-void progress_start(const char* prefix);
+void progress_start(const char* lead, const char* name, const char* tail);
 // Row R+1 is to show "<prefix><number>..."; once it shows the counter, only
 // the digits that changed are written.
 void progress_line(unsigned long number);
@@ -327,8 +330,6 @@ std::int16_t shadow_line_release(std::uint16_t line);
 void shadow_lines_reset();
 
 // state.cpp
-// Blanks line_buffer with zeros.
-void line_buffer_clear();
 // Screen rows of the command line (R) and of messages (M).
 std::int16_t row_r();
 std::int16_t row_m();

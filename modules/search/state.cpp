@@ -10,8 +10,6 @@ namespace search {
 
 SEARCH_STATE srch{};
 
-void line_buffer_clear() { std::memset(srch.line_buffer, 0, sizeof srch.line_buffer); }
-
 std::int16_t row_r() { return static_cast<std::int16_t>(rt::host.cursor_row + 1); }
 
 std::int16_t row_m() { return static_cast<std::int16_t>(rt::host.window_rows + 2); }

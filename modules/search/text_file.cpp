@@ -49,10 +49,7 @@ std::int16_t search_text_file(const char* path, const char* name) {
     }
   }
   unsigned long line_number = 0;
-  line_buffer_clear();
-  char message[kMessageSize];
-  text_join(message, sizeof message, "Checking file ", path, "...");
-  progress_text(message, '_');
+  progress_text("Checking file ", path, "...", '_');
   // The walk has read the file's first block into the reader.
   TextLines& text = srch.text;
 
@@ -78,9 +75,7 @@ std::int16_t search_text_file(const char* path, const char* name) {
   // The string stays as it is during the walk: its finder is made once.
   static Finder finder{nullptr, 0, 0, 0};
   if (!finder.text) finder_make(finder, srch.search_string, length);
-  char prefix[kMessageSize];
-  text_join(prefix, sizeof prefix, "Searching in text file ", path, " at line ");
-  progress_start(prefix);
+  progress_start("Searching in text file ", path, " at line ");
   for (;;) {
     // piece is the first part of a line.
     srch.lines_read += 1;

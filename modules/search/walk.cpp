@@ -2,7 +2,6 @@
 // of the directory that match the pattern, in the order the directory search
 // gives them.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -52,9 +51,7 @@ void subdirectory_walk(const dos::WalkFolder& folder, const dos::WalkEntry& entr
   path_join(child_path, path, entry.name, "\\", "");
   std::memcpy(srch.file_pattern, file_pattern, sizeof file_pattern);
   std::memcpy(srch.dir_pattern, dir_pattern, sizeof dir_pattern);
-  char message[kMessageSize];
-  std::snprintf(message, sizeof message, "Checking %s...", srch.dir_pattern);
-  progress_text(message, kShadowChecking);
+  progress_text("Checking ", srch.dir_pattern, "...", kShadowChecking);
   if (child) {
     folder_walk(*child, child_path);
   } else if (!walk_key_check()) {
@@ -86,7 +83,7 @@ dos::File* own_stream(int k) { return k == 0 ? srch.temp_file.get() : srch.outpu
 // an entry of the same name is looked up, once.
 bool own_file(const char* entry, const char* path) {
   for (int k = 0; k < 2; ++k) {
-    if (!srch.own_names[k][0] || std::strcmp(entry, srch.own_names[k]) != 0) continue;
+    if (entry[0] != srch.own_names[k][0] || std::strcmp(entry, srch.own_names[k]) != 0) continue;
     char name[kPathSize];
     if (path_join(name, path, srch.own_names[k], "", "") && dos::same_file(own_stream(k), name)) return true;
   }
@@ -98,25 +95,45 @@ bool own_file(const char* entry, const char* path) {
 // the walk.
 bool first_file_met() {
   srch.files_matched = 1;
-  progress_text("", ' ');
+  progress_text("", "", "", ' ');
   return walk_key_check();
 }
 
-// Searches one file of the folder `path` when the directory search gives it
-// (a file whose kept attribute is read as it is opened may prove hidden);
-// one that does not open is passed over (one whose DOS path would pass the
-// longest path is counted by the DOS layer, which refuses it). False when
-// the search does not give it; the file search's result is in last_key.
-bool file_search(const dos::WalkFolder& folder, const dos::WalkEntry& found, bool first, const char* path) {
+// The full names of the files of one folder: its path ("C:\DIR\") at the
+// start of full, each file's name put behind it.
+struct FileNames {
+  const char* path;
+  std::size_t length;  // of path
+  char full[kPathSize];
+};
+
+FileNames file_names_of(const char* path) {
+  FileNames names{path, strnlen(path, kPathSize - 1), {}};
+  std::memcpy(names.full, path, names.length);
+  return names;
+}
+
+// Searches one file of the folder names.path when the directory search
+// gives it (a file whose kept attribute is read as it is opened may prove
+// hidden); one that does not open is passed over (one whose DOS path would
+// pass the longest path is counted by the DOS layer, which refuses it).
+// False when the search does not give it; the file search's result is in
+// last_key.
+bool file_search(const dos::WalkFolder& folder, const dos::WalkEntry& found, bool first, FileNames& names) {
   bool given = false;
   dos::OwnedFile file(dos::walk_fopen(folder, found, 0, "rb", given));
   if (!given) return false;
   if (first && first_file_met()) return true;
-  if (!file || own_file(found.name, path)) return true;
-  // A name that does not fit is refused by the DOS layer before this; the
-  // folder's pattern would name it.
-  char full[kPathSize];
-  const char* full_name = path_join(full, path, found.name, "", "") ? full : srch.file_pattern;
+  if (!file || own_file(found.name, names.path)) return true;
+  // A name that does not fit a path field is refused by the DOS layer
+  // before this; the folder's pattern would name it.
+  const std::size_t n = strnlen(found.name, sizeof found.name);
+  const char* full_name = srch.file_pattern;
+  if (names.length + n < static_cast<std::size_t>(dos::kMaxPath + 3)) {
+    std::memcpy(names.full + names.length, found.name, n);
+    names.full[names.length + n] = 0;
+    full_name = names.full;
+  }
   srch.file = std::move(file);
   srch.files_scanned += 1;
   // The file's first block goes to the line reader, where a text file's
@@ -154,9 +171,10 @@ void folder_walk(const dos::WalkFolder& folder, const char* path) {
     }
   }
   bool any = false;
+  FileNames names = file_names_of(path);
   for (const dos::WalkEntry& e : entries) {
     if (!dos::walk_matches(e, srch.name_pattern, 0)) continue;
-    if (!file_search(folder, e, !any, path)) continue;
+    if (!file_search(folder, e, !any, names)) continue;
     any = true;
     if (walk_key_check()) return;
   }
