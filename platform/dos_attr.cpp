@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos.h"
@@ -127,6 +128,21 @@ void xattr_parse(const char* p, std::size_t n, DosXattr& out) {
   out.name_hash = hash;
 }
 
+// False when the open file fd surely has no attribute of ours: the list of
+// its attribute names (most files have none) lacks it. Listing the names
+// costs the kernel less than asking for one that is not there.
+bool may_hold_attr(int fd) {
+  char names[256];
+  const ssize_t n = flistxattr(fd, names, sizeof names);
+  if (n < 0) return true;  // too many names to look through here, or no list: ask
+  for (std::size_t at = 0; at < static_cast<std::size_t>(n);) {
+    const std::size_t len = strnlen(names + at, static_cast<std::size_t>(n) - at);
+    if (std::string_view(names + at, len) == kAttrName) return true;
+    at += len + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::uint32_t name_hash(std::string_view host) {
@@ -155,6 +171,7 @@ void xattr_read(int dir, const std::string& leaf, const std::string& full, DosXa
 std::uint8_t fd_attrib(int fd, const Entry& e) {
   DosXattr x;
   char buf[256];
+  if (!may_hold_attr(fd)) return attrib_of(e, x);
   const ssize_t n = value_get([fd](char* b, std::size_t size) { return fgetxattr(fd, kAttrName, b, size); }, buf,
                               sizeof buf);
   if (n >= 0) xattr_parse(buf, strnlen(buf, static_cast<std::size_t>(n)), x);

@@ -1,10 +1,11 @@
 // Folder walks held to the full lookups: on a tree with links in and out of
 // the drive, a linked folder, long names under aliases, hidden and system
-// files, a device and a FIFO, a read-only file and paths at and past the
-// longest DOS path, every folder the walk reaches lists what findfirst
-// lists, every entry opens through the walk as fopen opens its full name,
-// and every subfolder is entered where findfirst can search it; the names
-// refused for their length are counted once each.
+// files (some beside other programs' attributes), a device and a FIFO, a
+// read-only file and paths at and past the longest DOS path, every folder
+// the walk reaches lists what findfirst lists, every entry opens through
+// the walk as fopen opens its full name, and every subfolder is entered
+// where findfirst can search it; the names refused for their length are
+// counted once each.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -51,6 +52,19 @@ struct DosWalk : DosFixture {
     std::ofstream(top + "/outside/secret") << "secret";
     ASSERT_EQ(setxattr((c + "/HID.TXT").c_str(), "user.DOSATTRIB", "0x22", 4, 0), 0);
     ASSERT_EQ(setxattr((c + "/SYS.TXT").c_str(), "user.DOSATTRIB", "0x4", 3, 0), 0);
+    // Attributes of other programs: alone, before ours, and so many that
+    // their names fill more than a short list holds.
+    put("OTHER.TXT", "other");
+    put("HID2.TXT", "hidden behind another attribute");
+    put("HID3.TXT", "hidden behind many");
+    ASSERT_EQ(setxattr((c + "/OTHER.TXT").c_str(), "user.other", "x", 1, 0), 0);
+    ASSERT_EQ(setxattr((c + "/HID2.TXT").c_str(), "user.other", "x", 1, 0), 0);
+    ASSERT_EQ(setxattr((c + "/HID2.TXT").c_str(), "user.DOSATTRIB", "0x2", 3, 0), 0);
+    for (int i = 0; i < 12; ++i) {
+      const std::string name = "user.another-program-keeps-this-" + std::to_string(i);
+      ASSERT_EQ(setxattr((c + "/HID3.TXT").c_str(), name.c_str(), "x", 1, 0), 0);
+    }
+    ASSERT_EQ(setxattr((c + "/HID3.TXT").c_str(), "user.DOSATTRIB", "0x2", 3, 0), 0);
     ASSERT_EQ(chmod((c + "/RO.TXT").c_str(), 0444), 0);
     ASSERT_EQ(symlink("SUB/X.TXT", (c + "/INLINK.TXT").c_str()), 0);
     ASSERT_EQ(symlink((top + "/outside/secret").c_str(), (c + "/OUTLINK.TXT").c_str()), 0);
@@ -119,7 +133,7 @@ TEST_F(DosWalk, EveryAnswerIsTheFullLookupsAnswer) {
   dos::long_names_clear();
   check(*root, "C:\\");
   EXPECT_EQ(checked_folders, 9);
-  EXPECT_EQ(checked_files, 14);
+  EXPECT_EQ(checked_files, 17);
 }
 
 TEST_F(DosWalk, EachNamePastTheLongestPathIsRefusedAndCountedOnce) {
