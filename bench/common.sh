@@ -12,6 +12,9 @@
 #                                one warm-up round, output discarded), and prints the
 #                                median wall-clock seconds of each on a line of its own:
 #                                a change in the machine's load falls on all of them
+#   (both take more runs than RUNS when a run is short, as many as fill about
+#   two seconds, at most 51: the median of a few runs of some milliseconds
+#   moves with every hiccup of a shared machine)
 #   bench_ratio A B              prints A / B with two decimals
 #   bench_row LABEL SECONDS      one aligned result line
 #   bench_per_file N SECONDS LAST_N LAST_SECONDS
@@ -61,13 +64,27 @@ bench_build() {
   cmake --build "$build" -j"$(nproc)" --target "$@" >/dev/null
 }
 
-# Seconds of one run of a command, its output discarded.
+# Seconds of one run of a command, its output discarded. The shell's own
+# clock is read where it has one, so no program started to read the time
+# falls inside the run.
 bench_once() {
   local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
+  if [ -n "${EPOCHREALTIME:-}" ]; then
+    start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1
+    end=$EPOCHREALTIME
+  else
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+  fi
+  awk -v a="${start/,/.}" -v b="${end/,/.}" 'BEGIN { printf "%.4f\n", b - a }'
+}
+
+# The number of timed runs for RUNS wanted when one warm-up round took
+# SECONDS: RUNS, or as many as fill about two seconds, at most 51.
+runs_for() {
+  awk -v n="$1" -v t="$2" 'BEGIN { m = t > 0 ? int(2 / t) : 51; if (m > 51) m = 51; print (m > n ? m : n) }'
 }
 
 # The median of the numbers on standard input, one to a line.
@@ -78,7 +95,7 @@ median_of() {
 bench_median() {
   local n=$1
   shift
-  bench_once "$@" >/dev/null
+  n=$(runs_for "$n" "$(bench_once "$@")")
   local i
   for ((i = 0; i < n; i++)); do bench_once "$@"; done | median_of
 }
@@ -92,14 +109,15 @@ bench_medians() {
     if [ "${words[k]}" = "--" ]; then starts+=($((k + 1))); fi
   done
   starts+=($((${#words[@]} + 1)))
-  local count=$((${#starts[@]} - 1))
+  local count=$((${#starts[@]} - 1)) round=0
   for ((i = -1; i < n; i++)); do
     for ((k = 0; k < count; k++)); do
       local from=${starts[k]} length=$((starts[k + 1] - 1 - starts[k]))
       local t
       t=$(bench_once "${words[@]:from:length}")
-      if [ "$i" -ge 0 ]; then times[k]+="$t"$'\n'; fi
+      if [ "$i" -ge 0 ]; then times[k]+="$t"$'\n'; else round=$(awk -v a="$round" -v b="$t" 'BEGIN { print a + b }'); fi
     done
+    if [ "$i" -lt 0 ]; then n=$(runs_for "$n" "$round"); fi
   done
   for ((k = 0; k < count; k++)); do
     printf '%s' "${times[k]}" | median_of
