@@ -1,5 +1,6 @@
 #include "screenlib/timed_wait.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/clock.h"
@@ -32,9 +33,17 @@ std::int16_t wait_with_callback(std::int32_t ms, IdleCallback callback, WaitEnd 
     now = pc::clock_now_ms();
     if (now > before) elapsed += now - before;
     if (now == before) {
-      // The real clock has not moved yet: give the processor away briefly.
-      timespec pause{0, 200000};
-      nanosleep(&pause, nullptr);
+      // The real clock has not moved since the last look: asleep until the
+      // wait's end or the next second, whichever comes first, or until the
+      // host gives a key or says that none will come.
+      const std::int64_t to_second = 1000 - ((now % 1000) + 1000) % 1000;
+      const int due = static_cast<int>(std::clamp<std::int64_t>(std::min(ms - elapsed, to_second), 1, 1000));
+      if (stop_on_key) {
+        pc::kbd_wait_event(due);
+      } else {
+        timespec pause{due / 1000, (due % 1000) * 1000000L};
+        nanosleep(&pause, nullptr);
+      }
     }
     if (now / 1000 > last_second || now < before) {
       const bool advanced = now / 1000 > last_second;
