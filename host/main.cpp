@@ -112,7 +112,7 @@ struct Run {
   Descriptor doorbell;  // rung by the module at each request for a key
   Places places_before;  // the data path and current directory the module found
   std::string long_names;  // what melta tells of the names refused for the longest path
-  SaveTarget field_target, state_target, session_target;
+  SaveTarget field_target, state_target, screen_target, session_target;
   int code = 0;
   std::string saved_to;
 };
@@ -154,6 +154,8 @@ bool targets_step(Run& r) {
     return fail((out ? "--out: " : "the edit field cannot be saved: ") + err);
   if (!r.o.state.empty() && !save_target_prepare(r.o.state, TargetKind::kAnyOutput, r.state_target, err))
     return fail("--state: " + err);
+  if (!r.o.screen.empty() && !save_target_prepare(r.o.screen, TargetKind::kAnyOutput, r.screen_target, err))
+    return fail("--screen: " + err);
   if (!r.o.session.empty() && !save_target_prepare(r.o.session, TargetKind::kRegular, r.session_target, err))
     return fail("--session: " + err);
   return true;
@@ -418,9 +420,10 @@ void outputs_step(Run& r) {
     fail("the edit field is not saved: " + err);
     r.code = kExitNotSaved;
   }
-  if (!r.o.screen.empty() && !screen_dump_write(r.o.screen, pc::screen_cells(),
-                                                pc::image_linear(r.layout.shadow_attributes, 256), err)) {
-    fail(err);
+  if (!r.o.screen.empty() &&
+      !save_target_write(r.screen_target,
+                         screen_dump_text(pc::screen_cells(), pc::image_linear(r.layout.shadow_attributes, 256)), err)) {
+    fail("--screen: " + err);
     r.code = kExitNotSaved;
   }
   if (!r.o.state.empty() && !save_target_write(r.state_target, host_state_text(r.layout), err)) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "host/colours.h"
 #include "platform/cp437.h"
@@ -63,17 +62,6 @@ std::string screen_dump_text(const std::uint8_t* cells, const std::uint8_t attri
     out += pc::cp437_to_utf8(row) + "\n";
   }
   return out;
-}
-
-bool screen_dump_write(const std::string& path, const std::uint8_t* cells, const std::uint8_t attributes[256],
-                       std::string& err) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  const std::string text = screen_dump_text(cells, attributes);
-  if (!f || !f.write(text.data(), static_cast<std::streamsize>(text.size()))) {
-    err = "cannot write the screen file " + path;
-    return false;
-  }
-  return true;
 }
 
 }  // namespace host

@@ -20,9 +20,5 @@ std::string screen_dump_text(const std::uint8_t* cells, const std::uint8_t attri
 // of the others), in screen order, each in UTF-8 without the blanks around it.
 std::vector<std::string> screen_rows_new(const std::uint8_t* before, const std::uint8_t* cells, int cursor_row,
                                          std::size_t most);
-// Writes the dump text of the cells into the file path, emptied first.
-// False with the reason in err.
-bool screen_dump_write(const std::string& path, const std::uint8_t* cells, const std::uint8_t attributes[256],
-                       std::string& err);
 
 }  // namespace host

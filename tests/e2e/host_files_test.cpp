@@ -271,6 +271,8 @@ TEST_F(HostFiles, WhatCannotBeSavedIsRefusedBeforeTheModuleRuns) {
       {{"--out", "RO.TXT"}, 0644, "--out: RO.TXT is read-only"},
       {{"--state", "NOFOLDER/ST"}, 0644, "--state: cannot make NOFOLDER/ST (the folder NOFOLDER"},
       {{"--state", "DOCS"}, 0644, "--state: DOCS is a folder"},
+      {{"--screen", "DOCS"}, 0644, "--screen: DOCS is a folder"},
+      {{"--screen", "RO.TXT"}, 0644, "--screen: RO.TXT is read-only"},
       {{"--session", "NOFOLDER/S"}, 0644, "--session: cannot make NOFOLDER/S"},
       {{"--session", "RO.TXT"}, 0644, "--session: RO.TXT is read-only"},
   };
