@@ -506,6 +506,12 @@ TEST_F(HostFiles, AFileSizeLimitIsAWriteErrorForMeltaAndTheModules) {
   EXPECT_EQ(g.code, 5) << g.err;
   EXPECT_TRUE(contains(g.err, "cannot save FIELD.TXT (File too large); FIELD.TXT is as it was")) << g.err;
   EXPECT_EQ(g.field, field);
+  // The limit holds for $TMPDIR too: the new contents have no place, which
+  // is said, and no piece of them is left beside the field or there.
+  EXPECT_TRUE(contains(g.err, "the new contents could not be kept anywhere (" + s.path("tmp") + ": File too large)"))
+      << g.err;
+  EXPECT_TRUE(entries(s.path("tmp")).empty());
+  for (const std::string& name : entries(s.dir)) EXPECT_EQ(name.find("melta-"), std::string::npos) << name;
 }
 
 // ---- kelmo positions and values ----
