@@ -134,6 +134,15 @@ void rewind(File* f);
 int feof(File* f);
 int ferror(File* f);
 int fflush(File* f);
+// Cuts the file of f back to size bytes, as chsize does for a handle, after
+// dropping what f holds unwritten (its buffered bytes are never written,
+// also not by fclose); a file no longer than size stays as it is. Only a
+// regular file written in place is cut: a stream on NUL, a device or a FIFO,
+// one not open for writing and a new file (which does not appear after a
+// failed write anyway) are left as they are. 0 when the file is now at most
+// size bytes long; -1 when nothing was done or the cut failed. The stream
+// keeps its error state and stands at the file's new end.
+int cut_back(File* f, long size);
 // True when the DOS name refers to an existing file that is the same file as
 // the open stream f (same device and inode), or is the name that the new
 // file of f is to take.

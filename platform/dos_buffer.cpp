@@ -489,6 +489,29 @@ long ftell(File* f) {
   return at <= LONG_MAX ? static_cast<long>(at) : -1L;
 }
 
+int cut_back(File* f, long size) {
+  if (!f || size < 0 || !f->regular || f->out || !f->can_write) return -1;
+  // What waits in the buffer goes first, so that nothing writes it later.
+  f->appending = false;
+  f->dirty_count = 0;
+  f->pushed = -1;
+  f->pos = f->len = 0;
+  f->end_at = -1;
+  f->eof = false;
+  f->ctrl_z = false;
+  struct stat st {};
+  if (fstat(f->fd, &st) != 0) return -1;
+  f->base = std::min<std::int64_t>(st.st_size, size);
+  if (st.st_size <= size) return 0;
+  ++g_writes;  // the end of the file moves
+  int r;
+  do {
+    r = ::ftruncate(f->fd, size);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) f->base = st.st_size;
+  return r == 0 ? 0 : -1;
+}
+
 void rewind(File* f) {
   if (!f) return;
   fseek(f, 0, SEEK_SET);

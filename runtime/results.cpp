@@ -15,11 +15,18 @@ dos::File* results_file = nullptr;
 
 namespace {
 
-// The results file did not take what was written: it is closed (a file it
-// made does not appear), the error is shown as every write error is, and
-// the module ends as after an error it showed.
+// The length of the results file when it was opened for this append.
+long g_results_length = 0;
+
+// The results file did not take what was written: it is cut back to what
+// it held before this append and closed (a file it made does not appear),
+// the error is shown as every write error is, and the module ends as after
+// an error it showed.
 [[noreturn]] void results_write_failed(const char* name) {
-  if (results_file) dos::fclose(results_file);
+  if (results_file) {
+    dos::cut_back(results_file, g_results_length);
+    dos::fclose(results_file);
+  }
   results_file = nullptr;
   message_error("\nWrite error on %s!", name);
   pc::dos_exit(settings.error_exit_code);
@@ -40,12 +47,18 @@ int results_file_open(const char* name) {
     results_file = nullptr;
   }
   results_file = dos::fopen(name, "at");
-  if (results_file) return 1;
+  if (results_file) {
+    g_results_length = dos::ftell(results_file);
+    return 1;
+  }
   return message_error("\nCannot open output file/device %s", name);
 }
 
 void results_file_close(const char* name) {
   if (!name || !name[0] || !results_file) return;
+  // What waits is written while the file is still open, so that a write
+  // that fails can be undone.
+  if (dos::fflush(results_file) != 0) results_write_failed(name);
   dos::File* f = results_file;
   results_file = nullptr;
   if (dos::fclose(f) != 0) results_write_failed(name);

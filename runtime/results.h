@@ -27,7 +27,8 @@ int results_file_open(const char* name);
 // Closes results_file when the name is not empty and the file is open.
 // When what was written could not all be stored, shows "\nWrite error on
 // <name>!" and "\nPress any key!", waits for a key and ends the module with
-// settings.error_exit_code (a new results file is then not made).
+// settings.error_exit_code (a new results file is then not made, and an
+// existing one is cut back to the length it had when it was opened).
 void results_file_close(const char* name);
 // Writes one result line (at most kResultLineMax characters are taken):
 // when line is not 0 and at most edit_line_limit (unsigned), columns

@@ -155,6 +155,51 @@ TEST_F(DosOutput, AFailedWriteLeavesTheOldFileAndNothingBeside) {
   EXPECT_EQ(pending_slots(), 0);
 }
 
+TEST_F(DosOutput, AnAppendIsCutBackToWhatTheFileHeld) {
+  const std::string old(4000, 'o');
+  put("log.txt", old);
+  // An append that does not fit: the part the host took is cut off again,
+  // and the stream still tells the failed write.
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  dos::File* f = dos::fopen("LOG.TXT", "ab");
+  ASSERT_NE(f, nullptr);
+  const long opened = dos::ftell(f);
+  const std::string report(1000, 'r');
+  dos::fwrite(report.data(), 1, report.size(), f);
+  const int flushed = dos::fflush(f);
+  const std::size_t half = fs::file_size(c + "/log.txt");
+  EXPECT_EQ(dos::cut_back(f, opened), 0);
+  EXPECT_EQ(dos::fclose(f), EOF);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(flushed, EOF);
+  EXPECT_EQ(half, 4096u);
+  EXPECT_EQ(get("log.txt"), old);
+  // What waits in the buffer is dropped, never written by the close; a
+  // file is never lengthened.
+  f = dos::fopen("LOG.TXT", "at");
+  ASSERT_NE(f, nullptr);
+  dos::fputs("unwritten\n", f);
+  EXPECT_EQ(dos::cut_back(f, 5000), 0);
+  EXPECT_EQ(dos::fclose(f), 0);
+  EXPECT_EQ(get("log.txt"), old);
+  // NUL, a stream that only reads and a new file are left alone.
+  for (const char* open : {"NUL", "LOG.TXT", "NEW.TXT"}) {
+    f = dos::fopen(open, open == std::string("LOG.TXT") ? "rb" : "ab");
+    ASSERT_NE(f, nullptr) << open;
+    dos::fputs("new", f);
+    EXPECT_EQ(dos::cut_back(f, 0), -1) << open;
+    dos::fclose(f);
+  }
+  EXPECT_EQ(get("log.txt"), old);
+  EXPECT_EQ(get("NEW.TXT"), "new");
+}
+
 TEST_F(DosOutput, TheHostRemovesWhatAKilledWriterLeft) {
   put("sub/KEEP.TXT", "old");
   const pid_t child = fork();

@@ -456,6 +456,24 @@ TEST_F(HostFiles, AResultsFileThatCannotBeWrittenIsToldAndEndsTheModule) {
   }
 }
 
+TEST_F(HostFiles, AReportThatDoesNotFitLeavesTheResultsFileAsItWas) {
+  // Room for the report's first line but not for the rest: the lines that
+  // did fit are taken back, and the old report ends as it ended.
+  Scratch s;
+  const std::string earlier = " Earlier report\n";
+  std::string old;
+  while (old.size() + earlier.size() <= kLimit - 80) old += earlier;
+  s.write("RES.TXT", old);
+  s.write("FIELD.TXT", " DATA X: 1 2 3 4\n\n MOMFREQ X,END+2\n");
+  Launch l = run_field({"--results", "RES.TXT", "--keys", "", "--screen", ".screen"});
+  l.file_size_limit = kLimit;
+  e2e::Run r = melta(s, l);
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_TRUE(contains(r.screen, "Write error on RES.TXT!\nPress any key!")) << r.screen;
+  EXPECT_TRUE(s.read("RES.TXT") == old) << "RES.TXT now holds " << size_of(s.path("RES.TXT")) << " bytes, not "
+                                         << old.size();
+}
+
 TEST_F(HostFiles, AKelmoRecordingThatCannotBeWrittenStopsOnceAndTheRunGoesOn) {
   Scratch s;
   s.write("K.KEY", std::string(kLimit, 'k'));
