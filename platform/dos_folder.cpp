@@ -229,6 +229,10 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
       return false;
     }
     if (got == 0) break;
+    // Room for every entry of the buffer at once.
+    std::size_t records = 0;
+    for (ssize_t at = 0; at < got; at += reinterpret_cast<const dirent64*>(buf + at)->d_reclen) ++records;
+    f.entries.reserve(f.entries.size() + records);
     for (ssize_t at = 0; at < got;) {
       const dirent64* de = reinterpret_cast<const dirent64*>(buf + at);
       at += de->d_reclen;

@@ -63,9 +63,10 @@ bool name_char(unsigned char c) {
 
 bool is_device(std::string_view comp) {
   std::string_view base = comp.substr(0, comp.find('.'));
-  static const char* const kDevices[] = {"NUL",  "CON",  "PRN",  "AUX",  "COM1", "COM2",
-                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
-  for (const char* d : kDevices)
+  if (base.size() != 3 && base.size() != 4) return false;  // what most names are told by
+  static constexpr std::string_view kDevices[] = {"NUL",  "CON",  "PRN",  "AUX",  "COM1", "COM2",
+                                                  "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+  for (std::string_view d : kDevices)
     if (base == d) return true;
   return false;
 }

@@ -61,8 +61,9 @@ WalkRef listed_folder(detail::FolderRef f, const detail::Name& n) {
     detail::fcb_form(w->listed[i].dos, keyed[i].key);
     keyed[i].slot = static_cast<std::uint32_t>(i);
   }
-  std::sort(keyed.begin(), keyed.end(),
-            [](const Keyed& a, const Keyed& b) { return std::memcmp(a.key, b.key, sizeof a.key) < 0; });
+  // Names kept in upper case on the host come in that order already.
+  const auto before = [](const Keyed& a, const Keyed& b) { return std::memcmp(a.key, b.key, sizeof a.key) < 0; };
+  if (!std::is_sorted(keyed.begin(), keyed.end(), before)) std::sort(keyed.begin(), keyed.end(), before);
   w->entries.resize(keyed.size());
   for (std::size_t i = 0; i < keyed.size(); ++i) {
     const detail::Entry& e = w->listed[keyed[i].slot];
