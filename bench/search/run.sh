@@ -7,7 +7,8 @@
 #     string that never occurs (rare letters: QZXWV; common ones: tenoras),
 #     one in about a thousand lines (needle) and one on about a third of the
 #     lines (kurtosis);
-#   - the deep tree: 50,000 files of 1 KB in 1,555 folders three deep;
+#   - the deep tree: 50,000 files of 1 KB in 1,555 folders three deep (needle
+#     and QZXWV);
 #   - 20,000 files of 2 KB in one folder;
 #   - text the benchmark did not make: the text files of /usr/include and
 #     /usr/share/doc copied into a scratch tree under DOS names (the system
@@ -90,14 +91,14 @@ deep_files=$(bench_scaled 50000)
 "$work/make_text" deep "$work/deep" "$deep_files" 1000
 sync
 echo "Deep tree of $deep_files files of 1 KB in 1,555 folders, SEARCH=SUBDIRS:"
-needle=needle
-compare "$work/deep" "SEARCH=SUBDIRS"
+for needle in needle QZXWV; do compare "$work/deep" "SEARCH=SUBDIRS"; done
 rm -rf "$work/deep"
 
 many=$(bench_scaled 20000)
 "$work/make_text" folder "$work/many" "$many" 2000
 sync
 echo "$many files of 2 KB in one folder:"
+needle=needle
 compare "$work/many" ""
 rm -rf "$work/many"
 
