@@ -68,6 +68,20 @@ ssize_t file_read(File* f, unsigned char* p, std::size_t n, std::int64_t at) {
   return got;
 }
 
+// Forgets what f holds, read ahead or still to be written, and stands it
+// at the file offset at: its next read asks the file.
+void buffer_forget(File* f, std::int64_t at) {
+  f->appending = false;
+  f->dirty_count = 0;
+  f->base = at;
+  f->pos = f->len = 0;
+  f->next_read = kFirstRead;
+  f->pushed = -1;
+  f->end_at = -1;
+  f->eof = false;
+  f->ctrl_z = false;
+}
+
 // Marks a failed write; returns false.
 bool write_error(File* f) {
   f->error = true;
@@ -476,10 +490,7 @@ int fseek(File* f, long offset, int whence) {
   // keeps them rather than seeking back into them, which would read the
   // file again (SEARCH hands its first block to the line reader, INDEX takes
   // a data file's text lines from the bytes of its first read).
-  f->base = target;
-  f->pos = f->len = 0;
-  f->next_read = kFirstRead;
-  f->pushed = -1;
+  buffer_forget(f, target);
   return 0;
 }
 
@@ -491,17 +502,11 @@ long ftell(File* f) {
 
 int cut_back(File* f, long size) {
   if (!f || size < 0 || !f->regular || f->out || !f->can_write) return -1;
-  // What waits in the buffer goes first, so that nothing writes it later.
-  f->appending = false;
-  f->dirty_count = 0;
-  f->pushed = -1;
-  f->pos = f->len = 0;
-  f->end_at = -1;
-  f->eof = false;
-  f->ctrl_z = false;
   struct stat st {};
-  if (fstat(f->fd, &st) != 0) return -1;
-  f->base = std::min<std::int64_t>(st.st_size, size);
+  const bool known = fstat(f->fd, &st) == 0;
+  // What waits in the buffer goes first, so that nothing writes it later.
+  buffer_forget(f, known ? std::min<std::int64_t>(st.st_size, size) : f->base);
+  if (!known) return -1;
   if (st.st_size <= size) return 0;
   ++g_writes;  // the end of the file moves
   int r;
