@@ -38,7 +38,7 @@ struct File {
   std::int64_t base = 0;
   std::size_t pos = 0, len = 0;
   struct Run {
-    std::size_t from = 0, to = 0;  // buf[from, to)
+    std::size_t from, to;  // buf[from, to); only runs[0, dirty_count) are ever read
   };
   static constexpr int kDirtyRuns = 16;  // more runs are written out first
   Run dirty[kDirtyRuns];

@@ -219,6 +219,10 @@ TextPass text_lines_pass(TextLines& r, const Finder& finder);
 // next read; its length is 0 when nothing was read (r.at_end tells the end
 // of the file, r.failed a failed read).
 TextPiece text_piece_read(TextLines& r);
+// Puts the last piece back when it was taken from the block (the bytes as
+// stored stand there): the next read or pass begins at its start. False,
+// with nothing changed, for a piece that was put together.
+bool text_piece_unread(TextLines& r);
 // False when the last piece cannot hold the finder's string (which holds
 // no newline) anywhere; true when it may.
 bool text_piece_may_hold(TextLines& r, const Finder& finder);

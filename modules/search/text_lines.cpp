@@ -153,6 +153,13 @@ TextPiece text_piece_read(TextLines& r) {
   return fast.length != 0 ? fast : piece_slow(r);
 }
 
+bool text_piece_unread(TextLines& r) {
+  if (!r.piece_in_block) return false;
+  r.pos = r.piece_start;
+  r.piece_in_block = false;
+  return true;
+}
+
 bool text_piece_may_hold(TextLines& r, const Finder& finder) {
   if (!r.piece_in_block) return true;
   // The bytes of the piece as stored, CR LF and all, hold everything the
