@@ -222,6 +222,23 @@ __attribute__((target("avx2,bmi,popcnt"))) Scan scan_avx2(const Finder& f, const
   }
 }
 
+// line_stop 32 bytes a step, the last step ending at the end (its bytes
+// tested already left out); n >= 32.
+__attribute__((target("avx2,bmi"))) std::size_t line_stop_avx2(const unsigned char* from, std::size_t n) {
+  const __m256i newline = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i ctrl_z = _mm256_set1_epi8(0x1A);
+  for (std::size_t i = 0;; i += 32) {
+    const std::size_t at = n - i > 32 ? i : n - 32;
+    const __m256i d = load(from + at);
+    const __m256i stops =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(d, newline), _mm256_cmpeq_epi8(d, cr)), _mm256_cmpeq_epi8(d, ctrl_z));
+    const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(stops)) & (~0u << (i - at));
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+    if (at + 32 == n) return n;
+  }
+}
+
 const bool g_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
 #endif
 
@@ -292,6 +309,19 @@ Scan finder_scan_plain(const Finder& f, const unsigned char* from, const unsigne
   const unsigned char* hit = finder_find(f, from, limit);
   const unsigned char* at = hit ? hit : z ? limit : nullptr;
   return {at, newlines_count(from, at ? at : end), !hit && z};
+}
+
+std::size_t line_stop(const unsigned char* from, std::size_t n) {
+#if defined(__x86_64__)
+  if (g_avx2 && n >= 32) return line_stop_avx2(from, n);
+#endif
+  return line_stop_plain(from, n);
+}
+
+std::size_t line_stop_plain(const unsigned char* from, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && from[i] != '\n' && from[i] != '\r' && from[i] != 0x1A) ++i;
+  return i;
 }
 
 std::size_t newlines_count(const unsigned char* from, const unsigned char* end) {

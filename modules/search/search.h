@@ -123,7 +123,7 @@ struct SEARCH_STATE {
   char own_names[2][kNamePatternSize];  // last components of SRCH.OUT's and the output file's names
   bool own_here[2];                // each lies in the folder whose files are being searched
   dos::OwnedFile file;             // the walk's stream: the file being searched, binary
-  char header[kEditFieldHeaderBytes + 1];  // its first 18 bytes
+  char header[kEditFieldHeaderBytes + 1];  // an edit-field file's first 18 bytes
   TextLines text;                  // its lines when it is a text file
   std::int16_t write_failed;       // a result line could not be written: the walk ends
   std::int16_t hit_shown;          // a hit is on the hit rows
@@ -240,6 +240,11 @@ Scan finder_scan(const Finder& f, const unsigned char* from, const unsigned char
 Scan finder_scan_plain(const Finder& f, const unsigned char* from, const unsigned char* end);
 // The number of LF bytes in [from, end).
 std::size_t newlines_count(const unsigned char* from, const unsigned char* end);
+// The place of the first LF, CR or Ctrl-Z among the n bytes at from (the
+// bytes where text mode's reading of a line stops or changes), or n.
+std::size_t line_stop(const unsigned char* from, std::size_t n);
+// The same without the processor's wider instructions.
+std::size_t line_stop_plain(const unsigned char* from, std::size_t n);
 
 // text_file.cpp
 // Searches the open text file, whose full name is `path` and bare name
@@ -300,6 +305,9 @@ void progress_text(const char* lead, const char* name, const char* tail, std::ui
 // and tail joined, taken as progress_text takes them, written with the
 // first line.
 void progress_start(const char* lead, const char* name, const char* tail);
+// The same with the name the last progress_text was given (as it was
+// then), copied once for both.
+void progress_start(const char* lead, const char* tail);
 // Row R+1 is to show "<prefix><number>..."; once it shows the counter, only
 // the digits that changed are written.
 void progress_line(unsigned long number);

@@ -138,7 +138,7 @@ std::int16_t search_text_file(const char* path, const char* name) {
   if (first_length >= static_cast<std::size_t>(kTextLineMax)) return -1;
 
   TextSearch t{path, name, c1, c2, string_use(), 0};
-  progress_start("Searching in text file ", path, " at line ");
+  progress_start("Searching in text file ", " at line ");  // of path, as the row's text
   std::int16_t result = -1;
   // A first line that lies in the block as stored is passed over with the
   // lines after it (and read again when it holds the string): a key that
