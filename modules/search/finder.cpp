@@ -222,21 +222,24 @@ __attribute__((target("avx2,bmi,popcnt"))) Scan scan_avx2(const Finder& f, const
   }
 }
 
+// The LF, CR and Ctrl-Z bytes of the 32 at p, as bits.
+__attribute__((target("avx2"))) inline unsigned line_stops(const unsigned char* p) {
+  const __m256i d = load(p);
+  const __m256i stops = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(d, _mm256_set1_epi8('\n')),
+                                                        _mm256_cmpeq_epi8(d, _mm256_set1_epi8('\r'))),
+                                        _mm256_cmpeq_epi8(d, _mm256_set1_epi8(0x1A)));
+  return static_cast<unsigned>(_mm256_movemask_epi8(stops));
+}
+
 // line_stop 32 bytes a step, the last step ending at the end (its bytes
 // tested already left out); n >= 32.
 __attribute__((target("avx2,bmi"))) std::size_t line_stop_avx2(const unsigned char* from, std::size_t n) {
-  const __m256i newline = _mm256_set1_epi8('\n');
-  const __m256i cr = _mm256_set1_epi8('\r');
-  const __m256i ctrl_z = _mm256_set1_epi8(0x1A);
-  for (std::size_t i = 0;; i += 32) {
-    const std::size_t at = n - i > 32 ? i : n - 32;
-    const __m256i d = load(from + at);
-    const __m256i stops =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(d, newline), _mm256_cmpeq_epi8(d, cr)), _mm256_cmpeq_epi8(d, ctrl_z));
-    const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(stops)) & (~0u << (i - at));
-    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
-    if (at + 32 == n) return n;
-  }
+  std::size_t i = 0;
+  for (; n - i > 32; i += 32)
+    if (const unsigned mask = line_stops(from + i)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  const std::size_t at = n - 32;
+  const unsigned mask = line_stops(from + at) & (~0u << (i - at));
+  return mask != 0 ? at + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
 }
 
 const bool g_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
