@@ -292,8 +292,7 @@ void stream_init(File* f, int fd, bool text, bool can_read, bool can_write, bool
   }
 }
 
-bool stream_flush(File* f) {
-  if (!f->appending && f->dirty_count == 0) return true;  // nothing to write: a stream read only
+bool stream_write_out(File* f) {
   if (f->appending) {
     const bool ok = write_all(f->fd, f->buf.get(), f->pos, 0, true);
     const off_t end = ::lseek(f->fd, 0, SEEK_CUR);
@@ -405,7 +404,7 @@ std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f) {
     if (c == EOF) break;
     p[got++] = static_cast<unsigned char>(c);
   }
-  return got / size;
+  return size == 1 ? got : got / size;
 }
 
 std::size_t fwrite(const void* buf, std::size_t size, std::size_t n, File* f) {

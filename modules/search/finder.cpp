@@ -205,14 +205,17 @@ __attribute__((target("avx2,bmi,popcnt"))) Scan scan_avx2(const Finder& f, const
   // first, as the hit holds none. Whole steps of 32, then one that ends
   // at the hit or the end, its bytes before s left out.
   const unsigned char* const limit = hit ? hit : end;
+  unsigned keep = ~0u;
   for (;;) {
-    if (s == limit) return {hit, count, false};
-    const unsigned char* const p = limit - s > 32 ? s : limit - 32;
-    const unsigned keep = ~0u << (s - p);
+    const unsigned char* p = s;
+    if (limit - s <= 32) {
+      if (s == limit) return {hit, count, false};
+      p = limit - 32;
+      keep <<= s - p;
+    }
     const __m256i d = load(p);
     const unsigned lines = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, newline))) & keep;
-    const unsigned zs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, ctrl_z))) & keep;
-    if (zs != 0) {
+    if (const unsigned zs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, ctrl_z))) & keep) {
       const unsigned k = static_cast<unsigned>(__builtin_ctz(zs));
       return {p + k, count + bits_of(lines & ((1u << k) - 1)), true};
     }

@@ -151,6 +151,12 @@ TextPass text_lines_pass(TextLines& r, const Finder& finder) {
 }
 
 TextPiece text_piece_read(TextLines& r) {
+  if (r.pos == r.end && r.drained) {
+    // Nothing is left: the read meets the end of the file.
+    r.at_end = true;
+    r.piece_in_block = false;
+    return {r.piece, 0};
+  }
   if (r.end - r.pos < rt::kLineSize && !r.drained) block_fill(r);
   const TextPiece fast = piece_fast(r);
   return fast.length != 0 ? fast : piece_slow(r);

@@ -173,8 +173,9 @@ void folder_walk(const dos::WalkFolder& folder, const char* path) {
   }
   bool any = false;
   FileNames names = file_names_of(path);
+  const std::string_view pattern = srch.name_pattern;
   for (const dos::WalkEntry& e : entries) {
-    if (!dos::walk_matches(e, srch.name_pattern, 0)) continue;
+    if (!dos::walk_matches(e, pattern, 0)) continue;
     if (!file_search(folder, e, !any, names)) continue;
     any = true;
     if (walk_key_check()) return;
