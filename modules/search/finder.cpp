@@ -225,12 +225,12 @@ __attribute__((target("avx2,bmi,popcnt"))) Scan scan_avx2(const Finder& f, const
   }
 }
 
-// The LF, CR and Ctrl-Z bytes of the 32 at p, as bits.
+// The LF, CR, Ctrl-Z and NUL bytes of the 32 at p, as bits.
 __attribute__((target("avx2"))) inline unsigned line_stops(const unsigned char* p) {
   const __m256i d = load(p);
-  const __m256i stops = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(d, _mm256_set1_epi8('\n')),
-                                                        _mm256_cmpeq_epi8(d, _mm256_set1_epi8('\r'))),
-                                        _mm256_cmpeq_epi8(d, _mm256_set1_epi8(0x1A)));
+  const __m256i stops = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(d, _mm256_set1_epi8('\n')), _mm256_cmpeq_epi8(d, _mm256_set1_epi8('\r'))),
+      _mm256_or_si256(_mm256_cmpeq_epi8(d, _mm256_set1_epi8(0x1A)), _mm256_cmpeq_epi8(d, _mm256_setzero_si256())));
   return static_cast<unsigned>(_mm256_movemask_epi8(stops));
 }
 
@@ -326,7 +326,7 @@ std::size_t line_stop(const unsigned char* from, std::size_t n) {
 
 std::size_t line_stop_plain(const unsigned char* from, std::size_t n) {
   std::size_t i = 0;
-  while (i < n && from[i] != '\n' && from[i] != '\r' && from[i] != 0x1A) ++i;
+  while (i < n && from[i] != '\n' && from[i] != '\r' && from[i] != 0x1A && from[i] != 0) ++i;
   return i;
 }
 

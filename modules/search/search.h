@@ -217,7 +217,8 @@ TextPass text_lines_pass(TextLines& r, const Finder& finder);
 // Reads the next piece of a line as text mode gives it: at most 255
 // characters, up to and with its newline. The piece stays valid until the
 // next read; its length is 0 when nothing was read (r.at_end tells the end
-// of the file, r.failed a failed read).
+// of the file, r.failed a failed read). A piece taken from the block
+// (r.piece_in_block) holds no NUL.
 TextPiece text_piece_read(TextLines& r);
 // Puts the last piece back when it was taken from the block (the bytes as
 // stored stand there): the next read or pass begins at its start. False,
@@ -240,8 +241,9 @@ Scan finder_scan(const Finder& f, const unsigned char* from, const unsigned char
 Scan finder_scan_plain(const Finder& f, const unsigned char* from, const unsigned char* end);
 // The number of LF bytes in [from, end).
 std::size_t newlines_count(const unsigned char* from, const unsigned char* end);
-// The place of the first LF, CR or Ctrl-Z among the n bytes at from (the
-// bytes where text mode's reading of a line stops or changes), or n.
+// The place of the first LF, CR, Ctrl-Z or NUL among the n bytes at from
+// (the bytes where text mode's reading of a line stops or changes, and
+// where a line's text ends), or n.
 std::size_t line_stop(const unsigned char* from, std::size_t n);
 // The same without the processor's wider instructions.
 std::size_t line_stop_plain(const unsigned char* from, std::size_t n);

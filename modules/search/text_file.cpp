@@ -132,7 +132,7 @@ std::int16_t search_text_file(const char* path, const char* name) {
   if (piece.length == 0) return text.failed ? read_error(path, "fgets") : -1;
   // A file of other data (a NUL ends the piece's text), or one whose first
   // line does not fit the buffer, is not a text file to search.
-  const std::size_t first_length = strnlen(piece.text, piece.length);
+  const std::size_t first_length = text.piece_in_block ? piece.length : strnlen(piece.text, piece.length);
   if (first_length == piece.length ? piece.text[piece.length - 1] != '\n' : !std::memchr(piece.text, '\n', first_length))
     return -1;
   if (first_length >= static_cast<std::size_t>(kTextLineMax)) return -1;

@@ -77,14 +77,14 @@ TextPiece piece_slow(TextLines& r) {
 }
 
 // The piece taken from the block when it lies there whole and holds no CR
-// but one before its newline, and no Ctrl-Z; a piece of length 0 when it
-// must be put together character by character.
+// but one before its newline, no Ctrl-Z and no NUL; a piece of length 0
+// when it must be put together character by character.
 TextPiece piece_fast(TextLines& r) {
   const std::size_t avail = r.end - r.pos;
   if (r.ctrl_z || avail == 0 || (avail < kPieceMax && !r.drained)) return {nullptr, 0};
   const std::size_t window = avail < kPieceMax ? avail : kPieceMax;
   const char* start = reinterpret_cast<const char*>(r.block + r.pos);
-  // The first LF, CR or Ctrl-Z decides.
+  // The first LF, CR, Ctrl-Z or NUL decides.
   const std::size_t stop = line_stop(r.block + r.pos, window);
   std::size_t length;  // of the piece as stored
   TextPiece piece;
@@ -104,7 +104,7 @@ TextPiece piece_fast(TextLines& r) {
     r.piece[stop] = '\n';
     piece = {r.piece, stop + 1};
   } else {
-    return {nullptr, 0};  // a lone CR or a Ctrl-Z
+    return {nullptr, 0};  // a lone CR, a Ctrl-Z or a NUL
   }
   r.piece_in_block = true;
   r.piece_start = r.pos;

@@ -130,15 +130,15 @@ TEST(Finder, EveryPlaceNearTheEndOfEveryBlockLengthIsTheModels) {
   }
 }
 
-TEST(Finder, LineStopIsTheFirstLfCrOrCtrlZ) {
+TEST(Finder, LineStopIsTheFirstLfCrCtrlZOrNul) {
   // Every length up to a few steps, at several alignments, a stop byte of
   // each kind (or none) at every place, behind bytes close to them.
   std::vector<unsigned char> ground(140);
-  for (std::size_t i = 0; i < ground.size(); ++i) ground[i] = static_cast<unsigned char>("\x0b\x0c\x19\x1b\x09 a\x8a\x9a"[i % 9]);
+  for (std::size_t i = 0; i < ground.size(); ++i) ground[i] = static_cast<unsigned char>("\x0b\x0c\x19\x1b\x09 \x01\x8a\x9a"[i % 9]);
   for (const std::size_t align : {0u, 1u, 19u, 31u}) {
     for (std::size_t n = 0; n + align <= ground.size(); ++n) {
       for (std::size_t at = 0; at <= n; ++at) {
-        for (const unsigned char stop : {0x0A, 0x0D, 0x1A}) {
+        for (const unsigned char stop : {0x0A, 0x0D, 0x1A, 0x00}) {
           std::vector<unsigned char> bytes = ground;
           unsigned char* base = bytes.data() + align;
           if (at < n) base[at] = stop;
