@@ -292,7 +292,7 @@ void stream_init(File* f, int fd, bool text, bool can_read, bool can_write, bool
   }
 }
 
-bool stream_flush(File* f) {
+bool stream_write_out(File* f) {
   if (f->appending) {
     const bool ok = write_all(f->fd, f->buf.get(), f->pos, 0, true);
     const off_t end = ::lseek(f->fd, 0, SEEK_CUR);
@@ -385,6 +385,11 @@ std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f) {
       }
       got += static_cast<std::size_t>(r);
       f->base += r;
+      // A short read of a regular file met its end: so would the next.
+      if (f->end_at == f->base && f->end_writes == g_writes) {
+        f->eof = true;
+        break;
+      }
       continue;
     }
     if (f->pos < f->len && !f->appending) {
@@ -399,7 +404,7 @@ std::size_t fread(void* buf, std::size_t size, std::size_t n, File* f) {
     if (c == EOF) break;
     p[got++] = static_cast<unsigned char>(c);
   }
-  return got / size;
+  return size == 1 ? got : got / size;
 }
 
 std::size_t fwrite(const void* buf, std::size_t size, std::size_t n, File* f) {

@@ -9,8 +9,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "platform/dos_stream.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 namespace dos {
 
@@ -28,6 +36,10 @@ struct Mode {
 
 // Mode of a C fopen mode string; false when it is not one.
 bool parse_mode(const char* m, Mode& out) {
+  if (m && m[0] == 'r' && m[1] == 'b' && m[2] == 0) {
+    out = {'r', O_RDONLY, false, false, false};  // the mode of every file a walk opens
+    return true;
+  }
   if (!m || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) return false;
   bool plus = false;
   for (const char* p = m + 1; *p; ++p) {
@@ -79,11 +91,37 @@ int open_new(const detail::Target& t, const Mode& mode, detail::Output& out) {
   return detail::output_begin(t.exists ? &old : nullptr, mode.access, out);
 }
 
+// The record of the stream closed last, kept for the next one opened (a
+// walk opens and closes one file after another), or nullptr. Its stream is
+// gone: the memory holds no File until it is taken, and a sanitized build
+// is told so.
+File* g_spare = nullptr;
+
+// A new stream record: the spare one when there is one.
+File* record_new() {
+  File* f = g_spare;
+  if (!f) return new File;
+  g_spare = nullptr;
+  ASAN_UNPOISON_MEMORY_REGION(f, sizeof *f);
+  return new (f) File;
+}
+
+// Ends a closed stream's record: kept as the spare when there is none.
+void record_delete(File* f) {
+  if (g_spare) {
+    delete f;
+    return;
+  }
+  f->~File();
+  g_spare = f;
+  ASAN_POISON_MEMORY_REGION(f, sizeof *f);
+}
+
 // Links a new stream on fd into the registry; returns it.
 File* enlist(int fd, const Mode& m, const struct stat& st) {
   static bool at_exit = false;
   if (!at_exit) at_exit = std::atexit(close_all) == 0;
-  File* f = new File;
+  File* f = record_new();
   detail::stream_init(f, fd, m.text, m.kind == 'r' || m.plus, m.write, m.kind == 'a');
   f->dev = st.st_dev;
   f->ino = st.st_ino;
@@ -164,7 +202,7 @@ File* walk_fopen(const WalkFolder& folder, const WalkEntry& entry, std::uint8_t 
   const int flags = m.access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   detail::Fd fd(t.beneath ? detail::open_beneath(t.dir, t.path, flags)
                           : detail::with_descriptor([&] { return openat(t.dir, t.path.c_str(), flags | O_NOFOLLOW); }));
-  struct stat st {};
+  struct stat st;  // read only when fstat has filled it
   const bool opened = fd.fd >= 0 && fstat(fd.fd, &st) == 0 && S_ISREG(st.st_mode);
   const int why = errno;
   const std::uint8_t bits = !entry.pending ? entry.attrib
@@ -187,7 +225,7 @@ int fclose(File* f) {
   ok = ::close(f->fd) == 0 && ok;
   if (f->out) ok = detail::output_end(*f->out, ok);
   delete f->out;
-  delete f;
+  record_delete(f);
   return ok ? 0 : EOF;
 }
 

@@ -38,7 +38,7 @@ struct File {
   std::int64_t base = 0;
   std::size_t pos = 0, len = 0;
   struct Run {
-    std::size_t from = 0, to = 0;  // buf[from, to)
+    std::size_t from, to;  // buf[from, to); only runs[0, dirty_count) are ever read
   };
   static constexpr int kDirtyRuns = 16;  // more runs are written out first
   Run dirty[kDirtyRuns];
@@ -62,9 +62,11 @@ namespace detail {
 
 // Makes f a stream on fd with an empty buffer.
 void stream_init(File* f, int fd, bool text, bool can_read, bool can_write, bool append);
+// Writes what f holds unwritten: stream_flush when it holds any.
+bool stream_write_out(File* f);
 // Writes what f holds unwritten. False when a write failed: the bytes are
 // dropped and the stream carries the error.
-bool stream_flush(File* f);
+inline bool stream_flush(File* f) { return (!f->appending && f->dirty_count == 0) || stream_write_out(f); }
 
 }  // namespace detail
 }  // namespace dos

@@ -26,8 +26,9 @@ namespace {
 int g_pushed_back = -1;    // ungetch's character
 int g_pending_scan = -1;   // scan code owed after getch returned 0
 
+// A word of the BIOS data area (lin lies in it, inside every image).
 std::atomic_ref<std::uint16_t> word_at(std::uint32_t lin) {
-  return std::atomic_ref<std::uint16_t>(*reinterpret_cast<std::uint16_t*>(image_linear(lin, 2)));
+  return std::atomic_ref<std::uint16_t>(*reinterpret_cast<std::uint16_t*>(image_base() + lin));
 }
 
 std::uint16_t next_slot(std::uint16_t off) {
@@ -159,9 +160,10 @@ void kbd_reset() {
 
 int kbhit() {
   if (g_pushed_back >= 0 || g_pending_scan >= 0) return 1;
-  std::uint16_t head = sane(word_at(kBdaKbdHead).load(std::memory_order_acquire));
-  std::uint16_t tail = sane(word_at(kBdaKbdTail).load(std::memory_order_acquire));
-  return head != tail;
+  const std::uint16_t head = word_at(kBdaKbdHead).load(std::memory_order_acquire);
+  const std::uint16_t tail = word_at(kBdaKbdTail).load(std::memory_order_acquire);
+  // Equal offsets are an empty buffer whatever they hold.
+  return head != tail && sane(head) != sane(tail);
 }
 
 int getch() {

@@ -82,9 +82,10 @@ std::size_t newlines_bytewise(const unsigned char* p, const unsigned char* end) 
   return count;
 }
 
-// finder_scan from s on a byte at a time, count newlines already counted.
-Scan scan_bytewise(const Finder& f, const unsigned char* s, const unsigned char* end, std::size_t count) {
+// finder_scan a byte at a time.
+Scan scan_bytewise(const Finder& f, const unsigned char* s, const unsigned char* end) {
   const std::size_t n = f.length;
+  std::size_t count = 0;
   for (; s < end; ++s) {
     if (static_cast<std::size_t>(end - s) >= n && s[f.rare] == f.text[f.rare] && s[f.other] == f.text[f.other] &&
         std::memcmp(s, f.text, n) == 0)
@@ -107,46 +108,68 @@ __attribute__((target("avx2"))) std::size_t lanes_sum(__m256i sums) {
                                   _mm256_extract_epi64(sum, 2) + _mm256_extract_epi64(sum, 3));
 }
 
-// finder_scan 32 bytes at a time: each step tests the bytes [s, s + 32)
+// The number of bits set in mask.
+__attribute__((target("popcnt"))) inline std::size_t bits_of(unsigned mask) {
+  return static_cast<std::size_t>(__builtin_popcount(mask));
+}
+
+// The places of p .. p + 31 where the string's byte rare is va and its
+// byte other vb, as bits.
+__attribute__((target("avx2"))) inline unsigned candidates(const unsigned char* p, std::size_t rare,
+                                                           std::size_t other, __m256i va, __m256i vb) {
+  return static_cast<unsigned>(_mm256_movemask_epi8(
+      _mm256_and_si256(_mm256_cmpeq_epi8(load(p + rare), va), _mm256_cmpeq_epi8(load(p + other), vb))));
+}
+
+// finder_scan 32 places at a time: a step at s tests the bytes [s, s + 32)
 // for Ctrl-Z and newlines and the places s .. s + 31 for the string (while
 // s + 31 <= last every load ends at end - 1 at most); stretches where none
-// of the three bytes looked for occurs go 64 bytes a step.
+// of the three bytes looked for occurs go 64 bytes a step. The last places
+// and bytes, fewer than 32 places and 31 + length bytes, take steps that
+// end at the last place and at the end, the places and bytes already
+// tested left out. A block too short for one step of 32 places goes byte
+// by byte.
 __attribute__((target("avx2,bmi,popcnt"))) Scan scan_avx2(const Finder& f, const unsigned char* from,
                                                            const unsigned char* end) {
-  const unsigned char* s = from;
-  std::size_t count = 0;
-  if (static_cast<std::size_t>(end - from) < f.length) return scan_bytewise(f, s, end, count);
-  const unsigned char* last = end - f.length;
-  const __m256i va = _mm256_set1_epi8(static_cast<char>(f.text[f.rare]));
-  const __m256i vb = _mm256_set1_epi8(static_cast<char>(f.text[f.other]));
+  const std::size_t n = f.length;
+  if (static_cast<std::size_t>(end - from) < n + 31) return scan_bytewise(f, from, end);
+  const unsigned char* const last = end - n;
+  const std::size_t rare = f.rare, other = f.other;
+  const __m256i va = _mm256_set1_epi8(static_cast<char>(f.text[rare]));
+  const __m256i vb = _mm256_set1_epi8(static_cast<char>(f.text[other]));
   const __m256i newline = _mm256_set1_epi8('\n');
   const __m256i ctrl_z = _mm256_set1_epi8(0x1A);
-  __m256i sums = _mm256_setzero_si256();
-  int steps = 0;  // 32-byte steps in sums, at most 255
+  const unsigned char* s = from;
+  std::size_t count = 0;
   for (;;) {
-    while (last - s >= 63) {
-      const __m256i d0 = load(s), d1 = load(s + 32);
-      const __m256i c0 = _mm256_and_si256(_mm256_cmpeq_epi8(load(s + f.rare), va), _mm256_cmpeq_epi8(load(s + f.other), vb));
-      const __m256i c1 =
-          _mm256_and_si256(_mm256_cmpeq_epi8(load(s + 32 + f.rare), va), _mm256_cmpeq_epi8(load(s + 32 + f.other), vb));
-      const __m256i any = _mm256_or_si256(_mm256_or_si256(c0, _mm256_cmpeq_epi8(d0, ctrl_z)),
-                                          _mm256_or_si256(c1, _mm256_cmpeq_epi8(d1, ctrl_z)));
-      if (!_mm256_testz_si256(any, any)) break;
-      if (steps >= 254) {
-        count += lanes_sum(sums);
-        sums = _mm256_setzero_si256();
-        steps = 0;
-      }
-      sums = _mm256_sub_epi8(_mm256_sub_epi8(sums, _mm256_cmpeq_epi8(d0, newline)), _mm256_cmpeq_epi8(d1, newline));
-      steps += 2;
-      s += 64;
+    // Whole steps of 64 places, at most 127 of them between two sums of
+    // the newlines (each adds at most 2 to a byte of sums).
+    std::size_t steps = static_cast<std::size_t>(last - s + 1) / 64;
+    if (steps != 0) {
+      if (steps > 127) steps = 127;
+      const unsigned char* const stop = s + 64 * steps;
+      __m256i sums = _mm256_setzero_si256();
+      do {
+        const __m256i d0 = load(s), d1 = load(s + 32);
+        const __m256i c0 =
+            _mm256_and_si256(_mm256_cmpeq_epi8(load(s + rare), va), _mm256_cmpeq_epi8(load(s + other), vb));
+        const __m256i c1 =
+            _mm256_and_si256(_mm256_cmpeq_epi8(load(s + 32 + rare), va), _mm256_cmpeq_epi8(load(s + 32 + other), vb));
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(c0, _mm256_cmpeq_epi8(d0, ctrl_z)),
+                                            _mm256_or_si256(c1, _mm256_cmpeq_epi8(d1, ctrl_z)));
+        if (!_mm256_testz_si256(any, any)) break;
+        sums = _mm256_sub_epi8(sums, _mm256_add_epi8(_mm256_cmpeq_epi8(d0, newline), _mm256_cmpeq_epi8(d1, newline)));
+        s += 64;
+      } while (s != stop);
+      count += lanes_sum(sums);
+      if (s == stop) continue;
     }
+    // Fewer than 64 places left, or something met in the next 64 bytes.
     if (last - s < 31) break;
     const __m256i d = load(s);
-    const __m256i lines = _mm256_cmpeq_epi8(d, newline);
+    const unsigned lines = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, newline)));
     const unsigned zs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, ctrl_z)));
-    unsigned cand = static_cast<unsigned>(_mm256_movemask_epi8(
-        _mm256_and_si256(_mm256_cmpeq_epi8(load(s + f.rare), va), _mm256_cmpeq_epi8(load(s + f.other), vb))));
+    unsigned cand = candidates(s, rare, other, va, vb);
     if ((zs | cand) != 0) {
       // A hit holds no Ctrl-Z: one that starts before the first Ctrl-Z
       // comes first.
@@ -155,27 +178,71 @@ __attribute__((target("avx2,bmi,popcnt"))) Scan scan_avx2(const Finder& f, const
       for (; cand != 0; cand &= cand - 1) {
         const unsigned k = static_cast<unsigned>(__builtin_ctz(cand));
         if (k >= first_z) break;
-        if (std::memcmp(s + k, f.text, f.length) == 0) {
+        if (std::memcmp(s + k, f.text, n) == 0) {
           stop = k;
           break;
         }
       }
-      if (stop < 32) {
-        const unsigned before = static_cast<unsigned>(_mm256_movemask_epi8(lines)) & ((1u << stop) - 1);
-        return {s + stop, count + lanes_sum(sums) + static_cast<std::size_t>(__builtin_popcount(before)),
-                stop == first_z};
-      }
+      if (stop < 32) return {s + stop, count + bits_of(lines & ((1u << stop) - 1)), stop == first_z};
     }
-    if (steps >= 255) {
-      count += lanes_sum(sums);
-      sums = _mm256_setzero_si256();
-      steps = 0;
-    }
-    sums = _mm256_sub_epi8(sums, lines);
-    ++steps;
+    count += bits_of(lines);
     s += 32;
   }
-  return scan_bytewise(f, s, end, count + lanes_sum(sums));
+  // The places s .. last left (fewer than 32; s > from + 31) are tested in
+  // the step that ends at last; its places before s are left out.
+  const unsigned char* hit = nullptr;
+  if (s <= last) {
+    const unsigned char* const p = last - 31;
+    for (unsigned cand = candidates(p, rare, other, va, vb) & (~0u << (s - p)); cand != 0; cand &= cand - 1) {
+      const unsigned char* at = p + __builtin_ctz(cand);
+      if (std::memcmp(at, f.text, n) == 0) {
+        hit = at;
+        break;
+      }
+    }
+  }
+  // The bytes from s to the hit (or the end): a Ctrl-Z among them comes
+  // first, as the hit holds none. Whole steps of 32, then one that ends
+  // at the hit or the end, its bytes before s left out.
+  const unsigned char* const limit = hit ? hit : end;
+  unsigned keep = ~0u;
+  for (;;) {
+    const unsigned char* p = s;
+    if (limit - s <= 32) {
+      if (s == limit) return {hit, count, false};
+      p = limit - 32;
+      keep <<= s - p;
+    }
+    const __m256i d = load(p);
+    const unsigned lines = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, newline))) & keep;
+    if (const unsigned zs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, ctrl_z))) & keep) {
+      const unsigned k = static_cast<unsigned>(__builtin_ctz(zs));
+      return {p + k, count + bits_of(lines & ((1u << k) - 1)), true};
+    }
+    count += bits_of(lines);
+    if (p != s) return {hit, count, false};
+    s += 32;
+  }
+}
+
+// The LF, CR, Ctrl-Z and NUL bytes of the 32 at p, as bits.
+__attribute__((target("avx2"))) inline unsigned line_stops(const unsigned char* p) {
+  const __m256i d = load(p);
+  const __m256i stops = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(d, _mm256_set1_epi8('\n')), _mm256_cmpeq_epi8(d, _mm256_set1_epi8('\r'))),
+      _mm256_or_si256(_mm256_cmpeq_epi8(d, _mm256_set1_epi8(0x1A)), _mm256_cmpeq_epi8(d, _mm256_setzero_si256())));
+  return static_cast<unsigned>(_mm256_movemask_epi8(stops));
+}
+
+// line_stop 32 bytes a step, the last step ending at the end (its bytes
+// tested already left out); n >= 32.
+__attribute__((target("avx2,bmi"))) std::size_t line_stop_avx2(const unsigned char* from, std::size_t n) {
+  std::size_t i = 0;
+  for (; n - i > 32; i += 32)
+    if (const unsigned mask = line_stops(from + i)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  const std::size_t at = n - 32;
+  const unsigned mask = line_stops(from + at) & (~0u << (i - at));
+  return mask != 0 ? at + static_cast<std::size_t>(__builtin_ctz(mask)) : n;
 }
 
 const bool g_avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
@@ -248,6 +315,19 @@ Scan finder_scan_plain(const Finder& f, const unsigned char* from, const unsigne
   const unsigned char* hit = finder_find(f, from, limit);
   const unsigned char* at = hit ? hit : z ? limit : nullptr;
   return {at, newlines_count(from, at ? at : end), !hit && z};
+}
+
+std::size_t line_stop(const unsigned char* from, std::size_t n) {
+#if defined(__x86_64__)
+  if (g_avx2 && n >= 32) return line_stop_avx2(from, n);
+#endif
+  return line_stop_plain(from, n);
+}
+
+std::size_t line_stop_plain(const unsigned char* from, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && from[i] != '\n' && from[i] != '\r' && from[i] != 0x1A && from[i] != 0) ++i;
+  return i;
 }
 
 std::size_t newlines_count(const unsigned char* from, const unsigned char* end) {

@@ -29,10 +29,11 @@ constexpr unsigned kChangesPerLook = 64;
 
 enum class Pending : std::uint8_t { kNothing, kText, kCounter };
 
-// A text of the row as given: lead, name and tail, joined when drawn.
+// A text of the row as given: lead, name and tail, joined when drawn. The
+// name is a copy in one of the row's two name buffers.
 struct RowText {
   const char* lead = "";
-  char name[kMessageSize] = {};
+  const char* name = "";
   const char* tail = "";
 };
 
@@ -49,25 +50,31 @@ struct ProgressRow {
   unsigned long number;        // with kCounter: the number after the prefix
   unsigned changes;            // since the clock was last looked at
   timespec drawn;              // when the row was last drawn by time
+  // The copies of the names of text and prefix: the two share one when
+  // the prefix takes the text's name, else each has its own.
+  char names[2][kMessageSize];
 };
 
 ProgressRow progress{};
 
 std::int16_t row_r1() { return static_cast<std::int16_t>(row_r() + 1); }
 
-// Keeps lead, name and tail as t.
-void row_text_set(RowText& t, const char* lead, const char* name, const char* tail) {
-  const std::size_t n = strnlen(name, sizeof t.name - 1);
-  std::memcpy(t.name, name, n);
-  t.name[n] = 0;
+// Keeps lead, name and tail as t, the name copied into the buffer that
+// `other` (the row's other text) does not use.
+void row_text_set(RowText& t, const RowText& other, const char* lead, const char* name, const char* tail) {
+  char* copy = other.name == progress.names[0] ? progress.names[1] : progress.names[0];
+  const std::size_t n = strnlen(name, kMessageSize - 1);
+  std::memcpy(copy, name, n);
+  copy[n] = 0;
   t.lead = lead;
+  t.name = copy;
   t.tail = tail;
 }
 
 // The text t joined into out (cut to its size); returns its length.
 std::size_t row_text_join(const RowText& t, char (&out)[kMessageSize]) {
   std::size_t length = 0;
-  for (const char* part : {t.lead, static_cast<const char*>(t.name), t.tail}) {
+  for (const char* part : {t.lead, t.name, t.tail}) {
     const std::size_t n = strnlen(part, sizeof out - 1 - length);
     std::memcpy(out + length, part, n);
     length += n;
@@ -95,7 +102,7 @@ void draw_when_due() {
 }  // namespace
 
 void progress_text(const char* lead, const char* name, const char* tail, std::uint8_t shadow) {
-  row_text_set(progress.text, lead, name, tail);
+  row_text_set(progress.text, progress.prefix, lead, name, tail);
   progress.shadow = shadow;
   progress.pending = Pending::kText;
   progress.shown = false;
@@ -103,7 +110,13 @@ void progress_text(const char* lead, const char* name, const char* tail, std::ui
 }
 
 void progress_start(const char* lead, const char* name, const char* tail) {
-  row_text_set(progress.prefix, lead, name, tail);
+  row_text_set(progress.prefix, progress.text, lead, name, tail);
+  progress.prefix_stale = true;
+  progress.shown = false;
+}
+
+void progress_start(const char* lead, const char* tail) {
+  progress.prefix = {lead, progress.text.name, tail};
   progress.prefix_stale = true;
   progress.shown = false;
 }

@@ -123,7 +123,7 @@ struct SEARCH_STATE {
   char own_names[2][kNamePatternSize];  // last components of SRCH.OUT's and the output file's names
   bool own_here[2];                // each lies in the folder whose files are being searched
   dos::OwnedFile file;             // the walk's stream: the file being searched, binary
-  char header[kEditFieldHeaderBytes + 1];  // its first 18 bytes
+  char header[kEditFieldHeaderBytes + 1];  // an edit-field file's first 18 bytes
   TextLines text;                  // its lines when it is a text file
   std::int16_t write_failed;       // a result line could not be written: the walk ends
   std::int16_t hit_shown;          // a hit is on the hit rows
@@ -217,8 +217,13 @@ TextPass text_lines_pass(TextLines& r, const Finder& finder);
 // Reads the next piece of a line as text mode gives it: at most 255
 // characters, up to and with its newline. The piece stays valid until the
 // next read; its length is 0 when nothing was read (r.at_end tells the end
-// of the file, r.failed a failed read).
+// of the file, r.failed a failed read). A piece taken from the block
+// (r.piece_in_block) holds no NUL.
 TextPiece text_piece_read(TextLines& r);
+// Puts the last piece back when it was taken from the block (the bytes as
+// stored stand there): the next read or pass begins at its start. False,
+// with nothing changed, for a piece that was put together.
+bool text_piece_unread(TextLines& r);
 // False when the last piece cannot hold the finder's string (which holds
 // no newline) anywhere; true when it may.
 bool text_piece_may_hold(TextLines& r, const Finder& finder);
@@ -236,6 +241,12 @@ Scan finder_scan(const Finder& f, const unsigned char* from, const unsigned char
 Scan finder_scan_plain(const Finder& f, const unsigned char* from, const unsigned char* end);
 // The number of LF bytes in [from, end).
 std::size_t newlines_count(const unsigned char* from, const unsigned char* end);
+// The place of the first LF, CR, Ctrl-Z or NUL among the n bytes at from
+// (the bytes where text mode's reading of a line stops or changes, and
+// where a line's text ends), or n.
+std::size_t line_stop(const unsigned char* from, std::size_t n);
+// The same without the processor's wider instructions.
+std::size_t line_stop_plain(const unsigned char* from, std::size_t n);
 
 // text_file.cpp
 // Searches the open text file, whose full name is `path` and bare name
@@ -296,6 +307,9 @@ void progress_text(const char* lead, const char* name, const char* tail, std::ui
 // and tail joined, taken as progress_text takes them, written with the
 // first line.
 void progress_start(const char* lead, const char* name, const char* tail);
+// The same with the name the last progress_text was given (as it was
+// then), copied once for both.
+void progress_start(const char* lead, const char* tail);
 // Row R+1 is to show "<prefix><number>..."; once it shows the counter, only
 // the digits that changed are written.
 void progress_line(unsigned long number);

@@ -34,14 +34,14 @@ void row_blank(std::uint8_t shadow, std::int16_t row) { row_write("", shadow, ro
 
 bool text_join(char* out, std::size_t cap, const char* a, const char* b, const char* c, const char* d) {
   const char* parts[4] = {a, b, c, d};
+  std::size_t lengths[4];
   std::size_t total = 0;
-  for (const char* p : parts) total += std::strlen(p);
+  for (int i = 0; i < 4; ++i) total += lengths[i] = std::strlen(parts[i]);
   if (total >= cap) return false;
   char* at = out;
-  for (const char* p : parts) {
-    const std::size_t n = std::strlen(p);
-    std::memmove(at, p, n);
-    at += n;
+  for (int i = 0; i < 4; ++i) {
+    std::memmove(at, parts[i], lengths[i]);
+    at += lengths[i];
   }
   *at = 0;
   return true;

@@ -21,7 +21,7 @@ constexpr std::size_t kPieceMax = rt::kLineSize - 1;
 bool block_fill(TextLines& r) {
   if (!r.drained) {
     const std::size_t kept = r.end - r.pos;
-    std::memmove(r.block, r.block + r.pos, kept);
+    if (kept != 0) std::memmove(r.block, r.block + r.pos, kept);
     r.pos = 0;
     r.end = kept;
     r.pass_hit = SIZE_MAX;
@@ -77,35 +77,38 @@ TextPiece piece_slow(TextLines& r) {
 }
 
 // The piece taken from the block when it lies there whole and holds no CR
-// but one before its newline, and no Ctrl-Z; a piece of length 0 when it
-// must be put together character by character.
+// but one before its newline, no Ctrl-Z and no NUL; a piece of length 0
+// when it must be put together character by character.
 TextPiece piece_fast(TextLines& r) {
   const std::size_t avail = r.end - r.pos;
   if (r.ctrl_z || avail == 0 || (avail < kPieceMax && !r.drained)) return {nullptr, 0};
   const std::size_t window = avail < kPieceMax ? avail : kPieceMax;
   const char* start = reinterpret_cast<const char*>(r.block + r.pos);
-  const void* nl = std::memchr(start, '\n', window);
-  // A piece that runs into the end of the file is read slowly: that read
-  // meets the end.
-  if (!nl && window < kPieceMax) return {nullptr, 0};
-  const std::size_t length = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) + 1 : window;
-  const void* cr = std::memchr(start, '\r', length);
-  const bool ctrl_z = std::memchr(start, kCtrlZ, length) != nullptr;
-  const std::size_t stop = r.pos + length;
-  TextPiece piece{nullptr, 0};
-  if (!cr && !ctrl_z) {
+  // The first LF, CR, Ctrl-Z or NUL decides.
+  const std::size_t stop = line_stop(r.block + r.pos, window);
+  std::size_t length;  // of the piece as stored
+  TextPiece piece;
+  if (stop == window) {
+    // No newline: a piece that runs into the end of the file is read
+    // slowly (that read meets the end), a whole one of 255 is taken.
+    if (window < kPieceMax) return {nullptr, 0};
+    length = window;
     piece = {start, length};
-  } else if (nl && !ctrl_z && cr == start + length - 2) {
+  } else if (start[stop] == '\n') {
+    length = stop + 1;
+    piece = {start, length};
+  } else if (start[stop] == '\r' && stop + 1 < window && start[stop + 1] == '\n') {
     // CR LF at the end of the piece reads as its newline.
-    std::memcpy(r.piece, start, length - 2);
-    r.piece[length - 2] = '\n';
-    piece = {r.piece, length - 1};
+    length = stop + 2;
+    std::memcpy(r.piece, start, stop);
+    r.piece[stop] = '\n';
+    piece = {r.piece, stop + 1};
   } else {
-    return piece;
+    return {nullptr, 0};  // a lone CR, a Ctrl-Z or a NUL
   }
   r.piece_in_block = true;
   r.piece_start = r.pos;
-  r.pos = stop;
+  r.pos += length;
   return piece;
 }
 
@@ -148,9 +151,22 @@ TextPass text_lines_pass(TextLines& r, const Finder& finder) {
 }
 
 TextPiece text_piece_read(TextLines& r) {
+  if (r.pos == r.end && r.drained) {
+    // Nothing is left: the read meets the end of the file.
+    r.at_end = true;
+    r.piece_in_block = false;
+    return {r.piece, 0};
+  }
   if (r.end - r.pos < rt::kLineSize && !r.drained) block_fill(r);
   const TextPiece fast = piece_fast(r);
   return fast.length != 0 ? fast : piece_slow(r);
+}
+
+bool text_piece_unread(TextLines& r) {
+  if (!r.piece_in_block) return false;
+  r.pos = r.piece_start;
+  r.piece_in_block = false;
+  return true;
 }
 
 bool text_piece_may_hold(TextLines& r, const Finder& finder) {

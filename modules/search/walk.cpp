@@ -143,13 +143,14 @@ bool file_search(const dos::WalkFolder& folder, const dos::WalkEntry& found, boo
   TextLines& text = srch.text;
   text_lines_start(text, srch.file.get());
   const std::size_t got = text_lines_first(text);
-  std::memset(srch.header, 0, sizeof srch.header);
-  std::memcpy(srch.header, text.block, got < kEditFieldHeaderBytes ? got : kEditFieldHeaderBytes);
   if (got >= static_cast<std::size_t>(kEditFieldHeaderBytes) &&
-      std::memcmp(srch.header, kEditFieldMagic, kEditFieldMagicLength) == 0)
+      std::memcmp(text.block, kEditFieldMagic, kEditFieldMagicLength) == 0) {
+    std::memcpy(srch.header, text.block, kEditFieldHeaderBytes);
+    srch.header[kEditFieldHeaderBytes] = 0;
     srch.last_key = search_edit_file(full_name, found.name);
-  else
+  } else {
     srch.last_key = search_text_file(full_name, found.name);
+  }
   srch.file.reset();
   return true;
 }
@@ -172,8 +173,9 @@ void folder_walk(const dos::WalkFolder& folder, const char* path) {
   }
   bool any = false;
   FileNames names = file_names_of(path);
+  const std::string_view pattern = srch.name_pattern;
   for (const dos::WalkEntry& e : entries) {
-    if (!dos::walk_matches(e, srch.name_pattern, 0)) continue;
+    if (!dos::walk_matches(e, pattern, 0)) continue;
     if (!file_search(folder, e, !any, names)) continue;
     any = true;
     if (walk_key_check()) return;

@@ -175,6 +175,31 @@ TEST_F(DosStream, CloseAllFlushesEveryStream) {
   EXPECT_EQ(dos::fclose(a), EOF);  // already closed: refused, not freed twice
 }
 
+TEST_F(DosStream, AStreamOpenedAfterOneClosedStartsAfresh) {
+  // The record of a closed stream serves the next one opened: nothing of
+  // the old stream's state may reach the new one.
+  put("a.txt", "a\x1a" "after");
+  put("b.txt", "bb\r\nb");
+  dos::File* a = dos::fopen("a.txt", "r+");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(drain(a), "a");  // Ctrl-Z met
+  EXPECT_EQ(dos::ungetc('q', a), 'q');
+  EXPECT_EQ(dos::fwrite("zz", 1, 2, a), 2u);  // changed, not yet written
+  EXPECT_EQ(dos::fclose(a), 0);
+  EXPECT_EQ(get("a.txt"), "azzfter");
+  for (const char* mode : {"rb", "r"}) {
+    dos::File* b = dos::fopen("b.txt", mode);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(dos::feof(b), 0);
+    EXPECT_EQ(dos::ferror(b), 0);
+    EXPECT_EQ(dos::ftell(b), 0);
+    EXPECT_EQ(drain(b), mode[1] == 'b' ? "bb\r\nb" : "bb\nb") << mode;
+    EXPECT_EQ(dos::fwrite("x", 1, 1, b), 0u);  // read only
+    EXPECT_EQ(dos::fclose(b), 0);
+  }
+  EXPECT_EQ(get("b.txt"), "bb\r\nb");
+}
+
 TEST_F(DosStream, NullStreamIsHarmless) {
   char buf[4];
   EXPECT_EQ(dos::fgetc(nullptr), EOF);

@@ -79,6 +79,78 @@ TEST(Finder, HitsCtrlZAndNewlinesAreTheModels) {
   }
 }
 
+TEST(Finder, EveryPlaceNearTheEndOfEveryBlockLengthIsTheModels) {
+  // The wide scan ends each block with steps that end at its last place
+  // and its last byte: a hit, a Ctrl-Z or both at every place near the end
+  // of blocks of every length up to a few steps, at several alignments,
+  // over bytes that hold the string's own bytes (near misses) and newlines.
+  Numbers rnd;
+  const std::string needles[] = {"x", "kq", "QZXWV", "abcabcab", std::string(33, 'b') + "k", std::string(39, 'q') + "z"};
+  for (const std::string& needle : needles) {
+    Finder f;
+    search::finder_make(f, needle.data(), needle.size());
+    const std::size_t n = needle.size();
+    std::vector<unsigned char> ground(220);
+    for (unsigned char& b : ground) {
+      const std::uint32_t k = rnd.next() % 8;
+      b = k < 5 ? static_cast<unsigned char>(needle[rnd.next() % n]) : k < 7 ? '\n' : 'q';
+    }
+    // No hit in the ground itself (the strings hold no newline).
+    for (const unsigned char* h; (h = model_find(needle, ground.data(), ground.data() + ground.size())) != nullptr;)
+      ground[static_cast<std::size_t>(h - ground.data()) + n - 1] = '\n';
+    for (const std::size_t align : {0u, 3u, 17u, 31u}) {
+      for (std::size_t length = 0; length + align <= ground.size() && length <= 180; ++length) {
+        const std::size_t first = length > n + 40 ? length - n - 40 : 0;
+        for (std::size_t at = first; at <= length; ++at) {
+          for (int kind = 0; kind < 5; ++kind) {
+            std::vector<unsigned char> bytes = ground;
+            unsigned char* base = bytes.data() + align;
+            const auto put = [&](std::size_t place) {
+              if (place + n <= length) std::memcpy(base + place, needle.data(), n);
+            };
+            const auto z = [&](std::size_t place) {
+              if (place < length) base[place] = 0x1A;
+            };
+            if (kind == 0 && at != first) continue;  // neither: once per length
+            if (kind == 1) put(at);
+            if (kind == 2) z(at);
+            if (kind == 3) put(at), z(at + n);  // the hit first
+            if (kind == 4) z(at), put(at + 1);  // the Ctrl-Z first
+            const Scan want = model_scan(needle, base, base + length);
+            expect_same(search::finder_scan(f, base, base + length), want, needle.c_str());
+            expect_same(search::finder_scan_plain(f, base, base + length), want, needle.c_str());
+            if (::testing::Test::HasFailure()) {
+              ADD_FAILURE() << "length " << length << " align " << align << " at " << at << " kind " << kind;
+              return;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Finder, LineStopIsTheFirstLfCrCtrlZOrNul) {
+  // Every length up to a few steps, at several alignments, a stop byte of
+  // each kind (or none) at every place, behind bytes close to them.
+  std::vector<unsigned char> ground(140);
+  for (std::size_t i = 0; i < ground.size(); ++i) ground[i] = static_cast<unsigned char>("\x0b\x0c\x19\x1b\x09 \x01\x8a\x9a"[i % 9]);
+  for (const std::size_t align : {0u, 1u, 19u, 31u}) {
+    for (std::size_t n = 0; n + align <= ground.size(); ++n) {
+      for (std::size_t at = 0; at <= n; ++at) {
+        for (const unsigned char stop : {0x0A, 0x0D, 0x1A, 0x00}) {
+          std::vector<unsigned char> bytes = ground;
+          unsigned char* base = bytes.data() + align;
+          if (at < n) base[at] = stop;
+          if (at + 1 < n) base[at + 1] = '\n';  // a later one changes nothing
+          EXPECT_EQ(search::line_stop(base, n), at) << n << " " << at << " " << int(stop);
+          EXPECT_EQ(search::line_stop_plain(base, n), at) << n << " " << at << " " << int(stop);
+        }
+      }
+    }
+  }
+}
+
 TEST(Finder, LongStretchesOfNewlinesAreCountedWhole) {
   // Every lane of the wide sums takes a newline at each step: more than 255
   // steps must not run any of them over.
