@@ -2,6 +2,7 @@
 // case, any other under an alias NAME~N.EXT: the one its file keeps when it
 // keeps one for that name, else the first one free.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -15,22 +16,32 @@ namespace dos {
 namespace detail {
 namespace {
 
-// Upper-cased 8.3 name of a host name that is valid as it is, else false.
-bool short_name(std::string_view host, std::string& dos) {
-  if (host.empty() || host[0] == '.' || host.size() > 12) return false;
-  std::size_t dot = host.find('.');
-  std::size_t base = dot == std::string_view::npos ? host.size() : dot;
-  std::size_t ext = dot == std::string_view::npos ? 0 : host.size() - dot - 1;
-  if (base > 8 || ext > 3 || (dot != std::string_view::npos && ext == 0)) return false;
-  char out[12];
-  for (std::size_t i = 0; i < host.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(pc::ascii_upper(host[i]));
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (i != dot && !plain && !name_char(c)) return false;
-    out[i] = static_cast<char>(c);
+// The upper-case letters and digits.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain {};
+  for (int c = 'A'; c <= 'Z'; ++c) plain[c] = true;
+  for (int c = '0'; c <= '9'; ++c) plain[c] = true;
+  return plain;
+}();
+
+// What a host name of 1 to 8 upper-case letters and digits, and at most a
+// dot and 1 to 3 more (most host names), is: its own DOS name (kOwn) or a
+// device's name (kDevice); kOther for any other name, which the full check
+// of its characters decides.
+enum class Plain : std::uint8_t { kOwn, kDevice, kOther };
+Plain plain_name(std::string_view host) {
+  const std::size_t size = host.size();
+  if (size == 0 || size > 12) return Plain::kOther;
+  std::size_t dot = size;
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char c = static_cast<unsigned char>(host[i]);
+    if (kPlain[c]) continue;
+    if (c != '.' || dot != size) return Plain::kOther;
+    dot = i;
   }
-  dos.assign(out, host.size());
-  return !is_device(dos);
+  const bool form = dot == size ? size <= 8 : dot >= 1 && dot <= 8 && size - dot >= 2 && size - dot <= 4;
+  if (!form) return Plain::kOther;
+  return (dot == 3 || dot == 4) && is_device(host) ? Plain::kDevice : Plain::kOwn;
 }
 
 // The characters of s that may stand in an alias: upper-cased, blanks and
@@ -81,28 +92,48 @@ std::string alias(std::string_view host, const Taken& taken, Tried& tried) {
 
 }  // namespace
 
+bool short_name(std::string_view host, std::string& dos, ShortWay way) {
+  const Plain plain = way == ShortWay::kQuick ? plain_name(host) : Plain::kOther;
+  if (plain != Plain::kOther) {
+    if (plain == Plain::kOwn) dos.assign(host);
+    return plain == Plain::kOwn;
+  }
+  if (host.empty() || host[0] == '.' || host.size() > 12) return false;
+  std::size_t dot = host.find('.');
+  std::size_t base = dot == std::string_view::npos ? host.size() : dot;
+  std::size_t ext = dot == std::string_view::npos ? 0 : host.size() - dot - 1;
+  if (base > 8 || ext > 3 || (dot != std::string_view::npos && ext == 0)) return false;
+  char out[12];
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(pc::ascii_upper(host[i]));
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (i != dot && !plain && !name_char(c)) return false;
+    out[i] = static_cast<char>(c);
+  }
+  dos.assign(out, host.size());
+  return !is_device(dos);
+}
+
 bool alias_form(std::string_view name) {
   std::string dos;
   return name.find('~') != std::string_view::npos && short_name(name, dos) && dos == name;
 }
 
 void short_names_give(std::vector<Listed>& entries) {
-  std::vector<std::uint32_t> named;  // the entries whose host names are valid 8.3 names
-  named.reserve(entries.size());
-  bool cased = false;                // one of them is not written in upper case
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    Listed& e = entries[i];
-    if (!short_name(e.host, e.dos)) {
-      e.dos.clear();
-      continue;
-    }
-    named.push_back(static_cast<std::uint32_t>(i));
-    if (e.dos != e.host) cased = true;
+  bool cased = false;  // a host name that is a valid 8.3 name is not written in upper case
+  for (Listed& e : entries) {
+    const Plain plain = plain_name(e.host);
+    if (plain == Plain::kOwn) e.dos = e.host;  // the quick way of short_name, the copy cheaper
+    else if (plain == Plain::kDevice || !short_name(e.host, e.dos, ShortWay::kFull)) e.dos.clear();
+    else if (e.dos != e.host) cased = true;
   }
   // Host names that differ in case alone share a DOS name: the first in
   // host-name order takes it, the others are left to aliases_give. Names
   // already in upper case are their own DOS names, all different.
   if (!cased) return;
+  std::vector<std::uint32_t> named;  // the entries whose host names are valid 8.3 names
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].dos.empty()) named.push_back(static_cast<std::uint32_t>(i));
   std::sort(named.begin(), named.end(), [&entries](std::uint32_t a, std::uint32_t b) {
     const int c = entries[a].dos.compare(entries[b].dos);
     return c != 0 ? c < 0 : a < b;
