@@ -192,17 +192,13 @@ struct Read {
   bool link = false;
 };
 
-// Host-name order of two names read into names.
-bool read_before(const std::string& names, const Read& a, const Read& b) {
-  if (a.lead != b.lead) return a.lead < b.lead;
-  return std::string_view(names.data() + a.at, a.size) < std::string_view(names.data() + b.at, b.size);
-}
-
 // Puts the entry name of the kind type (a d_type) among the names read (its
 // bytes into names) or among the names left out; "." and "..", and files
 // being written, are neither.
 void entry_take(Folder& f, const char* name, unsigned char type, std::vector<Read>& reads, std::string& names) {
-  if ((name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) || is_partial_name(name)) return;
+  const std::size_t size = std::strlen(name);  // at most 255 (NAME_MAX)
+  const std::string_view host(name, size);
+  if (host == "." || host == ".." || is_partial_name(host)) return;
   if (type == DT_UNKNOWN) {
     struct stat st {};
     if (fstatat(f.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
@@ -210,9 +206,12 @@ void entry_take(Folder& f, const char* name, unsigned char type, std::vector<Rea
   }
   if (type == DT_REG || type == DT_DIR || (type == DT_LNK && link_listed(f, name))) {
     Read r;
-    const std::size_t size = std::strlen(name);  // at most 255 (NAME_MAX)
-    std::memcpy(&r.lead, name, std::min<std::size_t>(size, 8));
-    if constexpr (std::endian::native == std::endian::little) r.lead = __builtin_bswap64(r.lead);
+    if (size >= 8) {
+      std::memcpy(&r.lead, name, 8);
+      if constexpr (std::endian::native == std::endian::little) r.lead = __builtin_bswap64(r.lead);
+    } else {
+      for (std::size_t i = 0; i < 8; ++i) r.lead = r.lead << 8 | (i < size ? static_cast<unsigned char>(name[i]) : 0u);
+    }
     r.at = static_cast<std::uint32_t>(names.size());
     r.size = static_cast<std::uint16_t>(size);
     r.is_dir = type == DT_DIR;
@@ -268,7 +267,10 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
       entry_take(f, de->d_name, de->d_type, reads, names);
     }
   }
-  const auto before = [&names](const Read& a, const Read& b) { return read_before(names, a, b); };
+  const auto before = [&names](const Read& a, const Read& b) {
+    if (a.lead != b.lead) return a.lead < b.lead;
+    return std::string_view(names.data() + a.at, a.size) < std::string_view(names.data() + b.at, b.size);
+  };
   if (!std::is_sorted(reads.begin(), reads.end(), before)) std::sort(reads.begin(), reads.end(), before);
   // In host-name order, each name made once; into a new listing while the
   // last one is still held.
@@ -325,13 +327,14 @@ bool current(Folder& f) {
 // limit (a record still in use lives on until it is let go).
 void keep(const FolderRef& f) {
   const std::size_t most = folders_kept_max();
-  while (!g_folders.empty() && g_folders.size() >= most) {
-    auto oldest = std::min_element(g_folders.begin(), g_folders.end(),
-                                   [](const FolderRef& a, const FolderRef& b) { return a->used < b->used; });
-    g_folders.erase(oldest);
-  }
+  const auto oldest = [] {
+    return std::min_element(g_folders.begin(), g_folders.end(),
+                            [](const FolderRef& a, const FolderRef& b) { return a->used < b->used; });
+  };
+  while (!g_folders.empty() && g_folders.size() > most) g_folders.erase(oldest());
   f->used = ++g_clock;
-  g_folders.push_back(f);
+  if (!g_folders.empty() && g_folders.size() == most) *oldest() = f;  // in its place
+  else g_folders.push_back(f);
 }
 
 // The kept record of the folder dev/ino on the drive, or nullptr.

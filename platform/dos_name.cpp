@@ -126,15 +126,17 @@ void fcb_form(std::string_view name, char out[11]) {
     std::memcpy(out, p, size);
     return;
   }
+  // The part before the first dot to the first 8 places, the part after it
+  // to the last 3, each cut to its width.
   const char* dot = size != 0 ? static_cast<const char*>(std::memchr(p, '.', size)) : nullptr;
   const std::size_t base = dot ? static_cast<std::size_t>(dot - p) : size;
   const std::size_t ext = dot ? size - base - 1 : 0;
-  if (size == 0 || !std::memchr(p, '*', size)) {  // a name, not a pattern
+  if (size == 0 || !std::memchr(p, '*', size)) {
     std::memcpy(out, p, std::min<std::size_t>(base, 8));
     if (dot) std::memcpy(out + 8, dot + 1, std::min<std::size_t>(ext, 3));
     return;
   }
-  // Each part up to its width; '*' fills the rest of its part with '?'.
+  // A pattern: '*' fills the rest of its part with '?'.
   const auto fill = [](const char* part, std::size_t part_size, char* dst, std::size_t width) {
     for (std::size_t i = 0; i < part_size && i < width; ++i) {
       if (part[i] == '*') {

@@ -42,19 +42,21 @@ std::string text_below(const WalkFolder& f, std::string_view name) {
 // descriptor (pending), unless the listing read it a moment ago (fresh).
 void walk_list(const detail::Folder& f, int drive, const std::vector<detail::Listed>& listed, bool fresh,
                std::vector<WalkEntry>& out) {
-  out.reserve(listed.size());
+  out.resize(listed.size());
+  std::size_t kept = 0;
+  const detail::DosXattr none;
   std::string root_path;  // for a folder's attribute
   bool cut = false;       // a DOS name too long for WalkEntry::name
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const detail::Listed& l = listed[i];
-    WalkEntry e;
+    WalkEntry& e = out[kept];
     if (fresh && l.xattr_known) {
       detail::DosXattr x;
       x.bits_given = l.xattr_bits_given;
       x.bits = l.xattr_bits;
       e.attrib = detail::attrib_of(l, x);
     } else if (!l.is_dir) {
-      e.attrib = detail::attrib_of(l, detail::DosXattr());
+      e.attrib = detail::attrib_of(l, none);
       e.pending = true;
     } else {
       if (root_path.empty()) root_path = detail::drive_root(drive);
@@ -68,8 +70,9 @@ void walk_list(const detail::Folder& f, int drive, const std::vector<detail::Lis
     cut |= n != l.dos.size();
     detail::fcb_form(l.dos, e.key);
     e.slot = static_cast<std::uint32_t>(i);
-    out.push_back(e);
+    ++kept;
   }
+  out.resize(kept);
   // Names kept in upper case on the host come in that order already; every
   // DOS name of a folder is its own.
   const auto before = [](const WalkEntry& a, const WalkEntry& b) { return std::memcmp(a.key, b.key, sizeof a.key) < 0; };
