@@ -403,6 +403,7 @@ struct Entry {
 struct Listed {
   std::string host;
   std::string dos;      // NAME.EXT
+  char form[11] = {};   // dos in the blank-padded form (fcb_form), given with it
   bool is_dir = false;
   bool link = false;    // a symbolic link to a file inside the drive
   // For a name that needs an alias: the hidden, system and archive bits
@@ -423,14 +424,14 @@ bool alias_form(std::string_view name);
 // which must give what the full check of every character gives (kFull).
 enum class ShortWay : std::uint8_t { kQuick, kFull };
 bool short_name(std::string_view host, std::string& dos, ShortWay way = ShortWay::kQuick);
-// Gives each entry (sorted by host name) its DOS name: a host name that is
-// a valid 8.3 name keeps it upper-cased, unless an earlier host name took
-// it; any other takes the alias its object keeps (kept_of(i) for entry i,
-// empty when none), unless another name took that first; the rest get the
-// first free alias NAME~N.EXT. In two steps: short_names_give gives the
-// first kind theirs (and leaves dos empty for the rest), aliases_give then
-// the rest, and returns the indices of those whose aliases were given anew.
-// Every alias holds '~'.
+// Gives each entry (sorted by host name) its DOS name, with its form: a
+// host name that is a valid 8.3 name keeps it upper-cased, unless an
+// earlier host name took it; any other takes the alias its object keeps
+// (kept_of(i) for entry i, empty when none), unless another name took that
+// first; the rest get the first free alias NAME~N.EXT. In two steps:
+// short_names_give gives the first kind theirs (and leaves dos empty, the
+// form blank, for the rest), aliases_give then the rest, and returns the
+// indices of those whose aliases were given anew. Every alias holds '~'.
 using KeptOf = std::function<std::string(std::size_t)>;
 void assign_dos_names(std::vector<Listed>& entries, const KeptOf& kept_of = {});
 void short_names_give(std::vector<Listed>& entries);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,23 +26,37 @@ constexpr std::array<bool, 256> kPlain = [] {
 }();
 
 // What a host name of 1 to 8 upper-case letters and digits, and at most a
-// dot and 1 to 3 more (most host names), is: its own DOS name (kOwn) or a
-// device's name (kDevice); kOther for any other name, which the full check
-// of its characters decides.
+// dot and 1 to 3 more (most host names), is: its own DOS name (kOwn, its
+// blank-padded form then in form) or a device's name (kDevice); kOther for
+// any other name, which the full check of its characters decides.
 enum class Plain : std::uint8_t { kOwn, kDevice, kOther };
-Plain plain_name(std::string_view host) {
+Plain plain_name(std::string_view host, char form[11]) {
   const std::size_t size = host.size();
   if (size == 0 || size > 12) return Plain::kOther;
+  char padded[20];  // the part before the dot from place 0, the one after it from place 8
+  std::memset(padded, ' ', sizeof padded);
   std::size_t dot = size;
-  for (std::size_t i = 0; i < size; ++i) {
+  for (std::size_t i = 0, to = 0; i < size; ++i) {
     const unsigned char c = static_cast<unsigned char>(host[i]);
-    if (kPlain[c]) continue;
-    if (c != '.' || dot != size) return Plain::kOther;
-    dot = i;
+    if (kPlain[c]) {
+      padded[to++] = static_cast<char>(c);
+    } else {
+      if (c != '.' || dot != size) return Plain::kOther;
+      dot = i;
+      to = 8;
+    }
   }
-  const bool form = dot == size ? size <= 8 : dot >= 1 && dot <= 8 && size - dot >= 2 && size - dot <= 4;
-  if (!form) return Plain::kOther;
-  return (dot == 3 || dot == 4) && is_device(host) ? Plain::kDevice : Plain::kOwn;
+  const bool fits = dot == size ? size <= 8 : dot >= 1 && dot <= 8 && size - dot >= 2 && size - dot <= 4;
+  if (!fits) return Plain::kOther;
+  if ((dot == 3 || dot == 4) && is_device(host)) return Plain::kDevice;
+  std::memcpy(form, padded, 11);
+  return Plain::kOwn;
+}
+
+// Gives the entry the DOS name dos (empty: none yet) and its form.
+void dos_give(Listed& e, std::string dos) {
+  e.dos = std::move(dos);
+  fcb_form(e.dos, e.form);
 }
 
 // The characters of s that may stand in an alias: upper-cased, blanks and
@@ -93,7 +108,8 @@ std::string alias(std::string_view host, const Taken& taken, Tried& tried) {
 }  // namespace
 
 bool short_name(std::string_view host, std::string& dos, ShortWay way) {
-  const Plain plain = way == ShortWay::kQuick ? plain_name(host) : Plain::kOther;
+  char form[11];
+  const Plain plain = way == ShortWay::kQuick ? plain_name(host, form) : Plain::kOther;
   if (plain != Plain::kOther) {
     if (plain == Plain::kOwn) dos.assign(host);
     return plain == Plain::kOwn;
@@ -122,10 +138,17 @@ bool alias_form(std::string_view name) {
 void short_names_give(std::vector<Listed>& entries) {
   bool cased = false;  // a host name that is a valid 8.3 name is not written in upper case
   for (Listed& e : entries) {
-    const Plain plain = plain_name(e.host);
-    if (plain == Plain::kOwn) e.dos = e.host;  // the quick way of short_name, the copy cheaper
-    else if (plain == Plain::kDevice || !short_name(e.host, e.dos, ShortWay::kFull)) e.dos.clear();
-    else if (e.dos != e.host) cased = true;
+    // The quick way of short_name, with a cheaper copy and the form made
+    // on the way.
+    const Plain plain = plain_name(e.host, e.form);
+    if (plain == Plain::kOwn) {
+      e.dos = e.host;
+      continue;
+    }
+    std::string dos;
+    if (plain == Plain::kDevice || !short_name(e.host, dos, ShortWay::kFull)) dos.clear();
+    else if (dos != e.host) cased = true;
+    dos_give(e, std::move(dos));
   }
   // Host names that differ in case alone share a DOS name: the first in
   // host-name order takes it, the others are left to aliases_give. Names
@@ -140,7 +163,7 @@ void short_names_give(std::vector<Listed>& entries) {
   });
   std::size_t first = 0;  // of the names equal to named[k]
   for (std::size_t k = 1; k < named.size(); ++k) {
-    if (entries[named[k]].dos == entries[named[first]].dos) entries[named[k]].dos.clear();
+    if (entries[named[k]].dos == entries[named[first]].dos) dos_give(entries[named[k]], std::string());
     else first = k;
   }
 }
@@ -157,12 +180,12 @@ std::vector<std::size_t> aliases_give(std::vector<Listed>& entries, const KeptOf
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (!entries[i].dos.empty()) continue;
     const std::string kept = kept_of ? kept_of(i) : std::string();
-    if (!kept.empty() && alias_form(kept) && taken.insert(kept).second) entries[i].dos = kept;
+    if (!kept.empty() && alias_form(kept) && taken.insert(kept).second) dos_give(entries[i], kept);
     else anew.push_back(i);
   }
   // The rest get the first free alias.
   for (std::size_t i : anew) {
-    entries[i].dos = alias(entries[i].host, taken, tried);
+    dos_give(entries[i], alias(entries[i].host, taken, tried));
     taken.insert(entries[i].dos);
   }
   return anew;

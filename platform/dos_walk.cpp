@@ -68,7 +68,7 @@ void walk_list(const detail::Folder& f, int drive, const std::vector<detail::Lis
     const std::size_t n = std::min(l.dos.size(), sizeof e.name - 1);
     std::memcpy(e.name, l.dos.data(), n);
     cut |= n != l.dos.size();
-    detail::fcb_form(l.dos, e.key);
+    std::memcpy(e.key, l.form, sizeof e.key);
     e.slot = static_cast<std::uint32_t>(i);
     ++kept;
   }

@@ -209,7 +209,7 @@ TEST(DosFcbForm, NamesAndPatterns) {
 
 // Every host name, by the short way and by the full check of its
 // characters, gets the same DOS name or none; so does each one alone in a
-// listing given its short names. The names are every string of up to six
+// listing given its short names, with the blank-padded form of that name. The names are every string of up to six
 // characters of a few kinds (a plain letter and digit, a lower-case
 // letter, a dot, another allowed character, a blank), and a table of
 // longer ones and of devices.
@@ -239,11 +239,16 @@ TEST(DosShortNames, TheShortWayGivesWhatTheFullCheckGives) {
     alone[0].host = host;
     dos::detail::short_names_give(alone);
     ASSERT_EQ(alone[0].dos, valid ? full : std::string()) << host;
+    char form[11];
+    dos::detail::fcb_form(alone[0].dos, form);
+    ASSERT_EQ(std::string(alone[0].form, sizeof form), std::string(form, sizeof form)) << host;
   }
 }
 
 // Aliases are the first free ones: numbers of one digit first, then of two
-// (a shorter stem), and names whose stems come out alike share them.
+// (a shorter stem), and names whose stems come out alike share them; of
+// two names alike but for case the second takes one. Each name comes with
+// its blank-padded form.
 TEST(DosAliases, TheFirstFreeAliasAcrossStemsAndDigits) {
   std::vector<dos::detail::Listed> entries;
   std::vector<std::string> want;
@@ -264,10 +269,19 @@ TEST(DosAliases, TheFirstFreeAliasAcrossStemsAndDigits) {
   }
   entries.push_back(named("aaaaaxyy z.txt"));
   want.push_back("AAAAA~14.TXT");
+  entries.push_back(named("ZETA.TXT"));  // first in host-name order: keeps the name
+  want.push_back("ZETA.TXT");
+  entries.push_back(named("Zeta.txt"));
+  want.push_back("ZETA~1.TXT");
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.host < b.host; });
   dos::detail::assign_dos_names(entries);
   std::vector<std::string> got;
-  for (const auto& e : entries) got.push_back(e.dos);
+  for (const auto& e : entries) {
+    got.push_back(e.dos);
+    char form[11];
+    dos::detail::fcb_form(e.dos, form);
+    EXPECT_EQ(std::string(e.form, sizeof form), std::string(form, sizeof form)) << e.dos;
+  }
   std::sort(got.begin(), got.end());
   std::sort(want.begin(), want.end());
   EXPECT_EQ(got, want);
