@@ -272,10 +272,13 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
     return std::string_view(names.data() + a.at, a.size) < std::string_view(names.data() + b.at, b.size);
   };
   if (!std::is_sorted(reads.begin(), reads.end(), before)) std::sort(reads.begin(), reads.end(), before);
-  // In host-name order, each name made once; into a new listing while the
-  // last one is still held.
-  if (!f.entries || f.entries.use_count() > 1) f.entries = std::make_shared<std::vector<Listed>>();
-  std::vector<Listed>& entries = *f.entries;
+  // In host-name order, each name made once, into the folder's listing, or
+  // into a new one while the last is still held elsewhere; the folder then
+  // holds it.
+  const std::shared_ptr<std::vector<Listed>> listing =
+      f.entries.use_count() == 1 ? f.entries : std::make_shared<std::vector<Listed>>();
+  f.entries = listing;
+  std::vector<Listed>& entries = *listing;
   entries.clear();
   entries.resize(reads.size());
   for (std::size_t i = 0; i < reads.size(); ++i) {
