@@ -418,10 +418,11 @@ using Listing = std::shared_ptr<const std::vector<Listed>>;
 // True for a name of the form of an alias: a valid upper-case 8.3 name
 // holding '~'.
 bool alias_form(std::string_view name);
-// The DOS name of a host name that is a valid 8.3 name as it stands (upper
-// case, blanks and the like never) into dos; false for any other. Names of
-// upper-case letters and digits, most of them, take a short way (kQuick),
-// which must give what the full check of every character gives (kFull).
+// The DOS name of a host name that is a valid 8.3 name as it stands,
+// upper-cased, into dos; false for any other and for a device's name.
+// Names of upper-case letters and digits, most of them, take a short way
+// (kQuick), which must give what the full check of every character gives
+// (kFull).
 enum class ShortWay : std::uint8_t { kQuick, kFull };
 bool short_name(std::string_view host, std::string& dos, ShortWay way = ShortWay::kQuick);
 // Gives each entry (sorted by host name) its DOS name, with its form: a

@@ -49,28 +49,31 @@ void walk_list(const detail::Folder& f, int drive, const std::vector<detail::Lis
   bool cut = false;       // a DOS name too long for WalkEntry::name
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const detail::Listed& l = listed[i];
-    WalkEntry& e = out[kept];
+    std::uint8_t attrib;
+    bool pending = false;
     if (fresh && l.xattr_known) {
       detail::DosXattr x;
       x.bits_given = l.xattr_bits_given;
       x.bits = l.xattr_bits;
-      e.attrib = detail::attrib_of(l, x);
+      attrib = detail::attrib_of(l, x);
     } else if (!l.is_dir) {
-      e.attrib = detail::attrib_of(l, none);
-      e.pending = true;
+      attrib = detail::attrib_of(l, none);
+      pending = true;
     } else {
       if (root_path.empty()) root_path = detail::drive_root(drive);
       bool gone = false;
       const std::string full = root_path + "/" + detail::join_rel(detail::folder_rel(f), l.host);
-      e.attrib = detail::entry_attrib(detail::folder_fd(f), l.host, full, l, &gone);
+      attrib = detail::entry_attrib(detail::folder_fd(f), l.host, full, l, &gone);
       if (gone) continue;
     }
+    WalkEntry& e = out[kept++];  // as made, all zero
+    e.attrib = attrib;
+    e.pending = pending;
     const std::size_t n = std::min(l.dos.size(), sizeof e.name - 1);
     std::memcpy(e.name, l.dos.data(), n);
     cut |= n != l.dos.size();
     std::memcpy(e.key, l.form, sizeof e.key);
     e.slot = static_cast<std::uint32_t>(i);
-    ++kept;
   }
   out.resize(kept);
   // Names kept in upper case on the host come in that order already; every
