@@ -398,14 +398,12 @@ struct Entry {
   std::uint64_t links = 1;     // hard links of the file
   bool link = false;           // reached through a symbolic link in the folder
   std::uint8_t attrib = 0;     // filled by entry_attrib
-  // A file whose user.DOSATTRIB is not read yet: attrib holds what its name
-  // and kind give.
-  bool attrib_pending = false;
 };
 // A name of a host folder as the folder's listing knows it.
 struct Listed {
   std::string host;
   std::string dos;      // NAME.EXT
+  char form[11] = {};   // dos in the blank-padded form (fcb_form), given with it
   bool is_dir = false;
   bool link = false;    // a symbolic link to a file inside the drive
   // For a name that needs an alias: the hidden, system and archive bits
@@ -415,17 +413,26 @@ struct Listed {
   bool xattr_bits_given = false;
   std::uint8_t xattr_bits = 0;
 };
+// A folder's listing as handed out: it stays as it is while it is held.
+using Listing = std::shared_ptr<const std::vector<Listed>>;
 // True for a name of the form of an alias: a valid upper-case 8.3 name
 // holding '~'.
 bool alias_form(std::string_view name);
-// Gives each entry (sorted by host name) its DOS name: a host name that is
-// a valid 8.3 name keeps it upper-cased, unless an earlier host name took
-// it; any other takes the alias its object keeps (kept_of(i) for entry i,
-// empty when none), unless another name took that first; the rest get the
-// first free alias NAME~N.EXT. In two steps: short_names_give gives the
-// first kind theirs (and leaves dos empty for the rest), aliases_give then
-// the rest, and returns the indices of those whose aliases were given anew.
-// Every alias holds '~'.
+// The DOS name of a host name that is a valid 8.3 name as it stands,
+// upper-cased, into dos; false for any other and for a device's name.
+// Names of upper-case letters and digits, most of them, take a short way
+// (kQuick), which must give what the full check of every character gives
+// (kFull).
+enum class ShortWay : std::uint8_t { kQuick, kFull };
+bool short_name(std::string_view host, std::string& dos, ShortWay way = ShortWay::kQuick);
+// Gives each entry (sorted by host name) its DOS name, with its form: a
+// host name that is a valid 8.3 name keeps it upper-cased, unless an
+// earlier host name took it; any other takes the alias its object keeps
+// (kept_of(i) for entry i, empty when none), unless another name took that
+// first; the rest get the first free alias NAME~N.EXT. In two steps:
+// short_names_give gives the first kind theirs (and leaves dos empty, the
+// form blank, for the rest), aliases_give then the rest, and returns the
+// indices of those whose aliases were given anew. Every alias holds '~'.
 using KeptOf = std::function<std::string(std::size_t)>;
 void assign_dos_names(std::vector<Listed>& entries, const KeptOf& kept_of = {});
 void short_names_give(std::vector<Listed>& entries);
@@ -448,8 +455,10 @@ void xattr_read(int dir, const std::string& leaf, const std::string& full, DosXa
 // Gives the object open as to the user.DOSATTRIB of the one open as from
 // (DOS attributes and kept alias), when it has one and the host allows.
 void xattr_copy(int from, int to);
-// Attribute byte of an entry whose attribute holds x.
+// Attribute byte of an entry whose attribute holds x; for an entry of a
+// listing, whose facts are not read, without the read-only bit.
 std::uint8_t attrib_of(const Entry& e, const DosXattr& x);
+std::uint8_t attrib_of(const Listed& l, const DosXattr& x);
 // The hash of a host name that a kept alias goes with.
 std::uint32_t name_hash(std::string_view host);
 // False for a device whose file system was found to keep no extended
@@ -467,8 +476,11 @@ bool alias_keep(int dir, std::uint64_t dev, const std::string& leaf, bool is_dir
 // longer there.
 std::uint8_t entry_attrib(int dir, const std::string& leaf, const std::string& full, const Entry& e,
                           bool* gone = nullptr);
+std::uint8_t entry_attrib(int dir, const std::string& leaf, const std::string& full, const Listed& l,
+                          bool* gone = nullptr);
 // The same for the entry open as fd, its attribute read through it.
 std::uint8_t fd_attrib(int fd, const Entry& e);
+std::uint8_t fd_attrib(int fd, const Listed& l);
 // DOS time and date words of a host time, local time, clamped to 1980-2107.
 void dos_time(std::int64_t t, std::uint16_t& time, std::uint16_t& date);
 
@@ -504,11 +516,9 @@ bool locate(const Name& n, bool must_exist, Target& out, bool facts = true);
 // bit). False when the folder cannot be read.
 bool list_dir(const Target& dir, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out,
               bool facts = true);
-// The same for a folder already held, on the drive; without
-// file_attributes the extended attributes of files are left unread where
-// the listing does not hold them (attrib_pending).
+// The same for a folder already held, on the drive.
 bool list_folder(Folder& f, int drive, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out,
-                 bool facts = true, bool file_attributes = true);
+                 bool facts = true);
 // True when the DOS path of a walk's entry fits kMaxPath; else false with
 // errno ENAMETOOLONG, the name counted as refused when refuse.
 bool walk_fits(const WalkFolder& folder, const WalkEntry& entry, bool refuse);
@@ -520,7 +530,7 @@ struct WalkTarget {
   int dir = -1;
   bool beneath = false;  // open path below dir with open_beneath
   std::string path;
-  const Entry* entry = nullptr;
+  const Listed* entry = nullptr;
 };
 bool walk_target(const WalkFolder& folder, const WalkEntry& entry, WalkTarget& out);
 // The attribute byte of a walk's entry, read by its name for a pending one.
@@ -566,11 +576,12 @@ enum class Found : std::uint8_t { kMissing, kLeftOut, kListed };
 // to out. kMissing also when the folder cannot be read.
 Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out);
 // Every listed entry of the folder, in host-name order, with its links
-// checked: the folder's own listing, which holds until the folder is next
-// looked at; *attributes_fresh (when given) tells whether what the entries
-// hold of their extended attributes (xattr_known) was read for this call.
-// nullptr when the folder cannot be read.
-const std::vector<Listed>* folder_entries(Folder& f, bool* attributes_fresh = nullptr);
+// checked: the folder's own listing, which stays as it is while it is held
+// (a later reading of the folder makes another); *attributes_fresh (when
+// given) tells whether what the entries hold of their extended attributes
+// (xattr_known) was read for this call. nullptr when the folder cannot be
+// read.
+Listing folder_entries(Folder& f, bool* attributes_fresh = nullptr);
 // Drops the listing of f (it proved stale), or everything kept with nullptr.
 void folder_forget(Folder* f);
 // How many times a folder was read so far (for measurements and tests).

@@ -2,7 +2,9 @@
 // case, any other under an alias NAME~N.EXT: the one its file keeps when it
 // keeps one for that name, else the first one free.
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,22 +17,46 @@ namespace dos {
 namespace detail {
 namespace {
 
-// Upper-cased 8.3 name of a host name that is valid as it is, else false.
-bool short_name(std::string_view host, std::string& dos) {
-  if (host.empty() || host[0] == '.' || host.size() > 12) return false;
-  std::size_t dot = host.find('.');
-  std::size_t base = dot == std::string_view::npos ? host.size() : dot;
-  std::size_t ext = dot == std::string_view::npos ? 0 : host.size() - dot - 1;
-  if (base > 8 || ext > 3 || (dot != std::string_view::npos && ext == 0)) return false;
-  char out[12];
-  for (std::size_t i = 0; i < host.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(pc::ascii_upper(host[i]));
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (i != dot && !plain && !name_char(c)) return false;
-    out[i] = static_cast<char>(c);
+// The upper-case letters and digits.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain {};
+  for (int c = 'A'; c <= 'Z'; ++c) plain[c] = true;
+  for (int c = '0'; c <= '9'; ++c) plain[c] = true;
+  return plain;
+}();
+
+// What a host name of 1 to 8 upper-case letters and digits, and at most a
+// dot and 1 to 3 more (most host names), is: its own DOS name (kOwn, its
+// blank-padded form then in form) or a device's name (kDevice); kOther for
+// any other name, which the full check of its characters decides.
+enum class Plain : std::uint8_t { kOwn, kDevice, kOther };
+Plain plain_name(std::string_view host, char form[11]) {
+  const std::size_t size = host.size();
+  if (size == 0 || size > 12) return Plain::kOther;
+  char padded[20];  // the part before the dot from place 0, the one after it from place 8
+  std::memset(padded, ' ', sizeof padded);
+  std::size_t dot = size;
+  for (std::size_t i = 0, to = 0; i < size; ++i) {
+    const unsigned char c = static_cast<unsigned char>(host[i]);
+    if (kPlain[c]) {
+      padded[to++] = static_cast<char>(c);
+    } else {
+      if (c != '.' || dot != size) return Plain::kOther;
+      dot = i;
+      to = 8;
+    }
   }
-  dos.assign(out, host.size());
-  return !is_device(dos);
+  const bool fits = dot == size ? size <= 8 : dot >= 1 && dot <= 8 && size - dot >= 2 && size - dot <= 4;
+  if (!fits) return Plain::kOther;
+  if ((dot == 3 || dot == 4) && is_device(host)) return Plain::kDevice;
+  std::memcpy(form, padded, 11);
+  return Plain::kOwn;
+}
+
+// Gives the entry the DOS name dos (empty: none yet) and its form.
+void dos_give(Listed& e, std::string dos) {
+  e.dos = std::move(dos);
+  fcb_form(e.dos, e.form);
 }
 
 // The characters of s that may stand in an alias: upper-cased, blanks and
@@ -81,35 +107,63 @@ std::string alias(std::string_view host, const Taken& taken, Tried& tried) {
 
 }  // namespace
 
+bool short_name(std::string_view host, std::string& dos, ShortWay way) {
+  char form[11];
+  const Plain plain = way == ShortWay::kQuick ? plain_name(host, form) : Plain::kOther;
+  if (plain != Plain::kOther) {
+    if (plain == Plain::kOwn) dos.assign(host);
+    return plain == Plain::kOwn;
+  }
+  if (host.empty() || host[0] == '.' || host.size() > 12) return false;
+  std::size_t dot = host.find('.');
+  std::size_t base = dot == std::string_view::npos ? host.size() : dot;
+  std::size_t ext = dot == std::string_view::npos ? 0 : host.size() - dot - 1;
+  if (base > 8 || ext > 3 || (dot != std::string_view::npos && ext == 0)) return false;
+  char out[12];
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(pc::ascii_upper(host[i]));
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (i != dot && !plain && !name_char(c)) return false;
+    out[i] = static_cast<char>(c);
+  }
+  dos.assign(out, host.size());
+  return !is_device(dos);
+}
+
 bool alias_form(std::string_view name) {
   std::string dos;
   return name.find('~') != std::string_view::npos && short_name(name, dos) && dos == name;
 }
 
 void short_names_give(std::vector<Listed>& entries) {
-  std::vector<std::uint32_t> named;  // the entries whose host names are valid 8.3 names
-  named.reserve(entries.size());
-  bool cased = false;                // one of them is not written in upper case
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    Listed& e = entries[i];
-    if (!short_name(e.host, e.dos)) {
-      e.dos.clear();
+  bool cased = false;  // a host name that is a valid 8.3 name is not written in upper case
+  for (Listed& e : entries) {
+    // The quick way of short_name, with a cheaper copy and the form made
+    // on the way.
+    const Plain plain = plain_name(e.host, e.form);
+    if (plain == Plain::kOwn) {
+      e.dos = e.host;
       continue;
     }
-    named.push_back(static_cast<std::uint32_t>(i));
-    if (e.dos != e.host) cased = true;
+    std::string dos;
+    if (plain == Plain::kDevice || !short_name(e.host, dos, ShortWay::kFull)) dos.clear();
+    else if (dos != e.host) cased = true;
+    dos_give(e, std::move(dos));
   }
   // Host names that differ in case alone share a DOS name: the first in
   // host-name order takes it, the others are left to aliases_give. Names
   // already in upper case are their own DOS names, all different.
   if (!cased) return;
+  std::vector<std::uint32_t> named;  // the entries whose host names are valid 8.3 names
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].dos.empty()) named.push_back(static_cast<std::uint32_t>(i));
   std::sort(named.begin(), named.end(), [&entries](std::uint32_t a, std::uint32_t b) {
     const int c = entries[a].dos.compare(entries[b].dos);
     return c != 0 ? c < 0 : a < b;
   });
   std::size_t first = 0;  // of the names equal to named[k]
   for (std::size_t k = 1; k < named.size(); ++k) {
-    if (entries[named[k]].dos == entries[named[first]].dos) entries[named[k]].dos.clear();
+    if (entries[named[k]].dos == entries[named[first]].dos) dos_give(entries[named[k]], std::string());
     else first = k;
   }
 }
@@ -126,12 +180,12 @@ std::vector<std::size_t> aliases_give(std::vector<Listed>& entries, const KeptOf
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (!entries[i].dos.empty()) continue;
     const std::string kept = kept_of ? kept_of(i) : std::string();
-    if (!kept.empty() && alias_form(kept) && taken.insert(kept).second) entries[i].dos = kept;
+    if (!kept.empty() && alias_form(kept) && taken.insert(kept).second) dos_give(entries[i], kept);
     else anew.push_back(i);
   }
   // The rest get the first free alias.
   for (std::size_t i : anew) {
-    entries[i].dos = alias(entries[i].host, taken, tried);
+    dos_give(entries[i], alias(entries[i].host, taken, tried));
     taken.insert(entries[i].dos);
   }
   return anew;

@@ -143,6 +143,29 @@ bool may_hold_attr(int fd) {
   return false;
 }
 
+// Attribute byte of an object of the kind given, with the host name host,
+// whose attribute holds x.
+std::uint8_t attrib_bits(bool read_only, bool is_dir, std::string_view host, const DosXattr& x) {
+  std::uint8_t a = 0;
+  if (read_only) a |= kAttrReadOnly;
+  if (is_dir) a |= kAttrDirectory;
+  if (!host.empty() && host[0] == '.') a |= kAttrHidden;
+  if (x.bits_given) return a | static_cast<std::uint8_t>(x.bits & kKeptBits);
+  return is_dir ? a : a | kAttrArchive;
+}
+
+// The attribute byte of the object open as fd, of the kind given.
+std::uint8_t attrib_through(int fd, bool read_only, bool is_dir, std::string_view host) {
+  DosXattr x;
+  char buf[256];
+  if (may_hold_attr(fd)) {
+    const ssize_t n = value_get([fd](char* b, std::size_t size) { return fgetxattr(fd, kAttrName, b, size); }, buf,
+                                sizeof buf);
+    if (n >= 0) xattr_parse(buf, strnlen(buf, static_cast<std::size_t>(n)), x);
+  }
+  return attrib_bits(read_only, is_dir, host, x);
+}
+
 }  // namespace
 
 std::uint32_t name_hash(std::string_view host) {
@@ -168,15 +191,9 @@ void xattr_read(int dir, const std::string& leaf, const std::string& full, DosXa
   if (text < static_cast<std::size_t>(n)) out.ours = false;  // data beyond the text: another program's
 }
 
-std::uint8_t fd_attrib(int fd, const Entry& e) {
-  DosXattr x;
-  char buf[256];
-  if (!may_hold_attr(fd)) return attrib_of(e, x);
-  const ssize_t n = value_get([fd](char* b, std::size_t size) { return fgetxattr(fd, kAttrName, b, size); }, buf,
-                              sizeof buf);
-  if (n >= 0) xattr_parse(buf, strnlen(buf, static_cast<std::size_t>(n)), x);
-  return attrib_of(e, x);
-}
+std::uint8_t fd_attrib(int fd, const Entry& e) { return attrib_through(fd, e.read_only, e.is_dir, e.host); }
+
+std::uint8_t fd_attrib(int fd, const Listed& l) { return attrib_through(fd, false, l.is_dir, l.host); }
 
 void xattr_copy(int from, int to) {
   const ssize_t n = fgetxattr(from, kAttrName, nullptr, 0);
@@ -186,20 +203,29 @@ void xattr_copy(int from, int to) {
   if (got > 0) fsetxattr(to, kAttrName, value.data(), static_cast<std::size_t>(got), 0);
 }
 
-std::uint8_t attrib_of(const Entry& e, const DosXattr& x) {
-  std::uint8_t a = 0;
-  if (e.read_only) a |= kAttrReadOnly;
-  if (e.is_dir) a |= kAttrDirectory;
-  if (!e.host.empty() && e.host[0] == '.') a |= kAttrHidden;
-  if (x.bits_given) return a | static_cast<std::uint8_t>(x.bits & kKeptBits);
-  return e.is_dir ? a : a | kAttrArchive;
-}
+std::uint8_t attrib_of(const Entry& e, const DosXattr& x) { return attrib_bits(e.read_only, e.is_dir, e.host, x); }
 
-std::uint8_t entry_attrib(int dir, const std::string& leaf, const std::string& full, const Entry& e, bool* gone) {
+std::uint8_t attrib_of(const Listed& l, const DosXattr& x) { return attrib_bits(false, l.is_dir, l.host, x); }
+
+namespace {
+
+// entry_attrib for an Entry or a Listed.
+template <class Object>
+std::uint8_t attrib_read(int dir, const std::string& leaf, const std::string& full, const Object& e, bool* gone) {
   DosXattr x;
   xattr_read(dir, leaf, full, x);
   if (gone) *gone = x.gone;
   return attrib_of(e, x);
+}
+
+}  // namespace
+
+std::uint8_t entry_attrib(int dir, const std::string& leaf, const std::string& full, const Entry& e, bool* gone) {
+  return attrib_read(dir, leaf, full, e, gone);
+}
+
+std::uint8_t entry_attrib(int dir, const std::string& leaf, const std::string& full, const Listed& l, bool* gone) {
+  return attrib_read(dir, leaf, full, l, gone);
 }
 
 bool alias_keepable(std::uint64_t dev) { return !keeps_nothing(dev); }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -62,7 +63,9 @@ struct Folder {
   bool needs_aliases = false;  // some name does
   bool confirmed = false; // read after the last change the clock could stamp alike
   Stamp stamp;            // as it was when read
-  std::vector<Listed> entries;                          // sorted by host name
+  // Sorted by host name. A listing handed out is never changed: a reading
+  // while it is still held makes a new one.
+  std::shared_ptr<std::vector<Listed>> entries;
   // DOS name -> entry, made when a name is first looked up (a walk that
   // lists the folder needs none).
   std::unordered_map<std::string, std::size_t> by_dos;
@@ -147,8 +150,9 @@ bool names_give(Folder& f) {
   const bool keeping = alias_keepable(f.dev);
   const std::string root_path = drive_root(f.drive);
   std::unordered_map<std::size_t, DosXattr> read;  // what the names that need an alias keep
-  const std::vector<std::size_t> anew = aliases_give(f.entries, [&](std::size_t i) {
-    Listed& e = f.entries[i];
+  std::vector<Listed>& entries = *f.entries;
+  const std::vector<std::size_t> anew = aliases_give(entries, [&](std::size_t i) {
+    Listed& e = entries[i];
     if (e.link || !keeping) return std::string();  // a link's alias follows the rule
     DosXattr& x = read[i];
     xattr_read(f.fd, e.host, root_path + "/" + join_rel(f.rel, e.host), x);
@@ -158,11 +162,11 @@ bool names_give(Folder& f) {
     e.xattr_bits = static_cast<std::uint8_t>(x.bits & (kAttrHidden | kAttrSystem | kAttrArchive));
     return x.name_hash == name_hash(e.host) ? x.alias : std::string();
   });
-  for (std::size_t i = 0; i < f.entries.size(); ++i)
-    if (f.indexed && f.entries[i].dos.find('~') != std::string::npos) f.by_dos.emplace(f.entries[i].dos, i);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (f.indexed && entries[i].dos.find('~') != std::string::npos) f.by_dos.emplace(entries[i].dos, i);
   if (!keeping || drive_read_only(f.drive) || is_program_folder(f.dev, f.ino)) return true;
   for (std::size_t i : anew) {
-    const Listed& e = f.entries[i];
+    const Listed& e = entries[i];
     auto x = read.find(i);
     if (x == read.end() || x->second.gone) continue;
     // What another name of the same file (a hard link) keeps stays its own;
@@ -176,22 +180,44 @@ bool names_give(Folder& f) {
   return true;
 }
 
-// Puts the entry name of the kind type (a d_type) into the folder's
-// listing or among the names left out; "." and "..", and files being
-// written, are neither.
-void entry_take(Folder& f, const char* name, unsigned char type) {
-  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || is_partial_name(name)) return;
+// A name of the folder as the kernel gave it, until the listing is put in
+// host-name order: its bytes in a buffer of the names read, and its first
+// eight bytes as a number (the first byte highest, 0 past its end), which
+// orders most names alone.
+struct Read {
+  std::uint64_t lead = 0;
+  std::uint32_t at = 0;
+  std::uint16_t size = 0;
+  bool is_dir = false;
+  bool link = false;
+};
+
+// Puts the entry name of the kind type (a d_type) among the names read (its
+// bytes into names) or among the names left out; "." and "..", and files
+// being written, are neither.
+void entry_take(Folder& f, const char* name, unsigned char type, std::vector<Read>& reads, std::string& names) {
+  const std::size_t size = std::strlen(name);  // at most 255 (NAME_MAX)
+  const std::string_view host(name, size);
+  if (host == "." || host == ".." || is_partial_name(host)) return;
   if (type == DT_UNKNOWN) {
     struct stat st {};
     if (fstatat(f.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
     type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
   }
   if (type == DT_REG || type == DT_DIR || (type == DT_LNK && link_listed(f, name))) {
-    Listed e;
-    e.host = name;
-    e.is_dir = type == DT_DIR;
-    e.link = type == DT_LNK;
-    f.entries.push_back(std::move(e));
+    Read r;
+    if (size >= 8) {
+      std::memcpy(&r.lead, name, 8);
+      if constexpr (std::endian::native == std::endian::little) r.lead = __builtin_bswap64(r.lead);
+    } else {
+      for (std::size_t i = 0; i < 8; ++i) r.lead = r.lead << 8 | (i < size ? static_cast<unsigned char>(name[i]) : 0u);
+    }
+    r.at = static_cast<std::uint32_t>(names.size());
+    r.size = static_cast<std::uint16_t>(size);
+    r.is_dir = type == DT_DIR;
+    r.link = type == DT_LNK;
+    names.append(name, size);
+    reads.push_back(r);
   } else {
     f.left_out.push_back(LeftOut{name, type == DT_LNK});
   }
@@ -218,9 +244,10 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
   // Every change to the entries sets the change time, which no program can
   // set back.
   f.confirmed = settled(stamp.ctime, started);
-  f.entries.clear();
   f.left_out.clear();
   // The entries as the kernel gives them, a buffer at a time.
+  std::vector<Read> reads;
+  std::string names;
   alignas(8) char buf[32768];
   for (;;) {
     const ssize_t got = getdents64(d, buf, sizeof buf);
@@ -232,28 +259,41 @@ bool read_folder(Folder& f, const Stamp& stamp, const timespec& started) {
     // Room for every entry of the buffer at once.
     std::size_t records = 0;
     for (ssize_t at = 0; at < got; at += reinterpret_cast<const dirent64*>(buf + at)->d_reclen) ++records;
-    f.entries.reserve(f.entries.size() + records);
+    reads.reserve(reads.size() + records);
+    names.reserve(names.size() + static_cast<std::size_t>(got));
     for (ssize_t at = 0; at < got;) {
       const dirent64* de = reinterpret_cast<const dirent64*>(buf + at);
       at += de->d_reclen;
-      entry_take(f, de->d_name, de->d_type);
+      entry_take(f, de->d_name, de->d_type, reads, names);
     }
   }
-  // In host-name order, each entry moved once.
-  std::vector<std::uint32_t> order(f.entries.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-  std::sort(order.begin(), order.end(),
-            [&f](std::uint32_t a, std::uint32_t b) { return f.entries[a].host < f.entries[b].host; });
-  std::vector<Listed> sorted;
-  sorted.reserve(order.size());
-  for (std::uint32_t i : order) sorted.push_back(std::move(f.entries[i]));
-  f.entries = std::move(sorted);
-  short_names_give(f.entries);
+  const auto before = [&names](const Read& a, const Read& b) {
+    if (a.lead != b.lead) return a.lead < b.lead;
+    return std::string_view(names.data() + a.at, a.size) < std::string_view(names.data() + b.at, b.size);
+  };
+  if (!std::is_sorted(reads.begin(), reads.end(), before)) std::sort(reads.begin(), reads.end(), before);
+  // In host-name order, each name made once, into the folder's listing, or
+  // into a new one while the last is still held elsewhere; the folder then
+  // holds it.
+  const std::shared_ptr<std::vector<Listed>> listing =
+      f.entries.use_count() == 1 ? f.entries : std::make_shared<std::vector<Listed>>();
+  f.entries = listing;
+  std::vector<Listed>& entries = *listing;
+  entries.clear();
+  entries.resize(reads.size());
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    const Read& r = reads[i];
+    Listed& e = entries[i];
+    e.host.assign(names.data() + r.at, r.size);
+    e.is_dir = r.is_dir;
+    e.link = r.link;
+  }
+  short_names_give(entries);
   f.aliased = false;
   f.needs_aliases = false;
   f.by_dos.clear();
   f.indexed = false;
-  for (const Listed& e : f.entries)
+  for (const Listed& e : entries)
     if (e.dos.empty()) f.needs_aliases = true;
   f.left.clear();
   std::string upper;
@@ -290,13 +330,14 @@ bool current(Folder& f) {
 // limit (a record still in use lives on until it is let go).
 void keep(const FolderRef& f) {
   const std::size_t most = folders_kept_max();
-  while (!g_folders.empty() && g_folders.size() >= most) {
-    auto oldest = std::min_element(g_folders.begin(), g_folders.end(),
-                                   [](const FolderRef& a, const FolderRef& b) { return a->used < b->used; });
-    g_folders.erase(oldest);
-  }
+  const auto oldest = [] {
+    return std::min_element(g_folders.begin(), g_folders.end(),
+                            [](const FolderRef& a, const FolderRef& b) { return a->used < b->used; });
+  };
+  while (!g_folders.empty() && g_folders.size() > most) g_folders.erase(oldest());
   f->used = ++g_clock;
-  g_folders.push_back(f);
+  if (!g_folders.empty() && g_folders.size() == most) *oldest() = f;  // in its place
+  else g_folders.push_back(f);
 }
 
 // The kept record of the folder dev/ino on the drive, or nullptr.
@@ -402,14 +443,15 @@ Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out) {
     if (dos_name.find('~') != std::string_view::npos) names_give(f);
     if (!f.indexed) {
       // Every name given so far: the short names, and the aliases once given.
-      f.by_dos.reserve(f.entries.size());
-      for (std::size_t i = 0; i < f.entries.size(); ++i)
-        if (!f.entries[i].dos.empty()) f.by_dos.emplace(f.entries[i].dos, i);
+      const std::vector<Listed>& entries = *f.entries;
+      f.by_dos.reserve(entries.size());
+      for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].dos.empty()) f.by_dos.emplace(entries[i].dos, i);
       f.indexed = true;
     }
     auto hit = f.by_dos.find(std::string(dos_name));
     if (hit != f.by_dos.end()) {
-      const Listed& e = f.entries[hit->second];
+      const Listed& e = (*f.entries)[hit->second];
       if (!e.link || link_listed(f, e.host)) {
         out = e;
         return Found::kListed;
@@ -425,18 +467,18 @@ Found folder_lookup(Folder& f, std::string_view dos_name, Listed& out) {
   return Found::kMissing;
 }
 
-const std::vector<Listed>* folder_entries(Folder& f, bool* attributes_fresh) {
+Listing folder_entries(Folder& f, bool* attributes_fresh) {
   for (int pass = 0; pass < 2; ++pass) {
     if (!current(f)) return nullptr;
     bool links_as_read = true;
-    for (const Listed& e : f.entries)
+    for (const Listed& e : *f.entries)
       if (e.link && !link_listed(f, e.host)) links_as_read = false;
     for (const LeftOut& l : f.left_out)
       if (l.link && link_listed(f, l.host)) links_as_read = false;
     if (links_as_read || pass == 1) {
       const bool given = names_give(f);
       if (attributes_fresh) *attributes_fresh = given;
-      return &f.entries;
+      return f.entries;
     }
     folder_forget(&f);
   }

@@ -202,12 +202,11 @@ bool list_dir(const Target& at, const std::function<bool(std::string_view dos)>&
 }
 
 bool list_folder(Folder& f, int drive, const std::function<bool(std::string_view dos)>& keep, std::vector<Entry>& out,
-                 bool facts, bool file_attributes) {
+                 bool facts) {
   out.clear();
   bool attributes_fresh = false;
-  const std::vector<Listed>* listing = folder_entries(f, &attributes_fresh);
+  const Listing listing = folder_entries(f, &attributes_fresh);
   if (!listing) return false;
-  // Read here, before anything else looks at the folder.
   const std::vector<Listed>& listed = *listing;
   out.reserve(listed.size());
   Target at;
@@ -236,9 +235,6 @@ bool list_folder(Folder& f, int drive, const std::function<bool(std::string_view
       x.bits_given = l.xattr_bits_given;
       x.bits = l.xattr_bits;
       e.attrib = attrib_of(e, x);
-    } else if (!file_attributes && !e.is_dir) {
-      e.attrib = attrib_of(e, DosXattr());
-      e.attrib_pending = true;
     } else {
       e.attrib = entry_attrib(dir, e.host, at.root_path + "/" + join_rel(at.rel, e.host), e, &gone);
     }

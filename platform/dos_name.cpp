@@ -1,5 +1,6 @@
 // Lexical DOS names: drive, case, separators, '.' and '..', 8.3 cutting,
 // device names and the 11-byte form used for matching.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -119,13 +120,25 @@ std::string name_text(const Name& n) {
 
 void fcb_form(std::string_view name, char out[11]) {
   std::memset(out, ' ', 11);
-  if (name == "." || name == "..") {
-    std::memcpy(out, name.data(), name.size());
+  const char* p = name.data();
+  const std::size_t size = name.size();
+  if (size != 0 && size <= 2 && p[0] == '.' && p[size - 1] == '.') {  // "." and ".."
+    std::memcpy(out, p, size);
     return;
   }
-  std::size_t dot = name.find('.');
-  auto fill = [](std::string_view part, char* dst, std::size_t width) {
-    for (std::size_t i = 0; i < part.size() && i < width; ++i) {
+  // The part before the first dot to the first 8 places, the part after it
+  // to the last 3, each cut to its width.
+  const char* dot = size != 0 ? static_cast<const char*>(std::memchr(p, '.', size)) : nullptr;
+  const std::size_t base = dot ? static_cast<std::size_t>(dot - p) : size;
+  const std::size_t ext = dot ? size - base - 1 : 0;
+  if (size == 0 || !std::memchr(p, '*', size)) {
+    std::memcpy(out, p, std::min<std::size_t>(base, 8));
+    if (dot) std::memcpy(out + 8, dot + 1, std::min<std::size_t>(ext, 3));
+    return;
+  }
+  // A pattern: '*' fills the rest of its part with '?'.
+  const auto fill = [](const char* part, std::size_t part_size, char* dst, std::size_t width) {
+    for (std::size_t i = 0; i < part_size && i < width; ++i) {
       if (part[i] == '*') {
         std::memset(dst + i, '?', width - i);
         return;
@@ -133,8 +146,8 @@ void fcb_form(std::string_view name, char out[11]) {
       dst[i] = part[i];
     }
   };
-  fill(name.substr(0, dot), out, 8);
-  if (dot != std::string_view::npos) fill(name.substr(dot + 1), out + 8, 3);
+  fill(p, base, out, 8);
+  if (dot) fill(dot + 1, ext, out + 8, 3);
 }
 
 }  // namespace detail

@@ -15,7 +15,7 @@ struct WalkFolder {
   detail::Name name;
   std::string text;          // "C:\DIR\SUB", "C:\" for the root
   std::size_t parts_length;  // what the folder's components add to a path below it
-  std::vector<detail::Entry> listed;
+  detail::Listing listed;    // the folder's listing as the walk saw it (slot: place in it)
   std::vector<WalkEntry> entries;
 };
 
@@ -36,46 +36,71 @@ std::string text_below(const WalkFolder& f, std::string_view name) {
   return s;
 }
 
+// The walk's entries of a listing of the folder f (on the drive), in the
+// order of their blank-padded names, as a directory search gives them: a
+// folder's attribute is read now, a file's when it is opened, through its
+// descriptor (pending), unless the listing read it a moment ago (fresh).
+void walk_list(const detail::Folder& f, int drive, const std::vector<detail::Listed>& listed, bool fresh,
+               std::vector<WalkEntry>& out) {
+  out.resize(listed.size());
+  std::size_t kept = 0;
+  const detail::DosXattr none;
+  std::string root_path;  // for a folder's attribute
+  bool cut = false;       // a DOS name too long for WalkEntry::name
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const detail::Listed& l = listed[i];
+    std::uint8_t attrib;
+    bool pending = false;
+    if (fresh && l.xattr_known) {
+      detail::DosXattr x;
+      x.bits_given = l.xattr_bits_given;
+      x.bits = l.xattr_bits;
+      attrib = detail::attrib_of(l, x);
+    } else if (!l.is_dir) {
+      attrib = detail::attrib_of(l, none);
+      pending = true;
+    } else {
+      if (root_path.empty()) root_path = detail::drive_root(drive);
+      bool gone = false;
+      const std::string full = root_path + "/" + detail::join_rel(detail::folder_rel(f), l.host);
+      attrib = detail::entry_attrib(detail::folder_fd(f), l.host, full, l, &gone);
+      if (gone) continue;
+    }
+    WalkEntry& e = out[kept++];  // as made, all zero
+    e.attrib = attrib;
+    e.pending = pending;
+    const std::size_t n = std::min(l.dos.size(), sizeof e.name - 1);
+    std::memcpy(e.name, l.dos.data(), n);
+    cut |= n != l.dos.size();
+    std::memcpy(e.key, l.form, sizeof e.key);
+    e.slot = static_cast<std::uint32_t>(i);
+  }
+  out.resize(kept);
+  // Names kept in upper case on the host come in that order already; every
+  // DOS name of a folder is its own.
+  const auto before = [](const WalkEntry& a, const WalkEntry& b) { return std::memcmp(a.key, b.key, sizeof a.key) < 0; };
+  if (!std::is_sorted(out.begin(), out.end(), before)) std::sort(out.begin(), out.end(), before);
+  if (cut)
+    for (WalkEntry& e : out) detail::fcb_form(e.name, e.key);  // what a pattern matches of the name given
+}
+
 // A walk folder for the held folder f named n, listed; nullptr (errno set)
 // when it cannot be read.
 WalkRef listed_folder(detail::FolderRef f, const detail::Name& n) {
+  bool fresh = false;
+  detail::Listing listed = f ? detail::folder_entries(*f, &fresh) : nullptr;
+  if (!listed) {
+    errno_from_failure();
+    return nullptr;
+  }
   auto w = std::make_shared<WalkFolder>();
   w->drive = n.drive;
   w->name = n;
   w->text = detail::name_text(n);
   w->parts_length = n.parts.empty() ? 0 : detail::name_length(n);
-  // A file's attribute is read when it is opened, through its descriptor.
-  if (!f || !detail::list_folder(*f, n.drive, [](std::string_view) { return true; }, w->listed, false, false)) {
-    errno_from_failure();
-    return nullptr;
-  }
+  walk_list(*f, n.drive, *listed, fresh, w->entries);
+  w->listed = std::move(listed);
   w->folder = std::move(f);
-  // In the order of their blank-padded names, as a directory search gives
-  // them; every DOS name of a folder is its own.
-  struct Keyed {
-    char key[11];
-    std::uint32_t slot;
-  };
-  std::vector<Keyed> keyed(w->listed.size());
-  for (std::size_t i = 0; i < w->listed.size(); ++i) {
-    detail::fcb_form(w->listed[i].dos, keyed[i].key);
-    keyed[i].slot = static_cast<std::uint32_t>(i);
-  }
-  // Names kept in upper case on the host come in that order already.
-  const auto before = [](const Keyed& a, const Keyed& b) { return std::memcmp(a.key, b.key, sizeof a.key) < 0; };
-  if (!std::is_sorted(keyed.begin(), keyed.end(), before)) std::sort(keyed.begin(), keyed.end(), before);
-  w->entries.resize(keyed.size());
-  for (std::size_t i = 0; i < keyed.size(); ++i) {
-    const detail::Entry& e = w->listed[keyed[i].slot];
-    WalkEntry& out = w->entries[i];
-    const std::size_t n = std::min(e.dos.size(), sizeof out.name - 1);
-    std::memcpy(out.name, e.dos.data(), n);
-    if (n == e.dos.size()) std::memcpy(out.key, keyed[i].key, sizeof out.key);
-    else detail::fcb_form(out.name, out.key);
-    out.attrib = e.attrib;
-    out.pending = e.attrib_pending;
-    out.slot = keyed[i].slot;
-  }
   return w;
 }
 
@@ -101,7 +126,7 @@ WalkRef walk_open(const char* pattern) {
 
 WalkRef walk_child(const WalkFolder& folder, const WalkEntry& entry, std::string_view leaf) {
   detail::folder_failure_clear();
-  const detail::Entry& e = folder.listed[entry.slot];
+  const detail::Listed& e = (*folder.listed)[entry.slot];
   if (!e.is_dir) {
     errno = ENOENT;
     return nullptr;
@@ -111,13 +136,9 @@ WalkRef walk_child(const WalkFolder& folder, const WalkEntry& entry, std::string
     errno = ENAMETOOLONG;
     return nullptr;
   }
-  detail::Listed l;
-  l.host = e.host;
-  l.dos = e.dos;
-  l.is_dir = true;
   detail::Name n = folder.name;
   n.parts.push_back(e.dos);
-  detail::FolderRef child = detail::folder_child(folder.folder, l);
+  detail::FolderRef child = detail::folder_child(folder.folder, e);
   if (!child) {
     errno_from_failure();
     return nullptr;
@@ -138,7 +159,7 @@ bool walk_matches(const WalkEntry& entry, std::string_view leaf, std::uint8_t at
 namespace detail {
 
 bool walk_fits(const WalkFolder& folder, const WalkEntry& entry, bool refuse) {
-  const Entry& e = folder.listed[entry.slot];
+  const Listed& e = (*folder.listed)[entry.slot];
   if (folder.parts_length + 1 + e.dos.size() <= static_cast<std::size_t>(kMaxPath)) return true;
   if (refuse) long_name_refused(text_below(folder, e.dos));
   errno = ENAMETOOLONG;
@@ -146,7 +167,7 @@ bool walk_fits(const WalkFolder& folder, const WalkEntry& entry, bool refuse) {
 }
 
 bool walk_target(const WalkFolder& folder, const WalkEntry& entry, WalkTarget& out) {
-  const Entry& e = folder.listed[entry.slot];
+  const Listed& e = (*folder.listed)[entry.slot];
   out.entry = &e;
   out.beneath = e.link;
   if (e.link) {
@@ -161,7 +182,7 @@ bool walk_target(const WalkFolder& folder, const WalkEntry& entry, WalkTarget& o
 
 std::uint8_t walk_attrib(const WalkFolder& folder, const WalkEntry& entry) {
   if (!entry.pending) return entry.attrib;
-  const Entry& e = folder.listed[entry.slot];
+  const Listed& e = (*folder.listed)[entry.slot];
   const std::string rel = join_rel(folder_rel(*folder.folder), e.host);
   return entry_attrib(folder_fd(*folder.folder), e.host, drive_root(folder.drive) + "/" + rel, e);
 }

@@ -258,4 +258,21 @@ TEST_F(DosFolder, DescriptorsRunningOutAreTakenBackFromKeptFoldersOrTold) {
   dos::fclose(f);
 }
 
+// A listing is in the byte order of the host names, also where names share
+// their first eight bytes or one is the start of another; bytes past 127
+// come after the rest.
+TEST_F(DosFolder, AListingIsInTheByteOrderOfTheHostNames) {
+  Names hosts = {"ABCDEFGH", "ABCDEFGH0", "ABCDEFGH.TXT", "ABCDEFGHA", "ABCDEFG", "ABC", "AB", "abcdefgh",
+                 "ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPR", "\xe9t\xe9", "\x80", "Z", "0", "A B", "A-B"};
+  for (const std::string& h : hosts) put("sub/" + h);
+  const dos::detail::FolderRef f = dos::detail::folder_open(2, "sub");
+  ASSERT_NE(f, nullptr);
+  const dos::detail::Listing listing = dos::detail::folder_entries(*f);
+  ASSERT_NE(listing, nullptr);
+  Names got;
+  for (const dos::detail::Listed& e : *listing) got.push_back(e.host);
+  std::sort(hosts.begin(), hosts.end());
+  EXPECT_EQ(got, hosts);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
-// DOS names: lexical canonicalisation, current directories per drive.
+// DOS names: lexical canonicalisation, current directories per drive, the
+// blank-padded form patterns match, and the DOS names host names show as.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -6,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/state.h"
@@ -171,8 +174,81 @@ TEST(DosNoImage, EverythingFailsQuietly) {
   EXPECT_EQ(dos::spawn_wait("C:\\X.EXE", {}), -1);
 }
 
+// The blank-padded form of names and patterns: each part cut to its width,
+// '*' filling the rest of its part, the dots as they are.
+TEST(DosFcbForm, NamesAndPatterns) {
+  struct Case {
+    const char* in;
+    const char* form;
+  } cases[] = {
+      {"F0001555.TXT", "F0001555TXT"},
+      {"A", "A          "},
+      {"A.B", "A       B  "},
+      {"A.", "A          "},
+      {"ABCDEFGHIJ.KLMN", "ABCDEFGHKLM"},
+      {"A.B.C", "A       B.C"},  // the first dot parts them
+      {".A", "        A  "},
+      {"...", "        .. "},
+      {".", ".          "},
+      {"..", "..         "},
+      {"", "           "},
+      {"*.*", "???????????"},
+      {"*", "????????   "},
+      {"A*.T*", "A???????T??"},
+      {"AB*CD.E", "AB??????E  "},  // after '*' the part is done
+      {"ABCDEFGHI*.X", "ABCDEFGHX  "},  // '*' past the width counts for nothing
+      {"?.TXT", "?       TXT"},
+      {"A.*", "A       ???"},
+  };
+  for (const Case& k : cases) {
+    char form[11];
+    dos::detail::fcb_form(k.in, form);
+    EXPECT_EQ(std::string(form, sizeof form), k.form) << k.in;
+  }
+}
+
+// Every host name, by the short way and by the full check of its
+// characters, gets the same DOS name or none; so does each one alone in a
+// listing given its short names, with the blank-padded form of that name. The names are every string of up to six
+// characters of a few kinds (a plain letter and digit, a lower-case
+// letter, a dot, another allowed character, a blank), and a table of
+// longer ones and of devices.
+TEST(DosShortNames, TheShortWayGivesWhatTheFullCheckGives) {
+  std::vector<std::string> hosts = {
+      "F0001555.TXT", "ABCDEFGH.TXT", "ABCDEFGH.TXTX", "ABCDEFGHI", "ABCDEFGHI.TX", "ABCDEFG.TXT", "12345678.123",
+      "ABCDEFGH.", "ABCDEFGHIJKLM", "READ ME.TXT", "ReadMe.Txt", "A~1.TXT", "\xe9T\xe9.\x80", "A+B", "A,B",
+      "CON", "CON.TXT", "con.txt", "COM1", "COM1.X", "COM5", "LPT3.DOC", "LPT4", "NUL", "NUL.", "PRN.A", "AUX1",
+      "AUX.AUX", "CON1.TXT"};
+  const char kinds[] = {'A', '9', 'b', '.', '-', ' '};
+  std::vector<std::string> level = {""};
+  for (int length = 1; length <= 6; ++length) {
+    std::vector<std::string> next;
+    for (const std::string& h : level)
+      for (char k : kinds) next.push_back(h + k);
+    hosts.insert(hosts.end(), next.begin(), next.end());
+    level = std::move(next);
+  }
+  for (const std::string& host : hosts) {
+    std::string quick, full;
+    const bool valid = dos::detail::short_name(host, full, dos::detail::ShortWay::kFull);
+    ASSERT_EQ(dos::detail::short_name(host, quick, dos::detail::ShortWay::kQuick), valid) << host;
+    if (valid) {
+      ASSERT_EQ(quick, full) << host;
+    }
+    std::vector<dos::detail::Listed> alone(1);
+    alone[0].host = host;
+    dos::detail::short_names_give(alone);
+    ASSERT_EQ(alone[0].dos, valid ? full : std::string()) << host;
+    char form[11];
+    dos::detail::fcb_form(alone[0].dos, form);
+    ASSERT_EQ(std::string(alone[0].form, sizeof form), std::string(form, sizeof form)) << host;
+  }
+}
+
 // Aliases are the first free ones: numbers of one digit first, then of two
-// (a shorter stem), and names whose stems come out alike share them.
+// (a shorter stem), and names whose stems come out alike share them; of
+// two names alike but for case the second takes one. Each name comes with
+// its blank-padded form.
 TEST(DosAliases, TheFirstFreeAliasAcrossStemsAndDigits) {
   std::vector<dos::detail::Listed> entries;
   std::vector<std::string> want;
@@ -193,10 +269,19 @@ TEST(DosAliases, TheFirstFreeAliasAcrossStemsAndDigits) {
   }
   entries.push_back(named("aaaaaxyy z.txt"));
   want.push_back("AAAAA~14.TXT");
+  entries.push_back(named("ZETA.TXT"));  // first in host-name order: keeps the name
+  want.push_back("ZETA.TXT");
+  entries.push_back(named("Zeta.txt"));
+  want.push_back("ZETA~1.TXT");
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.host < b.host; });
   dos::detail::assign_dos_names(entries);
   std::vector<std::string> got;
-  for (const auto& e : entries) got.push_back(e.dos);
+  for (const auto& e : entries) {
+    got.push_back(e.dos);
+    char form[11];
+    dos::detail::fcb_form(e.dos, form);
+    EXPECT_EQ(std::string(e.form, sizeof form), std::string(form, sizeof form)) << e.dos;
+  }
   std::sort(got.begin(), got.end());
   std::sort(want.begin(), want.end());
   EXPECT_EQ(got, want);

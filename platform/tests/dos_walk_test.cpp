@@ -173,4 +173,38 @@ TEST_F(DosWalk, EachNamePastTheLongestPathIsRefusedAndCountedOnce) {
   EXPECT_EQ(dos::long_names_refused(), 4u);
 }
 
+// A walk keeps the listing it was given: after its folder changed and was
+// read again, each of its entries still opens the file, and enters the
+// folder, it named then.
+TEST_F(DosWalk, AWalkKeepsItsListingWhenTheFolderIsReadAgain) {
+  const dos::WalkRef sub = dos::walk_open("C:\\SUB\\*.*");
+  ASSERT_NE(sub, nullptr);
+  for (char c = 'A'; c <= 'W'; ++c) put(std::string("SUB/") + c + ".TXT", std::string(1, c));
+  const std::uint64_t reads = dos::detail::folder_reads();
+  dos::OwnedFile a(dos::fopen("C:\\SUB\\A.TXT", "rb"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_GT(dos::detail::folder_reads(), reads);
+  std::vector<std::string> names;
+  for (const dos::WalkEntry& e : dos::walk_entries(*sub)) {
+    names.push_back(e.name);
+    if (e.attrib & dos::kAttrDirectory) {
+      const dos::WalkRef inner = dos::walk_child(*sub, e, "*.*");
+      ASSERT_NE(inner, nullptr);
+      ASSERT_EQ(dos::walk_entries(*inner).size(), 1u);
+      EXPECT_STREQ(dos::walk_entries(*inner)[0].name, "Y.TXT");
+      continue;
+    }
+    bool given = false;
+    const dos::OwnedFile f(dos::walk_fopen(*sub, e, 0, "rb", given));
+    ASSERT_NE(f, nullptr) << e.name;
+    char got[8] = {};
+    EXPECT_EQ(dos::fread(got, 1, sizeof got, f.get()), 1u) << e.name;
+    EXPECT_STREQ(got, "x") << e.name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"INNER", "X.TXT"}));
+  const dos::WalkRef again = dos::walk_open("C:\\SUB\\*.*");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(dos::walk_entries(*again).size(), 25u);
+}
+
 }  // namespace
