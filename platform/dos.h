@@ -147,7 +147,8 @@ int cut_back(File* f, long size);
 // the open stream f (same device and inode), or is the name that the new
 // file of f is to take.
 bool same_file(File* f, const char* name);
-// Flushes and closes every open stream (the exit path calls it).
+// Flushes and closes every open stream, and the descriptors of files
+// closed before that wait to be closed (the exit path calls it).
 void close_all();
 
 // An open stream closed when its owner ends. A close whose result counts is
@@ -361,14 +362,23 @@ struct Fd {
 // Gives back the descriptors of kept folders that nothing uses at the
 // moment (dos_folder.cpp). True when at least one was given back.
 bool folders_give_back();
+// Closes a descriptor of a file only read, now or with the next batch
+// (dos_close.cpp); it is never used again by the caller.
+void close_later(int fd);
+// Closes the descriptors close_later holds. True when it held any; errno
+// is kept.
+bool closes_finish();
 // Runs open (a call giving a descriptor, or -1 with errno set); when it
-// fails for lack of descriptors (EMFILE, ENFILE) the kept folders give
-// theirs back and it runs once more. Every descriptor the layer opens is
-// opened so, so that the folders it keeps never make a file fail to open.
+// fails for lack of descriptors (EMFILE, ENFILE) the descriptors waiting
+// to be closed are closed and the kept folders give theirs back, and it
+// runs once more. Every descriptor the layer opens is opened so, so that
+// neither ever makes a file fail to open.
 template <class Open>
 int with_descriptor(const Open& open) {
   const int fd = open();
-  if (fd >= 0 || (errno != EMFILE && errno != ENFILE) || !folders_give_back()) return fd;
+  if (fd >= 0 || (errno != EMFILE && errno != ENFILE)) return fd;
+  const bool closed = closes_finish();
+  if (!folders_give_back() && !closed) return fd;
   return open();
 }
 

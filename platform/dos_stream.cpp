@@ -213,7 +213,9 @@ File* walk_fopen(const WalkFolder& folder, const WalkEntry& entry, std::uint8_t 
     errno = given ? why : ENOENT;
     return nullptr;
   }
-  return enlist(fd.release(), m, st);
+  File* f = enlist(fd.release(), m, st);
+  f->walked = true;
+  return f;
 }
 
 int fclose(File* f) {
@@ -222,7 +224,9 @@ int fclose(File* f) {
   else g_open = f->next;
   if (f->next) f->next->prev = f->prev;
   bool ok = detail::stream_flush(f) && !f->write_failed;
-  ok = ::close(f->fd) == 0 && ok;
+  // Closing a file only read loses nothing: a walk's files go in batches.
+  if (f->walked) detail::close_later(f->fd);
+  else ok = ::close(f->fd) == 0 && ok;
   if (f->out) ok = detail::output_end(*f->out, ok);
   delete f->out;
   record_delete(f);
@@ -231,6 +235,7 @@ int fclose(File* f) {
 
 void close_all() {
   while (g_open) fclose(g_open);
+  detail::closes_finish();
 }
 
 int fflush(File* f) {

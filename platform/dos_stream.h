@@ -32,6 +32,7 @@ struct File {
   bool write_failed = false;      // a write failed: fclose fails too
   bool ctrl_z = false;            // text mode met Ctrl-Z: reads give EOF until a seek
   bool appending = false;         // buf[0, pos) waits to be appended
+  bool walked = false;            // a file a walk opened to read: closed with a batch
   int pushed = -1;                // the byte ungetc gave back, or -1
   std::unique_ptr<unsigned char[]> buf;
   std::size_t cap = 0;
