@@ -128,13 +128,25 @@ void xattr_parse(const char* p, std::size_t n, DosXattr& out) {
   out.name_hash = hash;
 }
 
-// False when the open file fd surely has no attribute of ours: the list of
-// its attribute names (most files have none) lacks it. Listing the names
-// costs the kernel less than asking for one that is not there.
+// Whether the names of the last file's attributes were listed and there
+// were some: files beside it likely have some too (on a host that labels
+// every file), and their names are listed at once.
+bool g_names_seen = false;
+
+// False when the open file fd surely has no attribute of ours: it has no
+// attribute at all (most files), or the list of its attribute names lacks
+// ours. Asking how long the list is costs the kernel less than listing it,
+// and both less than asking for an attribute that is not there.
 bool may_hold_attr(int fd) {
+  if (!g_names_seen) {
+    const ssize_t length = flistxattr(fd, nullptr, 0);
+    if (length == 0) return false;
+    if (length < 0 || length > 256) return true;  // no list, or too long to look through here: ask
+  }
   char names[256];
   const ssize_t n = flistxattr(fd, names, sizeof names);
-  if (n < 0) return true;  // too many names to look through here, or no list: ask
+  g_names_seen = n > 0;
+  if (n < 0) return true;
   for (std::size_t at = 0; at < static_cast<std::size_t>(n);) {
     const std::size_t len = strnlen(names + at, static_cast<std::size_t>(n) - at);
     if (std::string_view(names + at, len) == kAttrName) return true;
