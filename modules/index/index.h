@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos.h"
@@ -91,6 +92,24 @@ extern INDEX_STATE ix;
 // Formats into out, cut to cap - 1 characters (bounded, always ending in a
 // NUL); returns the length of the text kept.
 std::size_t text_format(char* out, std::size_t cap, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// A text built at the end of a buffer's text, cut to the buffer's size - 1
+// characters, as printf's %s, %-*s, %*lu and %.2d would write them (for the
+// lines written once for every file).
+struct TextEnd {
+  char* out;
+  std::size_t cap;     // the buffer's size
+  std::size_t length;  // of the text in it
+};
+// The end of the text in out[0, cap) (cap at least 1).
+TextEnd text_end(char* out, std::size_t cap);
+// Appends text; with a width, padded with blanks to that width (a width
+// below 0: on the right, as the flag - does).
+void text_put(TextEnd& t, std::string_view text);
+void text_put_left(TextEnd& t, std::string_view text, int width);
+void text_put_number(TextEnd& t, unsigned long value, int width);
+// value with at least two digits (a sign first when below 0).
+void text_put_two(TextEnd& t, int value);
 
 // ---- command, arguments and path ----
 

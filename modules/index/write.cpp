@@ -25,24 +25,47 @@ const char* group_type = "...";
 void index_line_format(rt::LineText& line, const char* name_text, const char* comment) {
   const Files& r = *ix.current;
   line[0] = '\0';
+  TextEnd t = text_end(line, sizeof line);
   if (r.attributes & dos::kAttrDirectory) {
-    rt::line_appendf(line, "%s %s", r.command, r.name);
+    text_put(t, r.command);
+    text_put(t, " ");
+    text_put(t, r.name);
   } else if (r.command[0] == '>') {
-    rt::line_appendf(line, "%-*s", ix.name_width, name_text);
+    text_put_left(t, name_text, ix.name_width);
   } else {
-    if (ix.bare_format)
-      rt::line_appendf(line, "%s", name_text);
-    else
-      rt::line_appendf(line, "%-*s / ", ix.name_width, name_text);
-    if (ix.comments_left) rt::line_appendf(line, "%-*s ", ix.comment_width, comment);
-    if (ix.size_shown != 0)
-      rt::line_appendf(line, "%*lu ", ix.size_width, static_cast<unsigned long>(static_cast<std::uint32_t>(r.size)));
+    if (ix.bare_format) {
+      text_put(t, name_text);
+    } else {
+      text_put_left(t, name_text, ix.name_width);
+      text_put(t, " / ");
+    }
+    if (ix.comments_left) {
+      text_put_left(t, comment, ix.comment_width);
+      text_put(t, " ");
+    }
+    if (ix.size_shown != 0) {
+      text_put_number(t, static_cast<std::uint32_t>(r.size), ix.size_width);
+      text_put(t, " ");
+    }
     char date_time[kDateTimeSize];
     date_time_text(date_time);
-    rt::line_appendf(line, "%s", date_time);
-    if (!ix.comments_left) rt::line_appendf(line, "%s", comment);
+    text_put(t, date_time);
+    if (!ix.comments_left) text_put(t, comment);
   }
-  if (std::strlen(line) > kLineMax) line[kLineMax] = '\0';
+  if (t.length > kLineMax) line[kLineMax] = '\0';
+}
+
+// The three values, at least two digits each, with sep between them and a
+// blank after them.
+void three_put(char (&out)[16], int a, int b, int c, const char* sep) {
+  out[0] = '\0';
+  TextEnd t = text_end(out, sizeof out);
+  text_put_two(t, a);
+  text_put(t, sep);
+  text_put_two(t, b);
+  text_put(t, sep);
+  text_put_two(t, c);
+  text_put(t, " ");
 }
 
 // 1 when the current record is written in the group g of group_count.
@@ -59,21 +82,30 @@ void date_time_text(char (&out)[kDateTimeSize]) {
   char date[16] = "";
   char time[16] = "";
   switch (ix.date_code) {
-    case 1: text_format(date, sizeof date, "%.2d.%.2d.%.2d ", r.day, r.month, r.year); break;
-    case 2: text_format(date, sizeof date, "%.2d/%.2d/%.2d ", r.day, r.month, r.year); break;
-    case 3: text_format(date, sizeof date, "%.2d%.2d%.2d ", r.day, r.month, r.year); break;
-    case 4: text_format(date, sizeof date, "%.2d%.2d%.2d ", r.year, r.month, r.day); break;
-    case 5: text_format(date, sizeof date, "%.2d/%.2d/%.2d ", r.month, r.day, r.year); break;
+    case 1: three_put(date, r.day, r.month, r.year, "."); break;
+    case 2: three_put(date, r.day, r.month, r.year, "/"); break;
+    case 3: three_put(date, r.day, r.month, r.year, ""); break;
+    case 4: three_put(date, r.year, r.month, r.day, ""); break;
+    case 5: three_put(date, r.month, r.day, r.year, "/"); break;
     default: break;
   }
+  TextEnd t = text_end(time, sizeof time);
   switch (ix.time_code) {
-    case 1: text_format(time, sizeof time, "%.2d:%.2d:%.2d ", r.hour, r.minute, r.second); break;
-    case 2: text_format(time, sizeof time, "%.2d:%.2d ", r.hour, r.minute); break;
-    case 3: text_format(time, sizeof time, "%.2d.%.2d.%.2d ", r.hour, r.minute, r.second); break;
-    case 4: text_format(time, sizeof time, "%.2d.%.2d ", r.hour, r.minute); break;
+    case 1: three_put(time, r.hour, r.minute, r.second, ":"); break;
+    case 3: three_put(time, r.hour, r.minute, r.second, "."); break;
+    case 2:
+    case 4:
+      text_put_two(t, r.hour);
+      text_put(t, ix.time_code == 2 ? ":" : ".");
+      text_put_two(t, r.minute);
+      text_put(t, " ");
+      break;
     default: break;
   }
-  text_format(out, sizeof out, "%s%s", date, time);
+  out[0] = '\0';
+  TextEnd whole = text_end(out, sizeof out);
+  text_put(whole, date);
+  text_put(whole, time);
 }
 
 std::int16_t output_line_check() {
@@ -90,7 +122,10 @@ void index_line_write() {
   rt::LineText comment = "";
   if (!(r.attributes & dos::kAttrDirectory)) {
     const bool joined = std::strcmp(r.command, ">") == 0 || std::strcmp(r.command, "/") == 0;
-    text_format(name_text, sizeof name_text, "%s%s%s%s", r.command, joined ? "" : " ", r.name, r.type);
+    TextEnd t = text_end(name_text, sizeof name_text);
+    for (const char* part : {static_cast<const char*>(r.command), joined ? "" : " ", static_cast<const char*>(r.name),
+                             static_cast<const char*>(r.type)})
+      text_put(t, part);
     file_comment_get(comment);
   }
   rt::LineText line;
@@ -106,7 +141,10 @@ void index_line_write() {
     rt::results_line_write(line, ix.output_file_name, ix.output_line);
   } else {
     if (ix.to_edit_field) rt::edit_line_write(line, ix.output_line, 1);
-    if (ix.output_stream) dos::fprintf(ix.output_stream.get(), "%s\n", line);
+    if (ix.output_stream) {
+      dos::fputs(line, ix.output_stream.get());
+      dos::fputs("\n", ix.output_stream.get());
+    }
   }
   r.printed = 1;
   ++ix.output_line;
