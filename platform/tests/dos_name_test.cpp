@@ -209,10 +209,10 @@ TEST(DosFcbForm, NamesAndPatterns) {
 
 // Every host name, by the short way and by the full check of its
 // characters, gets the same DOS name or none; so does each one alone in a
-// listing given its short names, with the blank-padded form of that name. The names are every string of up to six
-// characters of a few kinds (a plain letter and digit, a lower-case
-// letter, a dot, another allowed character, a blank), and a table of
-// longer ones and of devices.
+// listing given its short names, with the blank-padded form of that name.
+// The names are every string of up to six characters of a few kinds (a
+// plain letter and digit, a lower-case letter, a dot, another allowed
+// character, a blank), and a table of longer ones and of devices.
 TEST(DosShortNames, TheShortWayGivesWhatTheFullCheckGives) {
   std::vector<std::string> hosts = {
       "F0001555.TXT", "ABCDEFGH.TXT", "ABCDEFGH.TXTX", "ABCDEFGHI", "ABCDEFGHI.TX", "ABCDEFG.TXT", "12345678.123",
